@@ -1,0 +1,38 @@
+// Export macros of the rvResource libraries.
+//
+// Every library is built with hidden visibility; exactly the declarations
+// marked with one of these macros form its binary interface. RVRESOURCE_EXPORT
+// marks the resource library, RVCOMMON_EXPORT and RVGDI_EXPORT the two host
+// libraries that the resource library calls.
+#ifndef RVRESOURCE_EXPORT_H_
+#define RVRESOURCE_EXPORT_H_
+
+#if defined(_WIN32)
+#define RV_DLL_EXPORT __declspec(dllexport)
+#define RV_DLL_IMPORT __declspec(dllimport)
+#else
+#define RV_DLL_EXPORT __attribute__((visibility("default")))
+#define RV_DLL_IMPORT __attribute__((visibility("default")))
+#endif
+
+#if defined(RVRESOURCE_STATIC)
+#define RVRESOURCE_EXPORT
+#elif defined(RVRESOURCE_BUILDING)
+#define RVRESOURCE_EXPORT RV_DLL_EXPORT
+#else
+#define RVRESOURCE_EXPORT RV_DLL_IMPORT
+#endif
+
+#if defined(RVCOMMON_BUILDING)
+#define RVCOMMON_EXPORT RV_DLL_EXPORT
+#else
+#define RVCOMMON_EXPORT RV_DLL_IMPORT
+#endif
+
+#if defined(RVGDI_BUILDING)
+#define RVGDI_EXPORT RV_DLL_EXPORT
+#else
+#define RVGDI_EXPORT RV_DLL_IMPORT
+#endif
+
+#endif  // RVRESOURCE_EXPORT_H_

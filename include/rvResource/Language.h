@@ -1,0 +1,67 @@
+// Languages: the language record and the project's language list.
+//
+// A language is an id (its identity everywhere: dictionaries are matched to
+// languages by id, and its folder under the project's Language folder is the
+// id in decimal) and a display name. The language manager owns the records of
+// the project list; every pointer it hands out is borrowed and becomes invalid
+// when the record is removed, before a Load and when the manager is released.
+//
+// Example:
+//
+//   NrvResource::IrvLanguageManager* languages = app->GetLanguageManager();
+//   NrvResource::IrvLanguage* german = nullptr;
+//   if (languages->AddLanguage(u"Deutsch", 2, &german) == 0) {
+//     languages->Save();  // language.lcg; nothing saves by itself
+//   }
+#ifndef RVRESOURCE_LANGUAGE_H_
+#define RVRESOURCE_LANGUAGE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "rvResource/Forward.h"
+#include "rvResource/Unknown.h"
+
+namespace NrvResource {
+
+class IrvLanguage : public NrvCore::IrvUnknown {
+ public:
+  virtual std::u16string GetName() = 0;
+  // Replaces the name; an empty name is ignored.
+  virtual void SetName(const std::u16string& name) = 0;
+  virtual int32_t GetId() = 0;
+  virtual void SetId(int32_t id) = 0;
+
+ protected:
+  ~IrvLanguage() = default;
+};
+
+class IrvLanguageManager : public NrvCore::IrvUnknown {
+ public:
+  virtual IrvResourceApplication* GetApplication() = 0;
+  // Adds a language with a unique id and creates its folder (an existing one
+  // is taken over). RES_E_LANGUAGE_REPEAT, RES_E_CREATE_DIRECTORY.
+  virtual int32_t AddLanguage(const std::u16string& name, int32_t id,
+                              IrvLanguage** language) = 0;
+  // Removes a listed record (by pointer) and the application's open
+  // dictionaries of its id. The current language is refused.
+  // RES_E_INVALID_ARG, RES_E_RESOURCE_NOT_EXIST.
+  virtual int32_t RemoveLanguage(IrvLanguage* language) = 0;
+  virtual int32_t RemoveLanguageById(int32_t id) = 0;
+  // The first record of the id, or null.
+  virtual IrvLanguage* FindLanguage(int32_t id) = 0;
+  virtual int32_t GetCount() = 0;
+  virtual IrvLanguage* GetAt(int32_t index) = 0;
+  // Replaces the contents of languages by the list, in list order.
+  virtual void GetLanguages(std::vector<IrvLanguage*>& languages) = 0;
+  virtual int32_t Load() = 0;
+  virtual int32_t Save() = 0;
+
+ protected:
+  ~IrvLanguageManager() = default;
+};
+
+}  // namespace NrvResource
+
+#endif  // RVRESOURCE_LANGUAGE_H_

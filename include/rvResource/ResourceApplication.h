@@ -1,0 +1,95 @@
+// CrvResourceApplication: the concrete resource application.
+//
+// Hosts reach the operations that are not part of IrvResourceApplication by
+// converting the interface pointer they were given:
+//
+//   auto* concrete = static_cast<CrvResourceApplication*>(app);
+//   std::u16string resources = concrete->GetResourcesFolder();
+//
+// An application made for an owner object has no project folder: its folder
+// getters return an empty string, its manager and dictionary getters and its
+// finds return null, TranslateString returns the text and RemoveGenius
+// returns RES_E_INVALID_ARG.
+#ifndef RVRESOURCE_RESOURCE_APPLICATION_H_
+#define RVRESOURCE_RESOURCE_APPLICATION_H_
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rvResource/Application.h"
+#include "rvResource/Export.h"
+
+class RVRESOURCE_EXPORT CrvResourceApplication
+    : public NrvResource::IrvResourceApplication {
+ public:
+  // Records both pointers; touches no folder and no file.
+  CrvResourceApplication(NrvCore::IrvProject* project, void* owner);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  // Releases the managers, then the dictionaries, then the Genius managers,
+  // without saving anything, and destroys the application.
+  int32_t Release() override;
+  NrvCore::IrvProject* GetProject() override;
+  void* GetOwner() override;
+  NrvResource::IrvLanguageManager* GetLanguageManager() override;
+  NrvResource::IrvImageFileManager* GetImageFileManager() override;
+  NrvResource::IrvResourceFileManager* GetResourceFileManager() override;
+  NrvResource::IrvStringManager* GetStringManager() override;
+  NrvResource::IrvImageFileDictionary* GetGeniusImageDictionary(
+      const std::u16string& geniusName,
+      NrvResource::IrvLanguage* language) override;
+  NrvResource::IrvImageFileDictionary* GetImageFileDictionary(
+      NrvResource::IrvLanguage* language) override;
+  NrvResource::IrvResourceFileDictionary* GetResourceFileDictionary(
+      NrvResource::IrvLanguage* language) override;
+  NrvResource::IrvStringDictionary* GetStringDictionary(
+      NrvResource::IrvLanguage* language) override;
+  NrvResource::IrvLanguage* GetCurrentLanguage() override;
+  void SetCurrentLanguage(NrvResource::IrvLanguage* language) override;
+  NrvResource::IrvImageFile* FindGeniusImageFile(
+      const std::u16string& geniusName,
+      const std::u16string& imageName) override;
+  NrvResource::IrvImageFile* FindImageFile(const std::u16string& name) override;
+  NrvResource::IrvResourceFile* FindResourceFile(
+      const std::u16string& name) override;
+  std::u16string TranslateString(const std::u16string& text) override;
+  int32_t RemoveGenius(const std::u16string& geniusName) override;
+
+  virtual ~CrvResourceApplication();
+  CrvResourceApplication(const CrvResourceApplication&) = delete;
+  CrvResourceApplication& operator=(const CrvResourceApplication&) = delete;
+
+  // The project folder followed by "Resources", "Language" or "Genius" and a
+  // separator; the folder is created when missing, at every call.
+  std::u16string GetResourcesFolder();
+  std::u16string GetLanguageFolder();
+  std::u16string GetGeniusFolder();
+  // The Genius manager of the trimmed name, made (with its folder) on first
+  // request; null for a name that cannot be a folder name.
+  NrvResource::IrvGusResDicMgr* GetGeniusManager(const std::u16string& geniusName);
+  // Drop the open dictionary of the language's id, deleting its files. Run by
+  // the language manager, in this order, when it removes a language.
+  void RemoveStringDictionary(NrvResource::IrvLanguage* language);
+  void RemoveImageFileDictionary(NrvResource::IrvLanguage* language);
+  void RemoveResourceFileDictionary(NrvResource::IrvLanguage* language);
+
+ private:
+  bool HasProjectFolder();
+  std::u16string TopFolder(const char16_t* word);
+
+  NrvCore::IrvProject* m_project;
+  void* m_owner;
+  NrvResource::IrvLanguageManager* m_languageManager = nullptr;
+  NrvResource::IrvLanguage* m_currentLanguage = nullptr;
+  NrvResource::IrvStringManager* m_stringManager = nullptr;
+  NrvResource::IrvImageFileManager* m_imageFileManager = nullptr;
+  NrvResource::IrvResourceFileManager* m_resourceFileManager = nullptr;
+  std::vector<NrvResource::IrvStringDictionary*> m_stringDictionaries;
+  std::vector<NrvResource::IrvImageFileDictionary*> m_imageFileDictionaries;
+  std::vector<NrvResource::IrvResourceFileDictionary*> m_resourceFileDictionaries;
+  std::map<std::u16string, NrvResource::IrvGusResDicMgr*> m_geniusManagers;
+};
+
+#endif  // RVRESOURCE_RESOURCE_APPLICATION_H_

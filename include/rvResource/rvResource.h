@@ -1,0 +1,42 @@
+// rvResource: the project-resource library of an HMI system.
+//
+// This umbrella header reaches the whole public surface: the object model and
+// interface ids, result codes and message texts, the archive of catalogue
+// files, the file helpers, the host interfaces, every interface of the
+// library and the concrete resource application.
+//
+// Example:
+//
+//   #include <rvResource/rvResource.h>
+//
+//   rvf_InitializeResource();
+//   NrvCore::IrvUnknown* unknown = nullptr;
+//   rvf_GetServiceManager()->GetService(NrvResource::IID_IrvResourceService,
+//                                       &unknown);
+//   auto* service = static_cast<NrvResource::IrvResourceService*>(unknown);
+//   NrvCore::CrvFolderProject project(u"/srv/hmi/plant1/");
+//   NrvResource::IrvResourceApplication* app = nullptr;
+//   service->CreateApplicationForProject(&project, &app);
+//   ...
+//   app->Release();
+#ifndef RVRESOURCE_RVRESOURCE_H_
+#define RVRESOURCE_RVRESOURCE_H_
+
+#include "rvResource/Export.h"
+#include "rvResource/Unknown.h"
+#include "rvResource/ResultCodes.h"
+#include "rvResource/ErrorMessage.h"
+#include "rvResource/TextConversion.h"
+#include "rvResource/Archive.h"
+#include "rvResource/FileOperHelper.h"
+#include "rvResource/host/ServiceManager.h"
+#include "rvResource/host/Project.h"
+#include "rvResource/host/Image.h"
+#include "rvResource/Language.h"
+#include "rvResource/Strings.h"
+#include "rvResource/Images.h"
+#include "rvResource/ResourceFiles.h"
+#include "rvResource/Application.h"
+#include "rvResource/ResourceApplication.h"
+
+#endif  // RVRESOURCE_RVRESOURCE_H_
