@@ -32,6 +32,10 @@ install(FILES
   ${PROJECT_BINARY_DIR}/rvResourceConfigVersion.cmake
   DESTINATION ${RVRESOURCE_CMAKE_DIR})
 
+# The pkg-config file finds the prefix from its own place, so that the
+# installed tree can be moved (and installed with --prefix at install time).
+file(RELATIVE_PATH RVRESOURCE_PC_PREFIX_FROM_PCDIR
+  /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/rvResource.pc.in
   ${PROJECT_BINARY_DIR}/rvResource.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/rvResource.pc

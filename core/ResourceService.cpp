@@ -1,1 +1,56 @@
-// placeholder: filled in by its owner
+#include "core/ResourceService.h"
+
+#include "core/QueryInterface.h"
+#include "rvResource/ErrorMessage.h"
+#include "rvResource/ResourceApplication.h"
+#include "rvResource/ResultCodes.h"
+#include "rvResource/host/ServiceManager.h"
+
+// Constant-initialised, so it exists before any exported function can run.
+constinit CrvResourceService CrvResourceService::s_instance;
+
+namespace {
+
+// Set after the first successful registration, never reset. The host calls
+// rvf_InitializeResource from one thread, so a plain flag is enough.
+bool s_registered = false;
+
+}  // namespace
+
+CrvResourceService& CrvResourceService::Instance() { return s_instance; }
+
+int32_t CrvResourceService::QueryInterface(const NrvCore::RvGuid& iid,
+                                           void** object) {
+  return NrvCore::internal::AnswerQueryInterface(
+      static_cast<NrvResource::IrvResourceService*>(this), iid, object,
+      {NrvCore::IID_IrvUnknown, NrvResource::IID_IrvResourceService},
+      RES_E_NULL_POINTER);
+}
+
+int32_t CrvResourceService::Release() { return 0; }
+
+int32_t CrvResourceService::CreateApplicationForOwner(
+    void* owner, NrvResource::IrvResourceApplication** application) {
+  if (owner == nullptr) return RES_E_NULL_POINTER;
+  *application = new CrvResourceApplication(nullptr, owner);
+  return 0;
+}
+
+int32_t CrvResourceService::CreateApplicationForProject(
+    NrvCore::IrvProject* project,
+    NrvResource::IrvResourceApplication** application) {
+  if (project == nullptr) return RES_E_NULL_POINTER;
+  *application = new CrvResourceApplication(project, nullptr);
+  return 0;
+}
+
+int32_t rvf_InitializeResource() {
+  if (s_registered) return 0;
+  NrvCore::IrvServiceManager* manager = rvf_GetServiceManager();
+  const int32_t result = manager->RegisterService(
+      NrvResource::IID_IrvResourceService,
+      static_cast<NrvCore::IrvUnknown*>(&CrvResourceService::Instance()));
+  // A refused registration is tried again by the next call.
+  if (result == 0) s_registered = true;
+  return result;
+}

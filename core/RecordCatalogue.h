@@ -1,0 +1,197 @@
+// The machinery every record catalogue shares: the image catalogue and its
+// language and resource-file counterparts keep named records in a map,
+// number away taken names and file names, remove a record with its stored
+// file, empty themselves, carry a change into every project language, and
+// read and write the same record-list body.
+//
+// Records (CrvImageFile, CrvResourceFile) provide GetName, GetFileName,
+// GetFilePath and Serialize; the map owns them.
+#ifndef RVRESOURCE_CORE_RECORD_CATALOGUE_H_
+#define RVRESOURCE_CORE_RECORD_CATALOGUE_H_
+
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fileops/NameRules.h"
+#include "rvResource/Application.h"
+#include "rvResource/Archive.h"
+#include "rvResource/FileOperHelper.h"
+#include "rvResource/Language.h"
+#include "rvResource/ResultCodes.h"
+
+namespace NrvCore {
+namespace internal {
+
+// A copy of text passed through CrvFileOperHelper::Trim.
+std::u16string Trimmed(const std::u16string& text);
+
+// The first of base1, base2, ... that is free; nullopt when a candidate is
+// no valid resource name (the length limit ends the search that way).
+std::optional<std::u16string> MakeUniqueName(
+    const std::u16string& base,
+    const std::function<bool(const std::u16string&)>& isTaken);
+
+// The first of stem1.ext, stem2.ext, ... (split at the last ".") for which
+// nothing is found in folder; nullopt when a candidate fails isValid. Only
+// the disk is consulted.
+std::optional<std::u16string> MakeUniqueFileName(
+    const std::u16string& folder, const std::u16string& fileName,
+    const std::function<bool(const std::u16string&)>& isValid);
+
+// Calls visit for every language of the application's language manager, in
+// list order, until visit returns false. Returns false when it stopped early.
+bool ForEachProjectLanguage(
+    NrvResource::IrvResourceApplication* application,
+    const std::function<bool(NrvResource::IrvLanguage*)>& visit);
+
+// Named records ordered by plain UTF-16 code unit comparison; owns them.
+template <class Record>
+class RecordMap {
+ public:
+  using Map = std::map<std::u16string, std::unique_ptr<Record>>;
+
+  RecordMap() = default;
+  RecordMap(const RecordMap&) = delete;
+  RecordMap& operator=(const RecordMap&) = delete;
+
+  void Clear() { m_records.clear(); }
+  bool Empty() const { return m_records.empty(); }
+  int32_t Count() const { return static_cast<int32_t>(m_records.size()); }
+  const Map& Entries() const { return m_records; }
+
+  // The record stored under exactly key, or null.
+  Record* Find(const std::u16string& key) const {
+    auto found = m_records.find(key);
+    return found == m_records.end() ? nullptr : found->second.get();
+  }
+
+  // The first record in name order whose file name equals fileName.
+  Record* FindByFileName(const std::u16string& fileName) const {
+    for (const auto& [key, record] : m_records) {
+      if (record->GetFileName() == fileName) return record.get();
+    }
+    return nullptr;
+  }
+
+  // The record at that position in name order, or null.
+  Record* At(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_records.size()) return nullptr;
+    return std::next(m_records.begin(), index)->second.get();
+  }
+
+  template <class Interface>
+  void AppendAll(std::vector<Interface*>& out) const {
+    for (const auto& [key, record] : m_records) out.push_back(record.get());
+  }
+
+  // Inserts under key; when the key is taken the new record is released and
+  // false returned (the first record of a name wins).
+  bool Insert(const std::u16string& key, std::unique_ptr<Record> record) {
+    return m_records.try_emplace(key, std::move(record)).second;
+  }
+
+  // Moves the record under oldKey to newKey. REQUIRES: oldKey present,
+  // newKey free.
+  void Rekey(const std::u16string& oldKey, const std::u16string& newKey) {
+    auto node = m_records.extract(oldKey);
+    node.key() = newKey;
+    m_records.insert(std::move(node));
+  }
+
+  // Releases the record under key, if any.
+  void Erase(const std::u16string& key) { m_records.erase(key); }
+
+ private:
+  Map m_records;
+};
+
+// Deletes a record's stored file when it is there. RES_E_DELETE_FILE when
+// it cannot be deleted. A missing file is no failure; nor is a stored name
+// that names no file inside the folder (a crafted catalogue can hold one),
+// which is never handed to a file operation.
+template <class Record>
+int32_t DeleteStoredFile(Record& record) {
+  if (!NrvFileOps::internal::NamesEntryInFolder(record.GetFileName())) return 0;
+  const std::u16string path = record.GetFilePath();
+  if (CrvFileOperHelper::FileDirCheck(path) != 0 &&
+      CrvFileOperHelper::FileRemove(path) == 0) {
+    return RES_E_DELETE_FILE;
+  }
+  return 0;
+}
+
+// Removes the record stored under the trimmed name with its stored file.
+// RES_E_RESOURCE_NOT_EXIST for an empty or unknown name; RES_E_DELETE_FILE
+// when the file cannot be deleted (the record stays).
+template <class Record>
+int32_t RemoveRecord(RecordMap<Record>& records, const std::u16string& name) {
+  const std::u16string key = Trimmed(name);
+  Record* record = key.empty() ? nullptr : records.Find(key);
+  if (record == nullptr) return RES_E_RESOURCE_NOT_EXIST;
+  if (DeleteStoredFile(*record) != 0) return RES_E_DELETE_FILE;
+  records.Erase(key);
+  return 0;
+}
+
+// Empties the map, first key first, through the container's own removal.
+// A result other than 0 and RES_E_RESOURCE_NOT_EXIST ends it with
+// RES_E_DELETE_FILE. Keys that trimming would change, and the empty key (a
+// file can hold them), cannot be reached by name: such records are dropped
+// here with their stored file, so that the loop always ends.
+template <class Record>
+int32_t RemoveAllRecords(RecordMap<Record>& records,
+                         const std::function<int32_t(const std::u16string&)>& removeByName) {
+  while (!records.Empty()) {
+    const std::u16string key = records.Entries().begin()->first;
+    if (key.empty() || Trimmed(key) != key) {
+      Record* record = records.Find(key);
+      if (DeleteStoredFile(*record) != 0) return RES_E_DELETE_FILE;
+      records.Erase(key);
+      continue;
+    }
+    const int32_t result = removeByName(key);
+    if (result != 0 && result != RES_E_RESOURCE_NOT_EXIST) return RES_E_DELETE_FILE;
+    if (records.Find(key) != nullptr) {
+      // Not reached by the removal (it found no such record): drop it.
+      Record* record = records.Find(key);
+      if (DeleteStoredFile(*record) != 0) return RES_E_DELETE_FILE;
+      records.Erase(key);
+    }
+  }
+  return 0;
+}
+
+// The record-list body of every catalogue file: int32 marker 1, int32
+// count, then each record in name order. Loading stops after a marker of 0
+// and keys each record by its name as read; the first record of a name wins.
+template <class Record>
+void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
+                      const std::function<std::unique_ptr<Record>()>& makeRecord) {
+  if (archive.IsStoring()) {
+    archive.WriteInt32(1);
+    archive.WriteInt32(records.Count());
+    for (const auto& [key, record] : records.Entries()) record->Serialize(archive);
+    return;
+  }
+  if (archive.ReadInt32() == 0) return;
+  const int32_t count = archive.ReadInt32();
+  // Every record reads at least its marker, so a count beyond the data ends
+  // at the end of the data; nothing is allocated ahead.
+  for (int32_t i = 0; i < count; ++i) {
+    std::unique_ptr<Record> record = makeRecord();
+    record->Serialize(archive);
+    const std::u16string key = record->GetName();
+    records.Insert(key, std::move(record));
+  }
+}
+
+}  // namespace internal
+}  // namespace NrvCore
+
+#endif  // RVRESOURCE_CORE_RECORD_CATALOGUE_H_

@@ -1,0 +1,69 @@
+// CrvGusImageResDictionary: the images of one genius in one language, kept
+// in Genius/<name>/<id>/Images.rvp with the pictures beside it in Images.
+//
+// It stands alone: it does not depend on the image catalogue, keeps its
+// records in a plain list (names may repeat; the name operations find the
+// first), and supports only importing, finding and removing images.
+//
+// Images.rvp of a genius: int32 marker 1, the language record, int32 count,
+// count image records in list order (no catalogue marker).
+#ifndef RVRESOURCE_IMAGES_CRV_GUS_IMAGE_RES_DICTIONARY_H_
+#define RVRESOURCE_IMAGES_CRV_GUS_IMAGE_RES_DICTIONARY_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "images/CrvImageFile.h"
+#include "language/CrvLanguage.h"
+#include "rvResource/Archive.h"
+#include "rvResource/Images.h"
+
+class CrvGusResDicMgr;
+
+class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
+ public:
+  // Copies the language's name and id; keeps no pointer to it.
+  CrvGusImageResDictionary(CrvGusResDicMgr* manager, NrvResource::IrvLanguage* language);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  int32_t Release() override;
+  NrvResource::IrvResourceApplication* GetApplication() override;
+  // Not supported: RES_E_NO_INTERFACE.
+  int32_t AddImage(const std::u16string& name, const std::u16string& fileName,
+                   NrvGDI::Style::CrvImage* image,
+                   NrvResource::IrvImageFile** record) override;
+  int32_t ImportImage(const std::u16string& name, const std::u16string& sourcePath,
+                      const std::u16string& fileName,
+                      NrvResource::IrvImageFile** record) override;
+  int32_t RemoveImage(NrvResource::IrvImageFile* record) override;
+  int32_t RemoveByName(const std::u16string& name) override;
+  // Not supported: RES_E_NULL_POINTER.
+  int32_t Rename(const std::u16string& oldName, const std::u16string& newName) override;
+  int32_t RemoveAll() override;
+  NrvResource::IrvImageFile* FindByFileName(const std::u16string& fileName) override;
+  NrvResource::IrvImageFile* FindByName(const std::u16string& name) override;
+  int32_t GetCount() override;
+  NrvResource::IrvImageFile* GetAt(int32_t index) override;
+  // Replaces the vector's content by the list; returns 0.
+  int32_t GetAll(std::vector<NrvResource::IrvImageFile*>& records) override;
+  // Genius folder, a further separator, name/id/Images; created when missing.
+  std::u16string GetFolder() override;
+  int32_t Load() override;
+  int32_t Save() override;
+  NrvResource::IrvLanguage* GetLanguage() override;
+
+  virtual ~CrvGusImageResDictionary();
+
+  // Genius/<name>/<id>/Images.rvp, creating the language folder when missing.
+  std::u16string GetCatalogueFilePath();
+  void Serialize(NrvCore::CrvArchive& archive);
+
+ private:
+  CrvGusResDicMgr* m_manager;
+  CrvLanguage m_language;
+  std::vector<std::unique_ptr<CrvImageFile>> m_records;
+};
+
+#endif  // RVRESOURCE_IMAGES_CRV_GUS_IMAGE_RES_DICTIONARY_H_

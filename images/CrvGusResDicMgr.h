@@ -1,0 +1,56 @@
+// CrvGusResDicMgr: the Genius image dictionaries of one genius name, one per
+// language, under Genius/<name>/<id>.
+//
+// The application keeps one manager per trimmed genius name. The manager
+// owns the dictionaries it opened; releasing it releases them without saving
+// and without touching their files.
+#ifndef RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_
+#define RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rvResource/Images.h"
+
+class CrvGusImageResDictionary;
+class CrvResourceApplication;
+
+class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
+ public:
+  // Trims the name. Touches no file or folder. REQUIRES: application is a
+  // CrvResourceApplication and the trimmed name is a valid folder name.
+  CrvGusResDicMgr(NrvResource::IrvResourceApplication* application,
+                  const std::u16string& geniusName);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  int32_t Release() override;
+  NrvResource::IrvResourceApplication* GetApplication() override;
+  std::u16string GetName() override;
+  NrvResource::IrvImageFileDictionary* GetDictionary(
+      NrvResource::IrvLanguage* language) override;
+  int32_t RemoveDictionary(NrvResource::IrvLanguage* language) override;
+  int32_t GetCount() override;
+  NrvResource::IrvImageFileDictionary* GetAt(int32_t index) override;
+  int32_t RemoveAll() override;
+
+  virtual ~CrvGusResDicMgr();
+
+  // The Genius folder followed by the genius name (no trailing separator).
+  std::u16string GetGeniusNameFolder();
+
+ private:
+  // Position of the open dictionary of the language's id; the count when
+  // there is none.
+  size_t IndexOf(NrvResource::IrvLanguage* language) const;
+  // Deletes a dictionary's files and catalogue file; the folders stay.
+  static void Drop(CrvGusImageResDictionary& dictionary);
+
+  NrvResource::IrvResourceApplication* m_application;
+  std::u16string m_name;
+  std::vector<std::unique_ptr<CrvGusImageResDictionary>> m_dictionaries;
+};
+
+#endif  // RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_

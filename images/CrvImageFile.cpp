@@ -1,0 +1,90 @@
+#include "images/CrvImageFile.h"
+
+#include "core/Paths.h"
+#include "core/QueryInterface.h"
+#include "core/RecordCatalogue.h"
+#include "fileops/NameRules.h"
+#include "rvResource/FileOperHelper.h"
+#include "rvResource/ResultCodes.h"
+
+using NrvCore::internal::JoinPath;
+using NrvCore::internal::Trimmed;
+using NrvFileOps::internal::NamesEntryInFolder;
+
+CrvImageFile::CrvImageFile(NrvResource::IrvImageFileManager* manager,
+                           const std::u16string& name, const std::u16string& fileName)
+    : m_manager(manager), m_name(name), m_fileName(fileName) {}
+
+CrvImageFile::~CrvImageFile() = default;
+
+int32_t CrvImageFile::QueryInterface(const NrvCore::RvGuid& iid, void** object) {
+  return NrvCore::internal::AnswerUnknownOnly(
+      static_cast<NrvResource::IrvImageFile*>(this), iid, object);
+}
+
+int32_t CrvImageFile::Release() {
+  delete this;
+  return 0;
+}
+
+NrvResource::IrvImageFileManager* CrvImageFile::GetManager() { return m_manager; }
+
+std::u16string CrvImageFile::GetName() { return m_name; }
+
+int32_t CrvImageFile::SetName(const std::u16string& name) {
+  const std::u16string trimmed = Trimmed(name);
+  if (CrvFileOperHelper::IsResNameValid(trimmed) == 0) return RES_E_RESOURCE_NAME;
+  m_name = trimmed;
+  return 0;
+}
+
+std::u16string CrvImageFile::GetFileName() { return m_fileName; }
+
+int32_t CrvImageFile::RenameFile(const std::u16string& fileName) {
+  // The trimmed form is the one checked, so it is also the one the file and
+  // the record get: a padded name never reaches the disk.
+  const std::u16string newName = Trimmed(fileName);
+  if (CrvFileOperHelper::IsImageFileNameValid(newName) == 0) {
+    return RES_E_FILE_NAME_INVALID;
+  }
+  const std::u16string oldPath = GetFilePath();
+  if (CrvFileOperHelper::IsSameFileType(oldPath, newName) == 0) {
+    return RES_E_FILE_NAME_INVALID;
+  }
+  const std::u16string newPath = JoinPath(m_manager->GetFolder(), newName);
+  if (CrvFileOperHelper::FileDirCheck(newPath) != 0) return RES_E_FILE_NAME_REPEAT;
+  // A stored name read from a file may point outside the images folder;
+  // such a path is never handed to the file system.
+  if (!NamesEntryInFolder(m_fileName)) return RES_E_FILE_RENAME;
+  if (CrvFileOperHelper::FileRename(oldPath, newPath) == 0) return RES_E_FILE_RENAME;
+  m_fileName = newName;
+  return 0;
+}
+
+std::u16string CrvImageFile::GetFilePath() {
+  return JoinPath(m_manager->GetFolder(), m_fileName);
+}
+
+NrvGDI::Style::CrvImage* CrvImageFile::GetImage() {
+  if (!m_image) {
+    // A stored name that leaves the images folder gets a picture of nothing
+    // rather than one read from wherever the name points.
+    const std::u16string path =
+        NamesEntryInFolder(m_fileName) ? GetFilePath() : std::u16string();
+    m_image = std::make_unique<NrvGDI::Style::CrvImage>(path.c_str(), 0);
+  }
+  return m_image.get();
+}
+
+void CrvImageFile::Serialize(NrvCore::CrvArchive& archive) {
+  if (archive.IsStoring()) {
+    archive.WriteInt32(1);
+    archive.WriteString(m_name);
+    archive.WriteString(m_fileName);
+    return;
+  }
+  if (archive.ReadInt32() == 0) return;
+  // Taken as stored: the containers decide what to do with odd names.
+  m_name = archive.ReadString();
+  m_fileName = archive.ReadString();
+}

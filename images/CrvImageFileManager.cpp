@@ -1,0 +1,264 @@
+#include "images/CrvImageFileManager.h"
+
+#include <memory>
+#include <new>
+
+#include "core/Paths.h"
+#include "core/QueryInterface.h"
+#include "rvResource/FileOperHelper.h"
+#include "rvResource/ResourceApplication.h"
+#include "rvResource/ResultCodes.h"
+#include "rvResource/host/Image.h"
+
+using NrvCore::internal::JoinPath;
+using NrvCore::internal::Trimmed;
+
+CrvImageFileManager::CrvImageFileManager(
+    NrvResource::IrvResourceApplication* application)
+    : m_application(application) {}
+
+CrvImageFileManager::~CrvImageFileManager() { Clear(); }
+
+int32_t CrvImageFileManager::QueryInterface(const NrvCore::RvGuid& iid,
+                                            void** object) {
+  return NrvCore::internal::AnswerUnknownOnly(
+      static_cast<NrvResource::IrvImageFileManager*>(this), iid, object);
+}
+
+int32_t CrvImageFileManager::Release() {
+  delete this;
+  return 0;
+}
+
+NrvResource::IrvResourceApplication* CrvImageFileManager::GetApplication() {
+  return m_application;
+}
+
+CrvResourceApplication* CrvImageFileManager::Application() {
+  return static_cast<CrvResourceApplication*>(m_application);
+}
+
+// ---- Adding images ------------------------------------------------------
+
+int32_t CrvImageFileManager::AddImage(const std::u16string& name,
+                                      const std::u16string& fileName,
+                                      NrvGDI::Style::CrvImage* image,
+                                      NrvResource::IrvImageFile** record) {
+  if (record == nullptr) return RES_E_INVALID_ARG;
+  const std::u16string key = Trimmed(name);
+  if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
+  if (FindByName(key) != nullptr) return RES_E_RESOURCE_NAME_REPEAT;
+  const std::u16string file = Trimmed(fileName);
+  if (CrvFileOperHelper::IsImageFileNameValid(file) == 0) return RES_E_FILE_NAME_INVALID;
+  if (image == nullptr) return RES_E_INVALID_IMAGE;
+  // Never written over: the file may belong to another record.
+  const std::u16string target = JoinPath(GetFolder(), file);
+  if (CrvFileOperHelper::FileDirCheck(target) != 0) return RES_E_FILE_NAME_REPEAT;
+
+  // From here on the target is ours: whatever is left there after a failure
+  // is a partial picture and goes.
+  auto discardTarget = [&target]() {
+    if (CrvFileOperHelper::FileDirCheck(target) != 0) CrvFileOperHelper::FileRemove(target);
+  };
+  if (image->SaveAs(target.c_str()) == 0) {
+    discardTarget();
+    return RES_E_IMAGE_SAVE;
+  }
+  CrvImageFile* added = nullptr;
+  try {
+    auto created = std::make_unique<CrvImageFile>(this, key, file);
+    added = created.get();
+    m_records.Insert(key, std::move(created));
+  } catch (const std::bad_alloc&) {
+    discardTarget();
+    return RES_E_OUT_OF_MEMORY;
+  }
+  *record = added;
+  return 0;
+}
+
+int32_t CrvImageFileManager::ImportImage(const std::u16string& name,
+                                         const std::u16string& sourcePath,
+                                         const std::u16string& fileName,
+                                         NrvResource::IrvImageFile** record) {
+  if (record == nullptr) return RES_E_INVALID_ARG;
+  std::u16string key = Trimmed(name);
+  if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
+  if (FindByName(key) != nullptr) {
+    std::optional<std::u16string> free = MakeUniqueName(key);
+    if (!free) return RES_E_RESOURCE_NAME_REPEAT;
+    key = *free;
+  }
+  const std::u16string source = Trimmed(sourcePath);
+  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
+  std::u16string file = Trimmed(fileName);
+  if (CrvFileOperHelper::IsImageFileNameValid(file) == 0) return RES_E_FILE_NAME_INVALID;
+  if (CrvFileOperHelper::IsSameFileType(source, file) == 0) return RES_E_FILE_NAME_INVALID;
+
+  const std::u16string folder = GetFolder();
+  std::u16string target = JoinPath(folder, file);
+  if (CrvFileOperHelper::FileDirCheck(target) != 0) {
+    std::optional<std::u16string> free = MakeUniqueFileName(folder, file);
+    if (!free) return RES_E_FILE_NAME_REPEAT;
+    file = *free;
+    target = JoinPath(folder, file);
+  }
+  if (CrvFileOperHelper::FileCopy(source, target) == 0) return RES_E_FILE_COPY;
+
+  CrvImageFile* added = nullptr;
+  try {
+    auto created = std::make_unique<CrvImageFile>(this, key, file);
+    added = created.get();
+    m_records.Insert(key, std::move(created));
+  } catch (const std::bad_alloc&) {
+    CrvFileOperHelper::FileRemove(target);
+    return RES_E_OUT_OF_MEMORY;
+  }
+  *record = added;
+  return 0;
+}
+
+std::optional<std::u16string> CrvImageFileManager::MakeUniqueName(
+    const std::u16string& base) {
+  return NrvCore::internal::MakeUniqueName(
+      base, [this](const std::u16string& candidate) {
+        return FindByName(candidate) != nullptr;
+      });
+}
+
+std::optional<std::u16string> CrvImageFileManager::MakeUniqueFileName(
+    const std::u16string& folder, const std::u16string& fileName) {
+  // Any extension passes here: the base name has been checked already.
+  return NrvCore::internal::MakeUniqueFileName(
+      folder, fileName, [](const std::u16string& candidate) {
+        return CrvFileOperHelper::IsFileNameValid(RES_FILE_ALL, candidate) != 0;
+      });
+}
+
+// ---- Removing and renaming ----------------------------------------------
+
+int32_t CrvImageFileManager::RemoveImage(NrvResource::IrvImageFile* record) {
+  if (record == nullptr) return RES_E_INVALID_ARG;
+  return RemoveByName(record->GetName());
+}
+
+int32_t CrvImageFileManager::RemoveByName(const std::u16string& name) {
+  if (name.empty()) return RES_E_INVALID_ARG;
+  // Translations go first: an image whose translation cannot be deleted
+  // stays, so that the translation is not left without its image.
+  if (!RemoveTranslations(name)) return RES_E_DELETE_TRANSLATION;
+  return RemoveRecord(name);
+}
+
+bool CrvImageFileManager::RemoveTranslations(const std::u16string& name) {
+  return NrvCore::internal::ForEachProjectLanguage(
+      m_application, [this, &name](NrvResource::IrvLanguage* language) {
+        NrvResource::IrvImageFileDictionary* dictionary =
+            m_application->GetImageFileDictionary(language);
+        if (dictionary == nullptr) return true;
+        const int32_t result = dictionary->RemoveByName(name);
+        if (result == 0) dictionary->Save();
+        return result != RES_E_DELETE_FILE;
+      });
+}
+
+int32_t CrvImageFileManager::RemoveRecord(const std::u16string& name) {
+  return NrvCore::internal::RemoveRecord(m_records, name);
+}
+
+int32_t CrvImageFileManager::Rename(const std::u16string& oldName,
+                                    const std::u16string& newName) {
+  const int32_t result = RenameRecord(oldName, newName);
+  if (result != 0) return result;
+  RenameTranslations(Trimmed(oldName), Trimmed(newName));
+  return 0;
+}
+
+int32_t CrvImageFileManager::RenameRecord(const std::u16string& oldName,
+                                          const std::u16string& newName) {
+  const std::u16string oldKey = Trimmed(oldName);
+  const std::u16string newKey = Trimmed(newName);
+  if (CrvFileOperHelper::IsResNameValid(oldKey) == 0 ||
+      CrvFileOperHelper::IsResNameValid(newKey) == 0) {
+    return RES_E_INVALID_ARG;
+  }
+  NrvResource::IrvImageFile* record = FindByName(oldKey);
+  if (record == nullptr) return RES_E_RESOURCE_NOT_EXIST;
+  if (FindByName(newKey) != nullptr) return RES_E_RESOURCE_NAME_REPEAT;
+  record->SetName(newKey);
+  m_records.Rekey(oldKey, newKey);
+  return 0;
+}
+
+void CrvImageFileManager::RenameTranslations(const std::u16string& oldName,
+                                             const std::u16string& newName) {
+  NrvCore::internal::ForEachProjectLanguage(
+      m_application, [this, &oldName, &newName](NrvResource::IrvLanguage* language) {
+        NrvResource::IrvImageFileDictionary* dictionary =
+            m_application->GetImageFileDictionary(language);
+        if (dictionary == nullptr) return true;
+        const int32_t result = dictionary->Rename(oldName, newName);
+        if (result == 0 || result == RES_E_RESOURCE_NOT_EXIST) dictionary->Save();
+        return true;
+      });
+}
+
+int32_t CrvImageFileManager::RemoveAll() {
+  return NrvCore::internal::RemoveAllRecords(
+      m_records, [this](const std::u16string& key) { return RemoveByName(key); });
+}
+
+void CrvImageFileManager::Clear() { m_records.Clear(); }
+
+// ---- Lookups -----------------------------------------------------------
+
+NrvResource::IrvImageFile* CrvImageFileManager::FindByFileName(
+    const std::u16string& fileName) {
+  const std::u16string file = Trimmed(fileName);
+  if (file.empty()) return nullptr;
+  return m_records.FindByFileName(file);
+}
+
+NrvResource::IrvImageFile* CrvImageFileManager::FindByName(const std::u16string& name) {
+  const std::u16string key = Trimmed(name);
+  if (key.empty()) return nullptr;
+  return m_records.Find(key);
+}
+
+int32_t CrvImageFileManager::GetCount() { return m_records.Count(); }
+
+NrvResource::IrvImageFile* CrvImageFileManager::GetAt(int32_t index) {
+  return m_records.At(index);
+}
+
+int32_t CrvImageFileManager::GetAll(std::vector<NrvResource::IrvImageFile*>& records) {
+  m_records.AppendAll(records);
+  return 0;
+}
+
+// ---- Folder and catalogue file -----------------------------------------
+
+std::u16string CrvImageFileManager::GetFolder() {
+  return Application()->GetResourcesFolder() + u"Images";
+}
+
+std::u16string CrvImageFileManager::GetCatalogueFilePath() {
+  return Application()->GetResourcesFolder() + u"Images.rvp";
+}
+
+int32_t CrvImageFileManager::Load() {
+  Clear();
+  return NrvCore::CrvCatalogueFile::Load(
+      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+int32_t CrvImageFileManager::Save() {
+  return NrvCore::CrvCatalogueFile::Save(
+      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvImageFileManager::Serialize(NrvCore::CrvArchive& archive) {
+  NrvCore::internal::SerializeRecords<CrvImageFile>(archive, m_records, [this]() {
+    return std::make_unique<CrvImageFile>(this, std::u16string(), std::u16string());
+  });
+}

@@ -1,0 +1,83 @@
+// CrvImageFileManager: the project's image catalogue, kept in
+// Resources/Images.rvp with the pictures in Resources/Images.
+//
+// The catalogue is the master list: renaming or removing an image here is
+// carried into every language's image dictionary, which is saved at once.
+// Imports copy into the images folder at once; the catalogue file changes
+// only on Save. The class is also the base of the language image dictionary:
+// every internal call goes through the virtual operations, so that inside a
+// dictionary the dictionary's overrides take effect.
+//
+// Images.rvp: int32 marker 1, int32 count, count image records in name order.
+#ifndef RVRESOURCE_IMAGES_CRV_IMAGE_FILE_MANAGER_H_
+#define RVRESOURCE_IMAGES_CRV_IMAGE_FILE_MANAGER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/RecordCatalogue.h"
+#include "images/CrvImageFile.h"
+#include "rvResource/Archive.h"
+#include "rvResource/Images.h"
+
+class CrvResourceApplication;
+
+class CrvImageFileManager : public NrvResource::IrvImageFileManager {
+ public:
+  // REQUIRES: application is a CrvResourceApplication. Touches no file.
+  explicit CrvImageFileManager(NrvResource::IrvResourceApplication* application);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  int32_t Release() override;
+  NrvResource::IrvResourceApplication* GetApplication() override;
+  int32_t AddImage(const std::u16string& name, const std::u16string& fileName,
+                   NrvGDI::Style::CrvImage* image,
+                   NrvResource::IrvImageFile** record) override;
+  int32_t ImportImage(const std::u16string& name, const std::u16string& sourcePath,
+                      const std::u16string& fileName,
+                      NrvResource::IrvImageFile** record) override;
+  int32_t RemoveImage(NrvResource::IrvImageFile* record) override;
+  int32_t RemoveByName(const std::u16string& name) override;
+  int32_t Rename(const std::u16string& oldName, const std::u16string& newName) override;
+  int32_t RemoveAll() override;
+  NrvResource::IrvImageFile* FindByFileName(const std::u16string& fileName) override;
+  NrvResource::IrvImageFile* FindByName(const std::u16string& name) override;
+  int32_t GetCount() override;
+  NrvResource::IrvImageFile* GetAt(int32_t index) override;
+  int32_t GetAll(std::vector<NrvResource::IrvImageFile*>& records) override;
+  std::u16string GetFolder() override;
+  int32_t Load() override;
+  int32_t Save() override;
+
+  virtual ~CrvImageFileManager();
+  // The Resources folder followed by "Images.rvp".
+  virtual std::u16string GetCatalogueFilePath();
+  // Reads or writes the catalogue body.
+  virtual void Serialize(NrvCore::CrvArchive& archive);
+
+ protected:
+  CrvResourceApplication* Application();
+
+  std::optional<std::u16string> MakeUniqueName(const std::u16string& base);
+  std::optional<std::u16string> MakeUniqueFileName(const std::u16string& folder,
+                                                   const std::u16string& fileName);
+  // Renames old to new in every language's image dictionary, saving each one
+  // that renamed it or had no translation of that name.
+  void RenameTranslations(const std::u16string& oldName, const std::u16string& newName);
+  // Removes name from every language's image dictionary, saving each one that
+  // changed. False when a translation's file could not be deleted.
+  bool RemoveTranslations(const std::u16string& name);
+  // Removes the record of the trimmed name with its stored file; no cascade.
+  int32_t RemoveRecord(const std::u16string& name);
+  void Clear();
+  // Rename without the cascade: checks both trimmed names against this
+  // container's records and re-keys the record.
+  int32_t RenameRecord(const std::u16string& oldName, const std::u16string& newName);
+
+  NrvResource::IrvResourceApplication* m_application;
+  NrvCore::internal::RecordMap<CrvImageFile> m_records;
+};
+
+#endif  // RVRESOURCE_IMAGES_CRV_IMAGE_FILE_MANAGER_H_

@@ -1,0 +1,139 @@
+#include "language/CrvLanguageManager.h"
+
+#include <algorithm>
+
+#include "core/Paths.h"
+#include "core/QueryInterface.h"
+#include "rvResource/FileOperHelper.h"
+#include "rvResource/ResourceApplication.h"
+#include "rvResource/ResultCodes.h"
+
+CrvLanguageManager::CrvLanguageManager(
+    NrvResource::IrvResourceApplication* application)
+    : m_application(application) {}
+
+CrvLanguageManager::~CrvLanguageManager() = default;
+
+int32_t CrvLanguageManager::QueryInterface(const NrvCore::RvGuid& iid,
+                                           void** object) {
+  return NrvCore::internal::AnswerUnknownOnly(
+      static_cast<NrvResource::IrvLanguageManager*>(this), iid, object);
+}
+
+int32_t CrvLanguageManager::Release() {
+  delete this;
+  return 0;
+}
+
+NrvResource::IrvResourceApplication* CrvLanguageManager::GetApplication() {
+  return m_application;
+}
+
+CrvResourceApplication* CrvLanguageManager::Application() {
+  return static_cast<CrvResourceApplication*>(m_application);
+}
+
+std::u16string CrvLanguageManager::GetFilePath() {
+  return Application()->GetLanguageFolder() + u"language.lcg";
+}
+
+int32_t CrvLanguageManager::AddLanguage(const std::u16string& name, int32_t id,
+                                        NrvResource::IrvLanguage** language) {
+  if (language == nullptr) return RES_E_INVALID_ARG;
+  if (FindLanguage(id) != nullptr) return RES_E_LANGUAGE_REPEAT;
+
+  auto record = std::make_unique<CrvLanguage>(name, id);
+  // An existing folder, for instance one left by an earlier language of this
+  // id with its dictionary files, is taken over unchanged.
+  const std::u16string folder = Application()->GetLanguageFolder() +
+                                NrvCore::internal::DecimalText(record->GetId());
+  if (CrvFileOperHelper::FileDirCheck(folder) == 0 &&
+      CrvFileOperHelper::CreateDir(folder) == 0) {
+    *language = nullptr;
+    return RES_E_CREATE_DIRECTORY;
+  }
+  *language = record.get();
+  m_languages.push_back(std::move(record));
+  return 0;
+}
+
+int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
+  if (language == nullptr) return RES_E_INVALID_ARG;
+  if (language == m_application->GetCurrentLanguage()) return RES_E_INVALID_ARG;
+  // Pointer identity: a dictionary's own copy of a listed language's id is
+  // not in the list.
+  auto isRecord = [language](const std::unique_ptr<CrvLanguage>& record) {
+    return static_cast<NrvResource::IrvLanguage*>(record.get()) == language;
+  };
+  if (std::find_if(m_languages.begin(), m_languages.end(), isRecord) ==
+      m_languages.end()) {
+    return RES_E_RESOURCE_NOT_EXIST;
+  }
+
+  CrvResourceApplication* application = Application();
+  application->RemoveStringDictionary(language);
+  application->RemoveImageFileDictionary(language);
+  application->RemoveResourceFileDictionary(language);
+
+  // Looked up again: the cascades above may not keep iterators valid.
+  auto it = std::find_if(m_languages.begin(), m_languages.end(), isRecord);
+  if (it != m_languages.end()) m_languages.erase(it);
+  return 0;
+}
+
+int32_t CrvLanguageManager::RemoveLanguageById(int32_t id) {
+  return RemoveLanguage(FindLanguage(id));
+}
+
+NrvResource::IrvLanguage* CrvLanguageManager::FindLanguage(int32_t id) {
+  for (const auto& record : m_languages) {
+    if (record->GetId() == id) return record.get();
+  }
+  return nullptr;
+}
+
+int32_t CrvLanguageManager::GetCount() {
+  return static_cast<int32_t>(m_languages.size());
+}
+
+NrvResource::IrvLanguage* CrvLanguageManager::GetAt(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= m_languages.size()) {
+    return nullptr;
+  }
+  return m_languages[static_cast<size_t>(index)].get();
+}
+
+void CrvLanguageManager::GetLanguages(
+    std::vector<NrvResource::IrvLanguage*>& languages) {
+  languages.clear();
+  for (const auto& record : m_languages) languages.push_back(record.get());
+}
+
+int32_t CrvLanguageManager::Load() {
+  m_languages.clear();
+  return NrvCore::CrvCatalogueFile::Load(
+      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+int32_t CrvLanguageManager::Save() {
+  return NrvCore::CrvCatalogueFile::Save(
+      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvLanguageManager::Serialize(NrvCore::CrvArchive& archive) {
+  if (archive.IsStoring()) {
+    archive.WriteInt32(1);
+    archive.WriteInt32(GetCount());
+    for (const auto& record : m_languages) record->Serialize(archive);
+    return;
+  }
+  if (archive.ReadInt32() == 0) return;
+  const int32_t count = archive.ReadInt32();
+  // Each record reads at least its marker, so a count larger than the file
+  // ends at the end of the data instead of allocating ahead.
+  for (int32_t i = 0; i < count; ++i) {
+    auto record = std::make_unique<CrvLanguage>(std::u16string(), 0);
+    record->Serialize(archive);
+    m_languages.push_back(std::move(record));
+  }
+}

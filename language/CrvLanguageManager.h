@@ -1,0 +1,56 @@
+// CrvLanguageManager: the project's language list, kept in language.lcg in
+// the project's Language folder.
+//
+// Ids are chosen by the caller of AddLanguage and kept unique; each language
+// gets a folder named after its id, where the per-language dictionaries keep
+// their files. Removing a language makes the application drop that
+// language's open dictionaries. Nothing saves by itself: call Save.
+//
+// language.lcg: int32 marker 1, int32 count, count language records.
+#ifndef RVRESOURCE_LANGUAGE_CRV_LANGUAGE_MANAGER_H_
+#define RVRESOURCE_LANGUAGE_CRV_LANGUAGE_MANAGER_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "language/CrvLanguage.h"
+#include "rvResource/Archive.h"
+#include "rvResource/Language.h"
+
+class CrvResourceApplication;
+
+class CrvLanguageManager : public NrvResource::IrvLanguageManager {
+ public:
+  // REQUIRES: application is a CrvResourceApplication. Touches no file.
+  explicit CrvLanguageManager(NrvResource::IrvResourceApplication* application);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  int32_t Release() override;
+  NrvResource::IrvResourceApplication* GetApplication() override;
+  int32_t AddLanguage(const std::u16string& name, int32_t id,
+                      NrvResource::IrvLanguage** language) override;
+  int32_t RemoveLanguage(NrvResource::IrvLanguage* language) override;
+  int32_t RemoveLanguageById(int32_t id) override;
+  NrvResource::IrvLanguage* FindLanguage(int32_t id) override;
+  int32_t GetCount() override;
+  NrvResource::IrvLanguage* GetAt(int32_t index) override;
+  void GetLanguages(std::vector<NrvResource::IrvLanguage*>& languages) override;
+  int32_t Load() override;
+  int32_t Save() override;
+
+  virtual void Serialize(NrvCore::CrvArchive& archive);
+  virtual ~CrvLanguageManager();
+
+  // The Language folder followed by "language.lcg".
+  std::u16string GetFilePath();
+
+ private:
+  CrvResourceApplication* Application();
+
+  NrvResource::IrvResourceApplication* m_application;
+  std::vector<std::unique_ptr<CrvLanguage>> m_languages;
+};
+
+#endif  // RVRESOURCE_LANGUAGE_CRV_LANGUAGE_MANAGER_H_

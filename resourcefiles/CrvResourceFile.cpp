@@ -1,0 +1,84 @@
+#include "resourcefiles/CrvResourceFile.h"
+
+#include "core/Paths.h"
+#include "core/QueryInterface.h"
+#include "core/RecordCatalogue.h"
+#include "fileops/NameRules.h"
+#include "rvResource/FileOperHelper.h"
+#include "rvResource/ResultCodes.h"
+
+using NrvCore::internal::JoinPath;
+using NrvCore::internal::Trimmed;
+
+CrvResourceFile::CrvResourceFile(NrvResource::IrvResourceFileManager* manager,
+                                 int32_t type, const std::u16string& name,
+                                 const std::u16string& fileName)
+    : m_manager(manager), m_type(type), m_name(name), m_fileName(fileName) {}
+
+CrvResourceFile::~CrvResourceFile() = default;
+
+int32_t CrvResourceFile::QueryInterface(const NrvCore::RvGuid& iid, void** object) {
+  return NrvCore::internal::AnswerUnknownOnly(
+      static_cast<NrvResource::IrvResourceFile*>(this), iid, object);
+}
+
+int32_t CrvResourceFile::Release() {
+  delete this;
+  return 0;
+}
+
+NrvResource::IrvResourceFileManager* CrvResourceFile::GetManager() { return m_manager; }
+
+std::u16string CrvResourceFile::GetName() { return m_name; }
+
+int32_t CrvResourceFile::GetType() { return m_type; }
+
+int32_t CrvResourceFile::SetName(const std::u16string& name) {
+  const std::u16string trimmed = Trimmed(name);
+  if (CrvFileOperHelper::IsResNameValid(trimmed) == 0) return RES_E_RESOURCE_NAME;
+  m_name = trimmed;
+  return 0;
+}
+
+std::u16string CrvResourceFile::GetFileName() { return m_fileName; }
+
+int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
+  // The file on disk and the record both take the trimmed form, so that the
+  // name that was checked is the name that is used.
+  const std::u16string newName = Trimmed(fileName);
+  if (CrvFileOperHelper::IsFileNameValid(m_type, newName) == 0) {
+    return RES_E_FILE_NAME_INVALID;
+  }
+  const std::u16string oldPath = GetFilePath();
+  if (CrvFileOperHelper::IsSameFileType(oldPath, newName) == 0) {
+    return RES_E_FILE_TYPE_CHANGED;
+  }
+  const std::u16string newPath = JoinPath(m_manager->GetFolder(m_type), newName);
+  if (CrvFileOperHelper::FileDirCheck(newPath) != 0) return RES_E_FILE_NAME_REPEAT;
+  // A stored name read from a crafted file may point out of the folder; such
+  // a path is never handed to the file system.
+  if (!NrvFileOps::internal::NamesEntryInFolder(m_fileName) ||
+      CrvFileOperHelper::FileRename(oldPath, newPath) == 0) {
+    return RES_E_FILE_RENAME;
+  }
+  m_fileName = newName;
+  return 0;
+}
+
+std::u16string CrvResourceFile::GetFilePath() {
+  return JoinPath(m_manager->GetFolder(m_type), m_fileName);
+}
+
+void CrvResourceFile::Serialize(NrvCore::CrvArchive& archive) {
+  if (archive.IsStoring()) {
+    archive.WriteInt32(1);
+    archive.WriteByte(static_cast<uint8_t>(m_type & 0xFF));
+    archive.WriteString(m_name);
+    archive.WriteString(m_fileName);
+    return;
+  }
+  if (archive.ReadInt32() == 0) return;
+  m_type = archive.ReadByte();
+  m_name = archive.ReadString();
+  m_fileName = archive.ReadString();
+}

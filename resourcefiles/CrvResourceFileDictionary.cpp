@@ -1,0 +1,133 @@
+#include "resourcefiles/CrvResourceFileDictionary.h"
+
+#include "core/Paths.h"
+#include "core/QueryInterface.h"
+#include "rvResource/ResourceApplication.h"
+#include "rvResource/ResultCodes.h"
+
+using NrvCore::internal::DecimalText;
+using NrvCore::internal::JoinPath;
+
+// Every operation is declared here, so that a call through the catalogue part
+// and one through the dictionary interface reach the same code; those that
+// behave as the catalogue's forward to it, and the catalogue's algorithms in
+// turn reach this class's overrides.
+
+CrvResourceFileDictionary::CrvResourceFileDictionary(
+    NrvResource::IrvResourceApplication* application,
+    NrvResource::IrvLanguage* language)
+    : CrvResourceFileManager(application), m_language(std::u16string(), 0) {
+  m_language.SetName(language->GetName());
+  m_language.SetId(language->GetId());
+}
+
+CrvResourceFileDictionary::~CrvResourceFileDictionary() = default;
+
+int32_t CrvResourceFileDictionary::QueryInterface(const NrvCore::RvGuid& iid,
+                                                  void** object) {
+  return NrvCore::internal::AnswerUnknownOnly(
+      static_cast<NrvResource::IrvResourceFileDictionary*>(this), iid, object);
+}
+
+int32_t CrvResourceFileDictionary::Release() {
+  delete this;
+  return 0;
+}
+
+NrvResource::IrvResourceApplication* CrvResourceFileDictionary::GetApplication() {
+  return m_application;
+}
+
+NrvResource::IrvLanguage* CrvResourceFileDictionary::GetLanguage() { return &m_language; }
+
+// ---- Folders and file ----------------------------------------------------
+
+std::u16string CrvResourceFileDictionary::GetFolder(int32_t type) {
+  const std::u16string languageFolder =
+      Application()->GetLanguageFolder() + DecimalText(m_language.GetId());
+  return CategoryFolder(JoinPath(languageFolder, u"Files"), type);
+}
+
+std::u16string CrvResourceFileDictionary::GetCatalogueFilePath() {
+  return JoinPath(Application()->GetLanguageFolder() + DecimalText(m_language.GetId()),
+                  u"Files.rvp");
+}
+
+// ---- Changes -------------------------------------------------------------
+
+int32_t CrvResourceFileDictionary::ImportFile(const std::u16string& name, int32_t type,
+                                              const std::u16string& sourcePath,
+                                              const std::u16string& fileName,
+                                              NrvResource::IrvResourceFile** record) {
+  if (record == nullptr) return RES_E_INVALID_ARG;
+  // A translation needs a resource of that name in the project's catalogue.
+  NrvResource::IrvResourceFileManager* catalogue = m_application->GetResourceFileManager();
+  if (catalogue == nullptr || catalogue->FindByName(name) == nullptr) {
+    return RES_E_RESOURCE_NOT_EXIST;
+  }
+  return CrvResourceFileManager::ImportFile(name, type, sourcePath, fileName, record);
+}
+
+int32_t CrvResourceFileDictionary::RemoveFile(NrvResource::IrvResourceFile* record) {
+  return CrvResourceFileManager::RemoveFile(record);
+}
+
+int32_t CrvResourceFileDictionary::RemoveByName(const std::u16string& name) {
+  // A translation has no translations of its own to visit.
+  return RemoveRecord(name);
+}
+
+int32_t CrvResourceFileDictionary::Rename(const std::u16string& oldName,
+                                          const std::u16string& newName) {
+  // This language alone: a numbered translation name can be absent from the
+  // catalogue, so the new name is tested here; nothing is saved.
+  return RenameRecord(oldName, newName);
+}
+
+int32_t CrvResourceFileDictionary::RemoveAll() {
+  return NrvCore::internal::RemoveAllRecords(
+      m_records, [this](const std::u16string& key) { return RemoveRecord(key); });
+}
+
+// ---- Lookups -------------------------------------------------------------
+
+NrvResource::IrvResourceFile* CrvResourceFileDictionary::FindByFileName(
+    const std::u16string& fileName) {
+  return CrvResourceFileManager::FindByFileName(fileName);
+}
+
+NrvResource::IrvResourceFile* CrvResourceFileDictionary::FindByName(
+    const std::u16string& name) {
+  return CrvResourceFileManager::FindByName(name);
+}
+
+int32_t CrvResourceFileDictionary::GetCount() { return CrvResourceFileManager::GetCount(); }
+
+NrvResource::IrvResourceFile* CrvResourceFileDictionary::GetAt(int32_t index) {
+  return CrvResourceFileManager::GetAt(index);
+}
+
+int32_t CrvResourceFileDictionary::GetByType(
+    int32_t mask, std::vector<NrvResource::IrvResourceFile*>& records) {
+  return CrvResourceFileManager::GetByType(mask, records);
+}
+
+// ---- Dictionary file -----------------------------------------------------
+
+int32_t CrvResourceFileDictionary::Load() { return CrvResourceFileManager::Load(); }
+
+int32_t CrvResourceFileDictionary::Save() { return CrvResourceFileManager::Save(); }
+
+void CrvResourceFileDictionary::Serialize(NrvCore::CrvArchive& archive) {
+  if (archive.IsStoring()) {
+    archive.WriteInt32(1);
+    m_language.Serialize(archive);
+    CrvResourceFileManager::Serialize(archive);
+    return;
+  }
+  if (archive.ReadInt32() == 0) return;
+  // The stored language replaces the one given at construction, and with it
+  // the folders and the file of this dictionary.
+  m_language.Serialize(archive);
+  CrvResourceFileManager::Serialize(archive);
+}

@@ -1,0 +1,60 @@
+// CrvResourceFileDictionary: the translated resource files of one project
+// language, kept in Language/<id>/Files.rvp with the files in
+// Language/<id>/Files and its category folders.
+//
+// A catalogue in every respect, with four differences: it belongs to one
+// language, whose id names its folders and file; it accepts only names the
+// project's catalogue holds; its removals and renames affect itself alone;
+// and its file begins with the language record. Both views of the object
+// reach the same code.
+//
+// Files.rvp of a language: int32 marker 1, the language record, then the
+// catalogue body.
+#ifndef RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_DICTIONARY_H_
+#define RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_DICTIONARY_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "language/CrvLanguage.h"
+#include "resourcefiles/CrvResourceFileManager.h"
+#include "rvResource/ResourceFiles.h"
+
+class CrvResourceFileDictionary : public NrvResource::IrvResourceFileDictionary,
+                                  public CrvResourceFileManager {
+ public:
+  // Copies the language's name and id; keeps no pointer to it.
+  CrvResourceFileDictionary(NrvResource::IrvResourceApplication* application,
+                            NrvResource::IrvLanguage* language);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  int32_t Release() override;
+  NrvResource::IrvResourceApplication* GetApplication() override;
+  int32_t ImportFile(const std::u16string& name, int32_t type,
+                     const std::u16string& sourcePath, const std::u16string& fileName,
+                     NrvResource::IrvResourceFile** record) override;
+  int32_t RemoveFile(NrvResource::IrvResourceFile* record) override;
+  int32_t RemoveByName(const std::u16string& name) override;
+  int32_t Rename(const std::u16string& oldName, const std::u16string& newName) override;
+  int32_t RemoveAll() override;
+  NrvResource::IrvResourceFile* FindByFileName(const std::u16string& fileName) override;
+  NrvResource::IrvResourceFile* FindByName(const std::u16string& name) override;
+  int32_t GetCount() override;
+  NrvResource::IrvResourceFile* GetAt(int32_t index) override;
+  int32_t GetByType(int32_t mask,
+                    std::vector<NrvResource::IrvResourceFile*>& records) override;
+  std::u16string GetFolder(int32_t type) override;
+  int32_t Load() override;
+  int32_t Save() override;
+  NrvResource::IrvLanguage* GetLanguage() override;
+
+  ~CrvResourceFileDictionary() override;
+  std::u16string GetCatalogueFilePath() override;
+  void Serialize(NrvCore::CrvArchive& archive) override;
+
+ private:
+  CrvLanguage m_language;
+};
+
+#endif  // RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_DICTIONARY_H_

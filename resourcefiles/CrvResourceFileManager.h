@@ -1,0 +1,82 @@
+// CrvResourceFileManager: the project's resource file catalogue, kept in
+// Resources/Files.rvp with the files in Resources/Files and its category
+// folders Audios, Videos, Documents and Other.
+//
+// Removing a resource removes its translation in every language and saves
+// the dictionaries it changed; renaming one renames it in every language
+// without saving them. Imports copy at once; the catalogue file changes only
+// on Save. The class is also the base of the language file dictionary:
+// every internal call goes through the virtual operations.
+//
+// Files.rvp: int32 marker 1, int32 count, count file records in name order.
+#ifndef RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_MANAGER_H_
+#define RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_MANAGER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/RecordCatalogue.h"
+#include "resourcefiles/CrvResourceFile.h"
+#include "rvResource/Archive.h"
+#include "rvResource/ResourceFiles.h"
+
+class CrvResourceApplication;
+
+class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
+ public:
+  // REQUIRES: application is a CrvResourceApplication. Touches no file.
+  explicit CrvResourceFileManager(NrvResource::IrvResourceApplication* application);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  int32_t Release() override;
+  NrvResource::IrvResourceApplication* GetApplication() override;
+  int32_t ImportFile(const std::u16string& name, int32_t type,
+                     const std::u16string& sourcePath, const std::u16string& fileName,
+                     NrvResource::IrvResourceFile** record) override;
+  int32_t RemoveFile(NrvResource::IrvResourceFile* record) override;
+  int32_t RemoveByName(const std::u16string& name) override;
+  int32_t Rename(const std::u16string& oldName, const std::u16string& newName) override;
+  int32_t RemoveAll() override;
+  NrvResource::IrvResourceFile* FindByFileName(const std::u16string& fileName) override;
+  NrvResource::IrvResourceFile* FindByName(const std::u16string& name) override;
+  int32_t GetCount() override;
+  NrvResource::IrvResourceFile* GetAt(int32_t index) override;
+  int32_t GetByType(int32_t mask,
+                    std::vector<NrvResource::IrvResourceFile*>& records) override;
+  std::u16string GetFolder(int32_t type) override;
+  int32_t Load() override;
+  int32_t Save() override;
+
+  virtual ~CrvResourceFileManager();
+  // The Resources folder followed by "Files.rvp".
+  virtual std::u16string GetCatalogueFilePath();
+  // Reads or writes the catalogue body.
+  virtual void Serialize(NrvCore::CrvArchive& archive);
+
+ protected:
+  CrvResourceApplication* Application();
+  // The files folder with the suffix of the category (none for other types).
+  static std::u16string CategoryFolder(const std::u16string& filesFolder, int32_t type);
+
+  std::optional<std::u16string> MakeUniqueName(const std::u16string& base);
+  std::optional<std::u16string> MakeUniqueFileName(const std::u16string& folder,
+                                                   const std::u16string& fileName,
+                                                   int32_t type);
+  // Renames old to new in every language's file dictionary; saves nothing.
+  void RenameTranslations(const std::u16string& oldName, const std::u16string& newName);
+  // Removes name from every language's file dictionary, saving each one that
+  // changed. False when a translation's file could not be deleted.
+  bool RemoveTranslations(const std::u16string& name);
+  int32_t RemoveRecord(const std::u16string& name);
+  void Clear();
+  // Rename without the cascade: checks both trimmed names against this
+  // container's records and re-keys the record.
+  int32_t RenameRecord(const std::u16string& oldName, const std::u16string& newName);
+
+  NrvResource::IrvResourceApplication* m_application;
+  NrvCore::internal::RecordMap<CrvResourceFile> m_records;
+};
+
+#endif  // RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_MANAGER_H_

@@ -1,0 +1,138 @@
+#include "strings/CrvStringDictionary.h"
+
+#include "core/Paths.h"
+#include "core/QueryInterface.h"
+#include "rvResource/ResourceApplication.h"
+#include "rvResource/ResultCodes.h"
+#include "strings/StringKey.h"
+
+using NrvResource::internal::StringKey;
+
+CrvStringDictionary::CrvStringDictionary(
+    NrvResource::IrvResourceApplication* application,
+    NrvResource::IrvLanguage* language)
+    : m_application(application), m_language(std::u16string(), 0) {
+  m_language.SetId(language->GetId());
+  m_language.SetName(language->GetName());
+}
+
+CrvStringDictionary::~CrvStringDictionary() = default;
+
+int32_t CrvStringDictionary::QueryInterface(const NrvCore::RvGuid& iid,
+                                            void** object) {
+  return NrvCore::internal::AnswerUnknownOnly(
+      static_cast<NrvResource::IrvStringDictionary*>(this), iid, object);
+}
+
+int32_t CrvStringDictionary::Release() {
+  delete this;
+  return 0;
+}
+
+NrvResource::IrvResourceApplication* CrvStringDictionary::GetApplication() {
+  return m_application;
+}
+
+NrvResource::IrvLanguage* CrvStringDictionary::GetLanguage() {
+  return &m_language;
+}
+
+CrvResourceApplication* CrvStringDictionary::Application() {
+  return static_cast<CrvResourceApplication*>(m_application);
+}
+
+std::u16string CrvStringDictionary::GetFilePath() {
+  return NrvCore::internal::JoinPath(
+      Application()->GetLanguageFolder() +
+          NrvCore::internal::DecimalText(m_language.GetId()),
+      u"StringDictionary.rvp");
+}
+
+int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
+                                            const std::u16string& translation,
+                                            Item** item) {
+  if (item == nullptr) return RES_E_INVALID_ARG;
+  const std::u16string key = StringKey(source);
+  // The trimmed translation serves only the emptiness test.
+  if (key.empty() || StringKey(translation).empty()) return RES_E_INVALID_ARG;
+
+  NrvResource::IrvStringManager* table = m_application->GetStringManager();
+  if (table == nullptr || table->FindString(key) == nullptr) {
+    return RES_E_RESOURCE_NOT_EXIST;
+  }
+  // Kept as given, blanks included; only a U+0000 ends it, as it would on
+  // the way through the file.
+  const std::u16string text = NrvResource::internal::UpToFirstNull(translation);
+  auto found = m_items.find(key);
+  if (found != m_items.end()) {
+    found->second->SetTranslationText(text);
+    *item = found->second.get();
+    return 0;
+  }
+  auto created = std::make_unique<Item>(key, text);
+  *item = created.get();
+  m_items.emplace(key, std::move(created));
+  return 0;
+}
+
+NrvResource::CrvStringTranslateItem* CrvStringDictionary::FindItem(
+    const std::u16string& source) {
+  auto found = m_items.find(StringKey(source));
+  return found == m_items.end() ? nullptr : found->second.get();
+}
+
+int32_t CrvStringDictionary::RemoveItem(const std::u16string& source) {
+  return m_items.erase(StringKey(source)) == 0 ? RES_E_RESOURCE_NOT_EXIST : 0;
+}
+
+int32_t CrvStringDictionary::Translate(const std::u16string& source,
+                                       std::u16string& translation) {
+  const std::u16string key = StringKey(source);
+  if (key.empty()) return RES_E_INVALID_ARG;
+  auto found = m_items.find(key);
+  if (found == m_items.end()) return RES_E_RESOURCE_NOT_EXIST;
+  translation = found->second->GetTranslation();
+  return 0;
+}
+
+int32_t CrvStringDictionary::GetItems(std::vector<Item*>& items) {
+  for (const auto& [key, entry] : m_items) items.push_back(entry.get());
+  return 0;
+}
+
+int32_t CrvStringDictionary::Clear() {
+  m_items.clear();
+  return 0;
+}
+
+int32_t CrvStringDictionary::Load() {
+  Clear();
+  return NrvCore::CrvCatalogueFile::Load(
+      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+int32_t CrvStringDictionary::Save() {
+  return NrvCore::CrvCatalogueFile::Save(
+      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvStringDictionary::Serialize(NrvCore::CrvArchive& archive) {
+  if (archive.IsStoring()) {
+    m_language.Serialize(archive);
+    archive.WriteInt32(1);
+    archive.WriteInt32(static_cast<int32_t>(m_items.size()));
+    for (const auto& [key, entry] : m_items) entry->Serialize(archive);
+    return;
+  }
+  m_language.Serialize(archive);
+  if (archive.ReadInt32() == 0) return;
+  const int32_t count = archive.ReadInt32();
+  for (int32_t i = 0; i < count; ++i) {
+    auto entry = std::make_unique<Item>(std::u16string(), std::u16string());
+    entry->Serialize(archive);
+    // The first item of a source wins. Items whose text has left the string
+    // table stay: loading does not consult the table.
+    const std::u16string key = entry->GetSource();
+    m_items.try_emplace(key, std::move(entry));
+  }
+}

@@ -1,0 +1,68 @@
+// CrvStringDictionary: the translations of the string table's texts into one
+// language, kept in Language/<id>/StringDictionary.rvp.
+//
+// A translation can be set only for a text of the string table; it is kept
+// as the caller gave it (not trimmed). The dictionary embeds its own copy of
+// its language's id and name, written at the head of its file; a loaded file's
+// id replaces it, and with it the file path and the id the application
+// matches the dictionary by. Nothing saves by itself: call Save.
+//
+// StringDictionary.rvp: the language record (int32 1, string name, int32
+// id), int32 marker 1, int32 count, count item records in key order.
+#ifndef RVRESOURCE_STRINGS_CRV_STRING_DICTIONARY_H_
+#define RVRESOURCE_STRINGS_CRV_STRING_DICTIONARY_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "language/CrvLanguage.h"
+#include "rvResource/Archive.h"
+#include "rvResource/Strings.h"
+
+class CrvResourceApplication;
+
+class CrvStringDictionary : public NrvResource::IrvStringDictionary {
+ public:
+  // Copies the language's id and name; keeps no pointer to it. Touches no
+  // file. REQUIRES: application is a CrvResourceApplication.
+  CrvStringDictionary(NrvResource::IrvResourceApplication* application,
+                      NrvResource::IrvLanguage* language);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  int32_t Release() override;
+  NrvResource::IrvResourceApplication* GetApplication() override;
+  NrvResource::IrvLanguage* GetLanguage() override;
+  int32_t Load() override;
+  int32_t Save() override;
+  int32_t SetTranslation(const std::u16string& source,
+                         const std::u16string& translation,
+                         NrvResource::CrvStringTranslateItem** item) override;
+  NrvResource::CrvStringTranslateItem* FindItem(
+      const std::u16string& source) override;
+  int32_t RemoveItem(const std::u16string& source) override;
+  int32_t Translate(const std::u16string& source,
+                    std::u16string& translation) override;
+  int32_t GetItems(
+      std::vector<NrvResource::CrvStringTranslateItem*>& items) override;
+  int32_t Clear() override;
+
+  virtual void Serialize(NrvCore::CrvArchive& archive);
+  virtual ~CrvStringDictionary();
+
+  // The Language folder, the embedded id, then "/StringDictionary.rvp".
+  std::u16string GetFilePath();
+
+ private:
+  using Item = NrvResource::CrvStringTranslateItem;
+
+  CrvResourceApplication* Application();
+
+  NrvResource::IrvResourceApplication* m_application;
+  CrvLanguage m_language;
+  std::map<std::u16string, std::unique_ptr<Item>> m_items;
+};
+
+#endif  // RVRESOURCE_STRINGS_CRV_STRING_DICTIONARY_H_

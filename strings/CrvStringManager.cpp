@@ -1,0 +1,158 @@
+#include "strings/CrvStringManager.h"
+
+#include <iterator>
+
+#include "core/QueryInterface.h"
+#include "rvResource/Language.h"
+#include "rvResource/ResourceApplication.h"
+#include "rvResource/ResultCodes.h"
+#include "strings/StringKey.h"
+
+CrvStringManager::CrvStringManager(
+    NrvResource::IrvResourceApplication* application)
+    : m_application(application) {}
+
+CrvStringManager::~CrvStringManager() = default;
+
+int32_t CrvStringManager::QueryInterface(const NrvCore::RvGuid& iid,
+                                         void** object) {
+  return NrvCore::internal::AnswerUnknownOnly(
+      static_cast<NrvResource::IrvStringManager*>(this), iid, object);
+}
+
+int32_t CrvStringManager::Release() {
+  delete this;
+  return 0;
+}
+
+NrvResource::IrvResourceApplication* CrvStringManager::GetApplication() {
+  return m_application;
+}
+
+CrvResourceApplication* CrvStringManager::Application() {
+  return static_cast<CrvResourceApplication*>(m_application);
+}
+
+std::u16string CrvStringManager::GetFilePath() {
+  return Application()->GetResourcesFolder() + u"string.rvp";
+}
+
+int32_t CrvStringManager::AddString(const std::u16string& text, int32_t fixed,
+                                    CrvStringItem** item) {
+  if (item == nullptr) return RES_E_INVALID_ARG;
+  const std::u16string key = NrvResource::internal::StringKey(text);
+  if (key.empty()) return RES_E_INVALID_ARG;
+  if (fixed != 0 && fixed != 1) return RES_E_INVALID_ARG;
+
+  auto found = m_entries.find(key);
+  if (found == m_entries.end()) {
+    auto entry = std::make_unique<CrvStringItem>(key, fixed);
+    *item = entry.get();
+    m_entries.emplace(key, std::move(entry));
+    return 0;
+  }
+  // A fixed entry is counted once for being fixed; every non-fixed use, and
+  // a use with another flag read from a file, adds one.
+  CrvStringItem& entry = *found->second;
+  const int32_t current = entry.GetFixed();
+  if (current == 0) {
+    if (fixed == 1) entry.SetFixed(1);
+    entry.IncrementReferenceCount();
+  } else if (fixed != current) {
+    entry.IncrementReferenceCount();
+  }
+  *item = &entry;
+  return RES_E_RESOURCE_NAME_REPEAT;
+}
+
+int32_t CrvStringManager::RemoveString(const std::u16string& text) {
+  const std::u16string key = NrvResource::internal::StringKey(text);
+  if (key.empty()) return RES_E_INVALID_ARG;
+  if (m_entries.find(key) == m_entries.end()) return RES_E_RESOURCE_NOT_EXIST;
+
+  NrvResource::IrvLanguageManager* languages = m_application->GetLanguageManager();
+  if (languages != nullptr) {
+    for (int32_t i = 0; i < languages->GetCount(); ++i) {
+      NrvResource::IrvStringDictionary* dictionary =
+          m_application->GetStringDictionary(languages->GetAt(i));
+      // A dictionary that fails does not stop the removal.
+      if (dictionary != nullptr && dictionary->RemoveItem(text) == 0) {
+        dictionary->Save();
+      }
+    }
+  }
+  m_entries.erase(key);
+  return 0;
+}
+
+CrvStringItem* CrvStringManager::FindString(const std::u16string& text) {
+  auto found = m_entries.find(text);
+  return found == m_entries.end() ? nullptr : found->second.get();
+}
+
+int32_t CrvStringManager::Clear() {
+  m_entries.clear();
+  return 0;
+}
+
+int32_t CrvStringManager::GetCount() {
+  return static_cast<int32_t>(m_entries.size());
+}
+
+CrvStringItem* CrvStringManager::GetAt(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= m_entries.size()) return nullptr;
+  return std::next(m_entries.begin(), index)->second.get();
+}
+
+void CrvStringManager::GetStrings(std::vector<CrvStringItem*>& strings) {
+  for (const auto& [key, entry] : m_entries) strings.push_back(entry.get());
+}
+
+int32_t CrvStringManager::ResetReferenceCounts() {
+  for (const auto& [key, entry] : m_entries) {
+    if (entry->GetFixed() == 0) {
+      entry->ResetReferenceCount();
+    } else if (entry->GetFixed() == 1) {
+      entry->ResetReferenceCount();
+      entry->IncrementReferenceCount();
+    }
+  }
+  return 0;
+}
+
+int32_t CrvStringManager::RemoveUnreferenced() {
+  // The dictionaries keep the translations of the dropped texts.
+  for (auto it = m_entries.begin(); it != m_entries.end();) {
+    it = it->second->GetReferenceCount() == 0 ? m_entries.erase(it) : std::next(it);
+  }
+  return 0;
+}
+
+int32_t CrvStringManager::Load() {
+  Clear();
+  return NrvCore::CrvCatalogueFile::Load(
+      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+int32_t CrvStringManager::Save() {
+  return NrvCore::CrvCatalogueFile::Save(
+      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {
+  if (archive.IsStoring()) {
+    archive.WriteInt32(1);
+    archive.WriteInt32(GetCount());
+    for (const auto& [key, entry] : m_entries) entry->Serialize(archive);
+    return;
+  }
+  if (archive.ReadInt32() == 0) return;
+  const int32_t count = archive.ReadInt32();
+  for (int32_t i = 0; i < count; ++i) {
+    auto entry = std::make_unique<CrvStringItem>(std::u16string(), 0);
+    entry->Serialize(archive);
+    // The first record of a text wins; the counts are kept as stored.
+    const std::u16string key = entry->GetText();
+    m_entries.try_emplace(key, std::move(entry));
+  }
+}

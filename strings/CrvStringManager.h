@@ -1,0 +1,60 @@
+// CrvStringManager: the project's table of translatable texts, kept in
+// string.rvp in the project's Resources folder.
+//
+// Each text occurs once with a reference count and a fixed flag. Adding a
+// text that is present counts one more use; ResetReferenceCounts followed by
+// adds and RemoveUnreferenced drops the texts nobody counted again. Removing
+// a text removes its translation from every language's dictionary and saves
+// the dictionaries it changed. Nothing else saves by itself: call Save.
+//
+// string.rvp: int32 marker 1, int32 count, count entry records in key order.
+#ifndef RVRESOURCE_STRINGS_CRV_STRING_MANAGER_H_
+#define RVRESOURCE_STRINGS_CRV_STRING_MANAGER_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rvResource/Archive.h"
+#include "rvResource/Strings.h"
+
+class CrvResourceApplication;
+
+class CrvStringManager : public NrvResource::IrvStringManager {
+ public:
+  // REQUIRES: application is a CrvResourceApplication. Touches no file.
+  explicit CrvStringManager(NrvResource::IrvResourceApplication* application);
+
+  int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
+  int32_t Release() override;
+  NrvResource::IrvResourceApplication* GetApplication() override;
+  int32_t AddString(const std::u16string& text, int32_t fixed,
+                    CrvStringItem** item) override;
+  int32_t RemoveString(const std::u16string& text) override;
+  CrvStringItem* FindString(const std::u16string& text) override;
+  int32_t Clear() override;
+  int32_t GetCount() override;
+  CrvStringItem* GetAt(int32_t index) override;
+  void GetStrings(std::vector<CrvStringItem*>& strings) override;
+  int32_t ResetReferenceCounts() override;
+  int32_t RemoveUnreferenced() override;
+  int32_t Load() override;
+  int32_t Save() override;
+
+  virtual void Serialize(NrvCore::CrvArchive& archive);
+  virtual ~CrvStringManager();
+
+  // The Resources folder followed by "string.rvp".
+  std::u16string GetFilePath();
+
+ private:
+  CrvResourceApplication* Application();
+
+  NrvResource::IrvResourceApplication* m_application;
+  // Ordered by UTF-16 code unit, exactly and case-sensitively.
+  std::map<std::u16string, std::unique_ptr<CrvStringItem>> m_entries;
+};
+
+#endif  // RVRESOURCE_STRINGS_CRV_STRING_MANAGER_H_

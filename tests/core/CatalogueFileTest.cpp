@@ -1,0 +1,277 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "rvResource/Archive.h"
+#include "rvResource/ResultCodes.h"
+#include "rvResource/TextConversion.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using NrvCore::CrvArchive;
+using NrvCore::CrvArchiveException;
+using NrvCore::CrvCatalogueFile;
+using rvtest::ArchiveInt32;
+using rvtest::ArchiveString;
+using rvtest::Bytes;
+using rvtest::Concat;
+
+std::vector<std::string> ListFolder(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t PermissionBits(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_mode & 07777;
+}
+
+// Another open file description holding an exclusive lock, as a second
+// process would.
+class ForeignLock {
+ public:
+  explicit ForeignLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY)) {
+    m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~ForeignLock() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  bool Locked() const { return m_locked; }
+
+ private:
+  int m_fd;
+  bool m_locked = false;
+};
+
+bool CanLock(const std::string& path) { return ForeignLock(path).Locked(); }
+
+class CatalogueFileTest : public ::testing::Test {
+ protected:
+  std::string File(const std::string& name) const { return m_folder.Join(name); }
+  std::u16string File16(const std::string& name) const { return m_folder.Join16(name); }
+  std::vector<std::string> Listing() const { return ListFolder(m_folder.Path()); }
+
+  rvtest::TempFolder m_folder;
+  const Bytes m_oldBytes = Concat({ArchiveInt32(1), ArchiveString(u"old contents")});
+};
+
+TEST_F(CatalogueFileTest, SaveWritesExactlyTheBodyAndLoadReadsItBack) {
+  const mode_t previousMask = ::umask(022);
+  const int32_t rc = CrvCatalogueFile::Save(File16("cat.rvp"), [](CrvArchive& ar) {
+    EXPECT_TRUE(ar.IsStoring());
+    ar.WriteInt32(1);
+    ar.WriteString(u"Grüße");
+    ar.WriteByte(7);
+  });
+  ::umask(previousMask);
+  ASSERT_EQ(rc, 0);
+  EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")),
+            Concat({ArchiveInt32(1), ArchiveString(u"Grüße"), {7}}));
+  EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+  EXPECT_EQ(PermissionBits(File("cat.rvp")), 0644u);
+
+  int calls = 0;
+  ASSERT_EQ(CrvCatalogueFile::Load(File16("cat.rvp"),
+                                   [&](CrvArchive& ar) {
+                                     ++calls;
+                                     EXPECT_TRUE(ar.IsLoading());
+                                     EXPECT_EQ(ar.ReadInt32(), 1);
+                                     EXPECT_EQ(ar.ReadString(), u"Grüße");
+                                     EXPECT_EQ(ar.ReadByte(), 7);
+                                     EXPECT_EQ(ar.GetRemaining(), 0u);
+                                   }),
+            0);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(CatalogueFileTest, SaveReplacesALongerFileAndKeepsItsPermissionBits) {
+  rvtest::WriteBytes(File("cat.rvp"), Bytes(10000, 0x55));
+  ASSERT_EQ(::chmod(File("cat.rvp").c_str(), 0640), 0);
+  ASSERT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"), [](CrvArchive& ar) { ar.WriteInt32(0); }),
+            0);
+  EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), ArchiveInt32(0));
+  EXPECT_EQ(PermissionBits(File("cat.rvp")), 0640u);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+}
+
+TEST_F(CatalogueFileTest, LoadOfAMissingFileReadsNothing) {
+  bool called = false;
+  EXPECT_EQ(CrvCatalogueFile::Load(File16("missing.rvp"), [&](CrvArchive&) { called = true; }),
+            RES_E_OPEN_FILE);
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(CatalogueFileTest, LoadOfAnEmptyFileFailsAtTheFirstRead) {
+  rvtest::WriteBytes(File("empty.rvp"), {});
+  try {
+    CrvCatalogueFile::Load(File16("empty.rvp"), [](CrvArchive& ar) { ar.ReadInt32(); });
+    FAIL() << "no exception";
+  } catch (const CrvArchiveException& e) {
+    EXPECT_EQ(e.GetKind(), CrvArchiveException::Kind::kEndOfFile);
+    EXPECT_EQ(e.GetOffset(), 0u);
+    EXPECT_EQ(e.GetFile(), File("empty.rvp"));
+  }
+  EXPECT_TRUE(CanLock(File("empty.rvp")));  // closed as the exception passed
+}
+
+TEST_F(CatalogueFileTest, UnusableTargetsOpenNothingAndChangeNothing) {
+  rvtest::MakeFolder(File("folder.rvp"));
+  rvtest::WriteBytes(File("readonly.rvp"), m_oldBytes);
+  ASSERT_EQ(::chmod(File("readonly.rvp").c_str(), 0444), 0);
+  const std::vector<std::string> before = Listing();
+
+  struct Case {
+    const char* name;
+    std::u16string path;
+    bool loadable;  // whether Load may open it (a read-only file is)
+  };
+  const Case cases[] = {
+      {"directory", File16("folder.rvp"), false},
+      {"missing folder", File16("absent/cat.rvp"), false},
+      {"read-only file", File16("readonly.rvp"), true},
+      {"empty path", u"", false},
+      {"NUL in path", File16("cat") + std::u16string(1, u'\0') + u".rvp", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool called = false;
+    EXPECT_EQ(CrvCatalogueFile::Save(c.path, [&](CrvArchive& ar) {
+                called = true;
+                ar.WriteInt32(1);
+              }),
+              RES_E_OPEN_FILE);
+    EXPECT_FALSE(called);
+    if (!c.loadable) {
+      EXPECT_EQ(CrvCatalogueFile::Load(c.path, [&](CrvArchive&) { called = true; }),
+                RES_E_OPEN_FILE);
+      EXPECT_FALSE(called);
+    }
+  }
+  EXPECT_EQ(Listing(), before);
+  EXPECT_TRUE(rvtest::IsDirectory(File("folder.rvp")));
+  EXPECT_EQ(rvtest::ReadBytes(File("readonly.rvp")), m_oldBytes);
+  EXPECT_EQ(PermissionBits(File("readonly.rvp")), 0444u);
+}
+
+TEST_F(CatalogueFileTest, AFileLockedElsewhereIsNeitherLoadedNorSaved) {
+  rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
+  {
+    ForeignLock lock(File("cat.rvp"));
+    ASSERT_TRUE(lock.Locked());
+    bool called = false;
+    EXPECT_EQ(CrvCatalogueFile::Load(File16("cat.rvp"), [&](CrvArchive&) { called = true; }),
+              RES_E_OPEN_FILE);
+    EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"), [&](CrvArchive& ar) {
+                called = true;
+                ar.WriteInt32(1);
+              }),
+              RES_E_OPEN_FILE);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+  }
+  EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"), [](CrvArchive& ar) { ar.WriteInt32(1); }),
+            0);
+}
+
+TEST_F(CatalogueFileTest, TheFileStaysLockedWhileItsBodyRuns) {
+  rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
+  const auto nestedLoad = [&] {
+    return CrvCatalogueFile::Load(File16("cat.rvp"), [](CrvArchive&) {});
+  };
+  ASSERT_EQ(CrvCatalogueFile::Load(File16("cat.rvp"),
+                                   [&](CrvArchive& ar) {
+                                     ar.ReadInt32();
+                                     EXPECT_FALSE(CanLock(File("cat.rvp")));
+                                     EXPECT_EQ(nestedLoad(), RES_E_OPEN_FILE);
+                                   }),
+            0);
+  EXPECT_TRUE(CanLock(File("cat.rvp")));
+
+  ASSERT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"),
+                                   [&](CrvArchive& ar) {
+                                     ar.WriteInt32(1);
+                                     EXPECT_FALSE(CanLock(File("cat.rvp")));
+                                     EXPECT_EQ(nestedLoad(), RES_E_OPEN_FILE);
+                                     EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"),
+                                                                      [](CrvArchive&) {}),
+                                               RES_E_OPEN_FILE);
+                                   }),
+            0);
+  EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), ArchiveInt32(1));
+  EXPECT_TRUE(CanLock(File("cat.rvp")));
+}
+
+TEST_F(CatalogueFileTest, AnExceptionMidSaveLeavesTheOldFile) {
+  rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
+  const auto throwingBody = [](CrvArchive& ar) {
+    // More than one buffer, so part of the body has reached the disk.
+    for (int i = 0; i < 5000; ++i) ar.WriteInt32(i);
+    throw std::runtime_error("body failed");
+  };
+  EXPECT_THROW(CrvCatalogueFile::Save(File16("cat.rvp"), throwingBody), std::runtime_error);
+  EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+  EXPECT_TRUE(CanLock(File("cat.rvp")));
+
+  // A save that never completes creates no target either.
+  EXPECT_THROW(CrvCatalogueFile::Save(File16("new.rvp"), throwingBody), std::runtime_error);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+}
+
+TEST_F(CatalogueFileTest, AWriteFailurePartWayLeavesTheOldFile) {
+  rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
+  const std::u16string path = File16("cat.rvp");
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child: writes beyond a small file-size limit fail with EFBIG
+    // instead of raising SIGXFSZ.
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{10000, 10000};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+    try {
+      CrvCatalogueFile::Save(path, [](CrvArchive& ar) {
+        for (int i = 0; i < 20000; ++i) ar.WriteInt32(i);
+      });
+    } catch (const CrvArchiveException& e) {
+      const bool expected = e.GetKind() == CrvArchiveException::Kind::kWriteFailed &&
+                            e.GetOffset() <= 10000 &&
+                            e.GetFile() == NrvCore::Utf16ToUtf8(path);
+      ::_exit(expected ? 0 : 11);
+    } catch (...) {
+      ::_exit(12);
+    }
+    ::_exit(13);  // the save claimed success
+  }
+
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit, 11: wrong failure, 12: other "
+                                       "exception, 13: no failure";
+  EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
+  EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "language/CrvLanguage.h"
+#include "rvResource/rvResource.h"
+#include "tests/support/ProjectFixture.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using NrvResource::CrvStringTranslateItem;
+using NrvResource::IrvLanguage;
+using NrvResource::IrvStringDictionary;
+using rvtest::ArchiveInt32;
+using rvtest::ArchiveString;
+using rvtest::Bytes;
+using rvtest::Concat;
+
+class StringDictionaryTest : public rvtest::ProjectTest {
+ protected:
+  StringDictionaryTest() {
+    App().GetLanguageManager()->AddLanguage(u"de", 7, &m_german);
+    CrvStringItem* item = nullptr;
+    App().GetStringManager()->AddString(u"Hello", 0, &item);
+    App().GetStringManager()->AddString(u"Hi", 0, &item);
+  }
+
+  IrvLanguage* German() { return App().GetLanguageManager()->FindLanguage(7); }
+  IrvStringDictionary& Dictionary() { return *App().GetStringDictionary(German()); }
+  std::string FilePath(int id = 7) const {
+    return PathOf("Language/" + std::to_string(id) + "/StringDictionary.rvp");
+  }
+  int32_t Set(const std::u16string& source, const std::u16string& translation) {
+    CrvStringTranslateItem* item = nullptr;
+    return Dictionary().SetTranslation(source, translation, &item);
+  }
+  std::u16string Translated(const std::u16string& source) {
+    std::u16string out = u"<untouched>";
+    Dictionary().Translate(source, out);
+    return out;
+  }
+
+ private:
+  IrvLanguage* m_german = nullptr;
+};
+
+TEST_F(StringDictionaryTest, FirstRequestWritesAnEmptyDictionaryWithItsLanguage) {
+  Dictionary();
+  EXPECT_EQ(rvtest::ReadBytes(FilePath()),
+            Concat({ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(7),
+                    ArchiveInt32(1), ArchiveInt32(0)}));
+  EXPECT_EQ(Dictionary().GetLanguage()->GetId(), 7);
+  EXPECT_NE(Dictionary().GetLanguage(), German());
+}
+
+TEST_F(StringDictionaryTest, SetTranslationKeepsTheTranslationAsGiven) {
+  CrvStringTranslateItem* item = nullptr;
+  ASSERT_EQ(Dictionary().SetTranslation(u"  Hello ", u"Hallo ", &item), 0);
+  EXPECT_EQ(item->GetSource(), u"Hello");
+  EXPECT_EQ(Translated(u"Hello"), u"Hallo ");
+
+  CrvStringTranslateItem* again = nullptr;
+  ASSERT_EQ(Dictionary().SetTranslation(u"Hello", u"Servus", &again), 0);
+  EXPECT_EQ(again, item);
+  EXPECT_EQ(Translated(u" Hello"), u"Servus");
+}
+
+TEST_F(StringDictionaryTest, SetTranslationRefusals) {
+  EXPECT_EQ(Set(u"Hello", u"  \t"), RES_E_INVALID_ARG);
+  EXPECT_EQ(Set(u" ", u"x"), RES_E_INVALID_ARG);
+  EXPECT_EQ(Set(u"Unknown", u"x"), RES_E_RESOURCE_NOT_EXIST);
+  EXPECT_EQ(Set(u"hello", u"x"), RES_E_RESOURCE_NOT_EXIST);
+  EXPECT_EQ(Dictionary().SetTranslation(u"Hello", u"x", nullptr), RES_E_INVALID_ARG);
+  std::vector<CrvStringTranslateItem*> items;
+  Dictionary().GetItems(items);
+  EXPECT_TRUE(items.empty());
+}
+
+TEST_F(StringDictionaryTest, LookupsAreExactAfterTrimming) {
+  Set(u"Hello", u"Hallo");
+  std::u16string out = u"<untouched>";
+  EXPECT_EQ(Dictionary().Translate(u"hello", out), RES_E_RESOURCE_NOT_EXIST);
+  EXPECT_EQ(Dictionary().Translate(u"   ", out), RES_E_INVALID_ARG);
+  EXPECT_EQ(out, u"<untouched>");
+  EXPECT_EQ(Dictionary().FindItem(u"hello"), nullptr);
+  EXPECT_NE(Dictionary().FindItem(u"Hello\t"), nullptr);
+  EXPECT_EQ(Dictionary().RemoveItem(u"hello"), RES_E_RESOURCE_NOT_EXIST);
+  EXPECT_EQ(Dictionary().RemoveItem(u" Hello"), 0);
+  EXPECT_EQ(Dictionary().FindItem(u"Hello"), nullptr);
+}
+
+TEST_F(StringDictionaryTest, GetItemsAppendsInKeyOrder) {
+  Set(u"Hi", u"Servus");
+  Set(u"Hello", u"Hallo");
+  std::vector<CrvStringTranslateItem*> items = {nullptr};
+  EXPECT_EQ(Dictionary().GetItems(items), 0);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0], nullptr);
+  EXPECT_EQ(items[1]->GetSource(), u"Hello");
+  EXPECT_EQ(items[2]->GetSource(), u"Hi");
+  EXPECT_EQ(Dictionary().Clear(), 0);
+  items.clear();
+  Dictionary().GetItems(items);
+  EXPECT_TRUE(items.empty());
+}
+
+TEST_F(StringDictionaryTest, SavesTheDesignedBytesAndLoadsThemBack) {
+  Set(u"Hi", u"Hallo");
+  ASSERT_EQ(Dictionary().Save(), 0);
+  const Bytes expected =
+      Concat({ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(7), ArchiveInt32(1),
+              ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"Hi"), ArchiveString(u"Hallo")});
+  ASSERT_EQ(expected.size(), 50u);
+  EXPECT_EQ(rvtest::ReadBytes(FilePath()), expected);
+
+  Reopen();
+  EXPECT_EQ(Translated(u"Hi"), u"Hallo");
+  EXPECT_EQ(Dictionary().GetLanguage()->GetName(), u"de");
+}
+
+TEST_F(StringDictionaryTest, ALoadedIdReplacesTheDictionarysOwn) {
+  Dictionary();
+  // A dictionary of language 6 dropped into the folder of language 7.
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveString(u"it"),
+                                         ArchiveInt32(6), ArchiveInt32(0)}));
+  ASSERT_EQ(Dictionary().Load(), 0);
+  EXPECT_EQ(Dictionary().GetLanguage()->GetId(), 6);
+  EXPECT_EQ(Dictionary().GetLanguage()->GetName(), u"it");
+  rvtest::MakeFolder(PathOf("Language/6"));
+  ASSERT_EQ(Dictionary().Save(), 0);
+  EXPECT_TRUE(rvtest::Exists(FilePath(6)));
+}
+
+TEST_F(StringDictionaryTest, LoadTakesOddFilesAsTheyAre) {
+  Dictionary();
+  auto item = [](const std::u16string& source, const std::u16string& translation) {
+    return Concat({ArchiveInt32(1), ArchiveString(source), ArchiveString(translation)});
+  };
+  // Language marker 0, duplicate sources (the first wins), a source the
+  // string table does not hold.
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(0), ArchiveInt32(1), ArchiveInt32(3),
+                                         item(u"Hi", u"one"), item(u"Hi", u"two"),
+                                         item(u"Gone", u"weg")}));
+  ASSERT_EQ(Dictionary().Load(), 0);
+  EXPECT_EQ(Dictionary().GetLanguage()->GetId(), 7);
+  EXPECT_EQ(Translated(u"Hi"), u"one");
+  EXPECT_EQ(Translated(u"Gone"), u"weg");
+
+  // Catalogue marker 0 after the language record: no items.
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveString(u"de"),
+                                         ArchiveInt32(7), ArchiveInt32(0)}));
+  ASSERT_EQ(Dictionary().Load(), 0);
+  EXPECT_EQ(Dictionary().FindItem(u"Hi"), nullptr);
+}
+
+TEST_F(StringDictionaryTest, ADamagedFileIsNotKeptByTheApplication) {
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveString(u"de")}));
+  EXPECT_THROW(App().GetStringDictionary(German()), NrvCore::CrvArchiveException);
+  // The next request tries again, and succeeds once the file is mended.
+  EXPECT_THROW(App().GetStringDictionary(German()), NrvCore::CrvArchiveException);
+  std::filesystem::remove(FilePath());
+  ASSERT_NE(App().GetStringDictionary(German()), nullptr);
+}
+
+TEST_F(StringDictionaryTest, OneDictionaryPerLanguageId) {
+  CrvLanguage sameId(u"other name", 7);
+  EXPECT_EQ(App().GetStringDictionary(&sameId), &Dictionary());
+  EXPECT_EQ(App().GetStringDictionary(nullptr), nullptr);
+}
+
+}  // namespace

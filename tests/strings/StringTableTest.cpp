@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "rvResource/rvResource.h"
+#include "tests/support/ProjectFixture.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using NrvResource::IrvStringManager;
+using rvtest::ArchiveInt32;
+using rvtest::ArchiveString;
+using rvtest::Bytes;
+using rvtest::Concat;
+
+class StringTableTest : public rvtest::ProjectTest {
+ protected:
+  IrvStringManager& Table() { return *App().GetStringManager(); }
+  std::string FilePath() const { return PathOf("Resources/string.rvp"); }
+
+  int32_t Add(const std::u16string& text, int32_t fixed) {
+    CrvStringItem* item = nullptr;
+    return Table().AddString(text, fixed, &item);
+  }
+  int32_t CountOf(const std::u16string& text) {
+    return Table().FindString(text)->GetReferenceCount();
+  }
+};
+
+TEST_F(StringTableTest, EmptyProjectGetsResourcesAndAnEmptyTable) {
+  Table();
+  EXPECT_TRUE(rvtest::IsDirectory(PathOf("Resources")));
+  EXPECT_EQ(rvtest::ReadBytes(FilePath()), Concat({ArchiveInt32(1), ArchiveInt32(0)}));
+}
+
+TEST_F(StringTableTest, AddStringRefusesBlankTextsAndOddFlags) {
+  for (const std::u16string& blank :
+       {std::u16string(u" "), std::u16string(u"\t\r\n"), std::u16string(u"\u3000"),
+        std::u16string()}) {
+    EXPECT_EQ(Add(blank, 0), RES_E_INVALID_ARG);
+  }
+  EXPECT_EQ(Add(u"Hello", 2), RES_E_INVALID_ARG);
+  EXPECT_EQ(Add(u"Hello", -1), RES_E_INVALID_ARG);
+  EXPECT_EQ(Table().AddString(u"Hello", 0, nullptr), RES_E_INVALID_ARG);
+  EXPECT_EQ(Table().GetCount(), 0);
+}
+
+TEST_F(StringTableTest, AddStringTrimsAndFindStringDoesNot) {
+  CrvStringItem* item = nullptr;
+  ASSERT_EQ(Table().AddString(u"  Hello \t", 0, &item), 0);
+  EXPECT_EQ(item->GetText(), u"Hello");
+  EXPECT_EQ(item->GetReferenceCount(), 1);
+  EXPECT_EQ(Table().FindString(u"Hello"), item);
+  EXPECT_EQ(Table().FindString(u"  Hello \t"), nullptr);
+  // A text ends at its first U+0000.
+  EXPECT_EQ(Table().AddString(std::u16string(u"Hello\0tail", 10), 0, &item),
+            RES_E_RESOURCE_NAME_REPEAT);
+}
+
+TEST_F(StringTableTest, CountingFollowsTheFixedFlag) {
+  ASSERT_EQ(Add(u"Hello", 0), 0);
+  EXPECT_EQ(Add(u"Hello", 0), RES_E_RESOURCE_NAME_REPEAT);
+  EXPECT_EQ(Add(u"Hello", 0), RES_E_RESOURCE_NAME_REPEAT);
+  EXPECT_EQ(CountOf(u"Hello"), 3);
+
+  ASSERT_EQ(Add(u"Hi", 0), 0);
+  EXPECT_EQ(Add(u"Hi", 1), RES_E_RESOURCE_NAME_REPEAT);  // becomes fixed
+  EXPECT_EQ(Table().FindString(u"Hi")->GetFixed(), 1);
+  EXPECT_EQ(CountOf(u"Hi"), 2);
+  EXPECT_EQ(Add(u"Hi", 1), RES_E_RESOURCE_NAME_REPEAT);  // no change
+  EXPECT_EQ(CountOf(u"Hi"), 2);
+  EXPECT_EQ(Add(u"Hi", 0), RES_E_RESOURCE_NAME_REPEAT);
+  EXPECT_EQ(CountOf(u"Hi"), 3);
+}
+
+TEST_F(StringTableTest, KeysAreCaseSensitiveAndOrderedByCodeUnit) {
+  Add(u"hello", 0);
+  Add(u"Hello", 0);
+  Add(u"Hell", 0);
+  Add(u"\u00C4rger", 0);
+  ASSERT_EQ(Table().GetCount(), 4);
+  EXPECT_EQ(Table().GetAt(0)->GetText(), u"Hell");
+  EXPECT_EQ(Table().GetAt(1)->GetText(), u"Hello");
+  EXPECT_EQ(Table().GetAt(2)->GetText(), u"hello");
+  EXPECT_EQ(Table().GetAt(3)->GetText(), u"\u00C4rger");
+  EXPECT_EQ(Table().GetAt(-1), nullptr);
+  EXPECT_EQ(Table().GetAt(4), nullptr);
+
+  std::vector<CrvStringItem*> all = {nullptr, nullptr};
+  Table().GetStrings(all);
+  ASSERT_EQ(all.size(), 6u);
+  EXPECT_EQ(all[0], nullptr);
+  EXPECT_EQ(all[2]->GetText(), u"Hell");
+}
+
+TEST_F(StringTableTest, ResetAndSweepKeepFixedAndRecountedTexts) {
+  Add(u"fixed", 1);
+  Add(u"loose", 0);
+  Add(u"again", 0);
+  Add(u"again", 0);
+  EXPECT_EQ(Table().ResetReferenceCounts(), 0);
+  EXPECT_EQ(CountOf(u"fixed"), 1);
+  EXPECT_EQ(CountOf(u"loose"), 0);
+  Add(u"again", 0);
+  EXPECT_EQ(Table().RemoveUnreferenced(), 0);
+  ASSERT_EQ(Table().GetCount(), 2);
+  EXPECT_EQ(CountOf(u"fixed"), 1);
+  EXPECT_EQ(CountOf(u"again"), 1);
+  EXPECT_EQ(Table().FindString(u"loose"), nullptr);
+}
+
+TEST_F(StringTableTest, SavesTheDesignedBytesAndLoadsThemBack) {
+  Add(u"Hi", 0);
+  ASSERT_EQ(Table().Save(), 0);
+  const Bytes expected = Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1),
+                                 ArchiveString(u"Hi"), ArchiveInt32(1), Bytes{0x00}});
+  ASSERT_EQ(expected.size(), 25u);
+  EXPECT_EQ(rvtest::ReadBytes(FilePath()), expected);
+
+  Add(u"Hi", 0);
+  Add(u"Fixed", 1);
+  ASSERT_EQ(Table().Save(), 0);
+  Reopen();
+  ASSERT_EQ(Table().GetCount(), 2);
+  EXPECT_EQ(CountOf(u"Hi"), 2);  // counts are kept as stored
+  EXPECT_EQ(Table().FindString(u"Fixed")->GetFixed(), 1);
+}
+
+TEST_F(StringTableTest, LoadTakesOddFilesAsTheyAre) {
+  Table();
+  // Marker 0: empty table.
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(0), ArchiveInt32(3)}));
+  ASSERT_EQ(Table().Load(), 0);
+  EXPECT_EQ(Table().GetCount(), 0);
+
+  // The same text twice: the first record wins; a flag byte of 7 survives.
+  auto entry = [](const std::u16string& text, int32_t count, uint8_t fixed) {
+    return Concat({ArchiveInt32(1), ArchiveString(text), ArchiveInt32(count), Bytes{fixed}});
+  };
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveInt32(3), entry(u"A", 4, 7),
+                                         entry(u"A", 9, 0), entry(u"B", 1, 0)}));
+  ASSERT_EQ(Table().Load(), 0);
+  ASSERT_EQ(Table().GetCount(), 2);
+  EXPECT_EQ(CountOf(u"A"), 4);
+  EXPECT_EQ(Table().FindString(u"A")->GetFixed(), 7);
+  // A flag other than 0 and 1 keeps its count on reset and counts fixed adds.
+  Table().ResetReferenceCounts();
+  EXPECT_EQ(CountOf(u"A"), 4);
+  EXPECT_EQ(Add(u"A", 1), RES_E_RESOURCE_NAME_REPEAT);
+  EXPECT_EQ(CountOf(u"A"), 5);
+}
+
+TEST_F(StringTableTest, DamageRaisesAndKeepsWhatWasRead) {
+  Add(u"gone", 0);
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveInt32(5), ArchiveInt32(1),
+                                         ArchiveString(u"kept"), ArchiveInt32(1), Bytes{0},
+                                         ArchiveInt32(1), Bytes{0xFF, 0xFE, 0xFF, 0x40}}));
+  EXPECT_THROW(Table().Load(), NrvCore::CrvArchiveException);
+  ASSERT_EQ(Table().GetCount(), 1);
+  EXPECT_NE(Table().FindString(u"kept"), nullptr);
+
+  std::filesystem::remove(FilePath());
+  EXPECT_EQ(Table().Load(), RES_E_OPEN_FILE);
+  EXPECT_EQ(Table().GetCount(), 0);
+}
+
+TEST_F(StringTableTest, RemoveStringRefusals) {
+  Add(u"Hello", 0);
+  EXPECT_EQ(Table().RemoveString(u"  "), RES_E_INVALID_ARG);
+  EXPECT_EQ(Table().RemoveString(u"hello"), RES_E_RESOURCE_NOT_EXIST);
+  EXPECT_EQ(Table().RemoveString(u" Hello "), 0);
+  EXPECT_EQ(Table().GetCount(), 0);
+  EXPECT_EQ(Table().Clear(), 0);
+}
+
+}  // namespace
