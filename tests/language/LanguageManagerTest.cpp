@@ -167,6 +167,7 @@ TEST_F(LanguageManagerTest, RemovalDeletesOnlyTheFilesOfOpenDictionaries) {
   IrvLanguage* french = Add(u"fr", 8);
   ASSERT_NE(App().GetStringDictionary(german), nullptr);
   ASSERT_NE(App().GetStringDictionary(french), nullptr);
+  ASSERT_EQ(Languages().Save(), 0);
   Reopen();  // no dictionary open now
   ASSERT_NE(App().GetStringDictionary(Languages().FindLanguage(7)), nullptr);
 

@@ -24,6 +24,8 @@ class StringDictionaryTest : public rvtest::ProjectTest {
     CrvStringItem* item = nullptr;
     App().GetStringManager()->AddString(u"Hello", 0, &item);
     App().GetStringManager()->AddString(u"Hi", 0, &item);
+    App().GetLanguageManager()->Save();
+    App().GetStringManager()->Save();
   }
 
   IrvLanguage* German() { return App().GetLanguageManager()->FindLanguage(7); }
