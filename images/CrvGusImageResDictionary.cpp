@@ -1,1 +1,224 @@
-// placeholder: filled in by its owner
+#include "images/CrvGusImageResDictionary.h"
+
+#include <new>
+
+#include "core/Paths.h"
+#include "core/QueryInterface.h"
+#include "core/RecordCatalogue.h"
+#include "images/CrvGusResDicMgr.h"
+#include "platform/Platform.h"
+#include "rvResource/FileOperHelper.h"
+#include "rvResource/ResourceApplication.h"
+#include "rvResource/ResultCodes.h"
+
+using NrvCore::internal::DecimalText;
+using NrvCore::internal::JoinPath;
+using NrvCore::internal::Trimmed;
+
+namespace {
+
+// Creates the folder when nothing is there yet; a folder that cannot be made
+// shows up in the file operation that needs it.
+std::u16string EnsureFolder(const std::u16string& folder) {
+  if (CrvFileOperHelper::FileDirCheck(folder) == 0) CrvFileOperHelper::CreateDir(folder);
+  return folder;
+}
+
+}  // namespace
+
+CrvGusImageResDictionary::CrvGusImageResDictionary(CrvGusResDicMgr* manager,
+                                                   NrvResource::IrvLanguage* language)
+    : m_manager(manager), m_language(std::u16string(), 0) {
+  m_language.SetName(language->GetName());
+  m_language.SetId(language->GetId());
+}
+
+CrvGusImageResDictionary::~CrvGusImageResDictionary() = default;
+
+int32_t CrvGusImageResDictionary::QueryInterface(const NrvCore::RvGuid& iid,
+                                                 void** object) {
+  return NrvCore::internal::AnswerUnknownOnly(
+      static_cast<NrvResource::IrvImageFileDictionary*>(this), iid, object);
+}
+
+int32_t CrvGusImageResDictionary::Release() {
+  delete this;
+  return 0;
+}
+
+NrvResource::IrvResourceApplication* CrvGusImageResDictionary::GetApplication() {
+  return m_manager->GetApplication();
+}
+
+NrvResource::IrvLanguage* CrvGusImageResDictionary::GetLanguage() { return &m_language; }
+
+// ---- Importing and removing ---------------------------------------------
+
+int32_t CrvGusImageResDictionary::AddImage(const std::u16string& /*name*/,
+                                           const std::u16string& /*fileName*/,
+                                           NrvGDI::Style::CrvImage* /*image*/,
+                                           NrvResource::IrvImageFile** /*record*/) {
+  return RES_E_NO_INTERFACE;
+}
+
+int32_t CrvGusImageResDictionary::Rename(const std::u16string& /*oldName*/,
+                                         const std::u16string& /*newName*/) {
+  return RES_E_NULL_POINTER;
+}
+
+int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
+                                              const std::u16string& sourcePath,
+                                              const std::u16string& fileName,
+                                              NrvResource::IrvImageFile** record) {
+  if (record == nullptr) return RES_E_INVALID_ARG;
+  // Names may repeat in a genius: a taken name is not looked at.
+  const std::u16string key = Trimmed(name);
+  if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
+  const std::u16string source = Trimmed(sourcePath);
+  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
+  const std::u16string file = Trimmed(fileName);
+  if (CrvFileOperHelper::IsImageFileNameValid(file) == 0) return RES_E_FILE_NAME_INVALID;
+  if (CrvFileOperHelper::IsSameFileType(source, file) == 0) return RES_E_FILE_NAME_INVALID;
+
+  // No numbered file name here: a taken file name is either this very
+  // source imported before or a clash the caller must resolve.
+  const std::u16string target = JoinPath(GetFolder(), file);
+  if (CrvFileOperHelper::FileDirCheck(target) != 0) {
+    return CrvFileOperHelper::FileCompare(source, target) != 0 ? RES_E_FILE_ALREADY_EXISTS
+                                                               : RES_E_FILE_NAME_REPEAT;
+  }
+  if (CrvFileOperHelper::FileCopy(source, target) == 0) return RES_E_FILE_COPY;
+
+  CrvImageFile* added = nullptr;
+  try {
+    auto created = std::make_unique<CrvImageFile>(this, key, file);
+    added = created.get();
+    m_records.push_back(std::move(created));
+  } catch (const std::bad_alloc&) {
+    CrvFileOperHelper::FileRemove(target);
+    return RES_E_OUT_OF_MEMORY;
+  }
+  *record = added;
+  return 0;
+}
+
+int32_t CrvGusImageResDictionary::RemoveImage(NrvResource::IrvImageFile* record) {
+  if (record == nullptr) return RES_E_INVALID_ARG;
+  return RemoveByName(record->GetName());
+}
+
+int32_t CrvGusImageResDictionary::RemoveByName(const std::u16string& name) {
+  if (name.empty()) return RES_E_RESOURCE_NAME;
+  const std::u16string key = Trimmed(name);
+  // A blank argument finds nothing, as in FindByName, even where a file
+  // holds a record without a name.
+  if (key.empty()) return RES_E_RESOURCE_NOT_EXIST;
+  for (auto it = m_records.begin(); it != m_records.end(); ++it) {
+    if ((*it)->GetName() != key) continue;
+    if (NrvCore::internal::DeleteStoredFile(**it) != 0) return RES_E_DELETE_FILE;
+    m_records.erase(it);
+    return 0;
+  }
+  return RES_E_RESOURCE_NOT_EXIST;
+}
+
+int32_t CrvGusImageResDictionary::RemoveAll() {
+  while (!m_records.empty()) {
+    if (NrvCore::internal::DeleteStoredFile(*m_records.front()) != 0) {
+      return RES_E_DELETE_FILE;
+    }
+    m_records.erase(m_records.begin());
+  }
+  return 0;
+}
+
+// ---- Lookups: first in list order ----------------------------------------
+
+NrvResource::IrvImageFile* CrvGusImageResDictionary::FindByFileName(
+    const std::u16string& fileName) {
+  const std::u16string file = Trimmed(fileName);
+  if (file.empty()) return nullptr;
+  for (const auto& record : m_records) {
+    if (record->GetFileName() == file) return record.get();
+  }
+  return nullptr;
+}
+
+NrvResource::IrvImageFile* CrvGusImageResDictionary::FindByName(
+    const std::u16string& name) {
+  const std::u16string key = Trimmed(name);
+  if (key.empty()) return nullptr;
+  for (const auto& record : m_records) {
+    if (record->GetName() == key) return record.get();
+  }
+  return nullptr;
+}
+
+int32_t CrvGusImageResDictionary::GetCount() {
+  return static_cast<int32_t>(m_records.size());
+}
+
+NrvResource::IrvImageFile* CrvGusImageResDictionary::GetAt(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= m_records.size()) return nullptr;
+  return m_records[static_cast<size_t>(index)].get();
+}
+
+int32_t CrvGusImageResDictionary::GetAll(std::vector<NrvResource::IrvImageFile*>& records) {
+  records.clear();
+  for (const auto& record : m_records) records.push_back(record.get());
+  return 0;
+}
+
+// ---- Folders and catalogue file ------------------------------------------
+
+std::u16string CrvGusImageResDictionary::GetFolder() {
+  // Genius folder, a further separator, then name/id/Images: the same
+  // folder as the single-separator form, and the form every record's path
+  // shows.
+  std::u16string geniusFolder =
+      static_cast<CrvResourceApplication*>(GetApplication())->GetGeniusFolder();
+  geniusFolder += NrvPlatform::kPathSeparator;
+  const std::u16string nameFolder = EnsureFolder(geniusFolder + m_manager->GetName());
+  const std::u16string languageFolder =
+      EnsureFolder(JoinPath(nameFolder, DecimalText(m_language.GetId())));
+  return EnsureFolder(JoinPath(languageFolder, u"Images"));
+}
+
+std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
+  const std::u16string languageFolder = EnsureFolder(
+      JoinPath(m_manager->GetGeniusNameFolder(), DecimalText(m_language.GetId())));
+  return JoinPath(languageFolder, u"Images.rvp");
+}
+
+int32_t CrvGusImageResDictionary::Load() {
+  m_records.clear();
+  return NrvCore::CrvCatalogueFile::Load(
+      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+int32_t CrvGusImageResDictionary::Save() {
+  return NrvCore::CrvCatalogueFile::Save(
+      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
+  // Unlike a language's Images.rvp there is no catalogue marker between the
+  // language record and the count.
+  if (archive.IsStoring()) {
+    archive.WriteInt32(1);
+    m_language.Serialize(archive);
+    archive.WriteInt32(GetCount());
+    for (const auto& record : m_records) record->Serialize(archive);
+    return;
+  }
+  if (archive.ReadInt32() == 0) return;
+  m_language.Serialize(archive);
+  const int32_t count = archive.ReadInt32();
+  // Each record reads at least its marker, so a count beyond the data ends
+  // at the end of the data instead of allocating ahead.
+  for (int32_t i = 0; i < count; ++i) {
+    auto record = std::make_unique<CrvImageFile>(this, std::u16string(), std::u16string());
+    record->Serialize(archive);
+    m_records.push_back(std::move(record));
+  }
+}
