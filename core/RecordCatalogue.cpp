@@ -42,6 +42,44 @@ std::optional<std::u16string> MakeUniqueFileName(
   return std::nullopt;
 }
 
+int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePath,
+                      const std::u16string& fileName,
+                      const std::function<bool(const std::u16string&)>& isNameTaken,
+                      const std::function<bool(const std::u16string&)>& isFileNameValid,
+                      const std::function<bool(const std::u16string&)>& isCandidateValid,
+                      const std::function<std::u16string()>& folder,
+                      PreparedImport* prepared) {
+  std::u16string key = Trimmed(name);
+  if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
+  if (isNameTaken(key)) {
+    const std::optional<std::u16string> free = MakeUniqueName(key, isNameTaken);
+    if (!free) return RES_E_RESOURCE_NAME_REPEAT;
+    key = *free;
+  }
+  const std::u16string source = Trimmed(sourcePath);
+  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
+  std::u16string file = Trimmed(fileName);
+  if (!isFileNameValid(file) || CrvFileOperHelper::IsSameFileType(source, file) == 0) {
+    return RES_E_FILE_NAME_INVALID;
+  }
+  // A file of that name is never overwritten, nor compared with the source,
+  // whether a record names it or not.
+  const std::u16string destination = folder();
+  std::u16string target = JoinPath(destination, file);
+  if (CrvFileOperHelper::FileDirCheck(target) != 0) {
+    const std::optional<std::u16string> free =
+        MakeUniqueFileName(destination, file, isCandidateValid);
+    if (!free) return RES_E_FILE_NAME_REPEAT;
+    file = *free;
+    target = JoinPath(destination, file);
+  }
+  if (CrvFileOperHelper::FileCopy(source, target) == 0) return RES_E_FILE_COPY;
+  prepared->name = std::move(key);
+  prepared->fileName = std::move(file);
+  prepared->target = std::move(target);
+  return 0;
+}
+
 bool ForEachProjectLanguage(
     NrvResource::IrvResourceApplication* application,
     const std::function<bool(NrvResource::IrvLanguage*)>& visit) {

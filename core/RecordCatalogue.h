@@ -50,6 +50,67 @@ bool ForEachProjectLanguage(
     NrvResource::IrvResourceApplication* application,
     const std::function<bool(NrvResource::IrvLanguage*)>& visit);
 
+// What an import has settled once its checks passed and its copy is made.
+struct PreparedImport {
+  std::u16string name;      // the trimmed, possibly numbered resource name
+  std::u16string fileName;  // the trimmed, possibly numbered stored file name
+  std::u16string target;    // folder + separator + fileName, now holding the copy
+};
+
+// The checks and the copy of an import into a catalogue, in their fixed
+// order: the trimmed name must be valid (RES_E_RESOURCE_NAME) and is
+// numbered when taken (RES_E_RESOURCE_NAME_REPEAT when no number is free);
+// the trimmed source must be found (RES_E_SOURCE_FILE_INVALID); the trimmed
+// file name must pass isFileNameValid and keep the source's extension
+// (RES_E_FILE_NAME_INVALID); a file name already in the folder is numbered
+// with candidates that pass isCandidateValid (RES_E_FILE_NAME_REPEAT); the
+// copy never overwrites (RES_E_FILE_COPY). Returns 0 and fills prepared.
+int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePath,
+                      const std::u16string& fileName,
+                      const std::function<bool(const std::u16string&)>& isNameTaken,
+                      const std::function<bool(const std::u16string&)>& isFileNameValid,
+                      const std::function<bool(const std::u16string&)>& isCandidateValid,
+                      const std::function<std::u16string()>& folder,
+                      PreparedImport* prepared);
+
+// The dictionary of one language, as the application opens it.
+template <class Dictionary>
+using DictionaryOf = std::function<Dictionary*(NrvResource::IrvLanguage*)>;
+
+// The removal cascade: removes name from the dictionary of every project
+// language, saving each one that removed it. Stops, and returns false, at a
+// language whose translated file could not be deleted; the languages before
+// it keep their change.
+template <class Dictionary>
+bool RemoveFromEveryLanguage(NrvResource::IrvResourceApplication* application,
+                             const DictionaryOf<Dictionary>& dictionaryOf,
+                             const std::u16string& name) {
+  return ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
+    Dictionary* dictionary = dictionaryOf(language);
+    if (dictionary == nullptr) return true;
+    const int32_t result = dictionary->RemoveByName(name);
+    if (result == 0) dictionary->Save();
+    return result != RES_E_DELETE_FILE;
+  });
+}
+
+// The rename cascade: renames in the dictionary of every project language.
+// With saveEach, a dictionary that renamed the name or had no translation
+// of it is saved at once; otherwise the dictionaries wait for their Save.
+template <class Dictionary>
+void RenameInEveryLanguage(NrvResource::IrvResourceApplication* application,
+                           const DictionaryOf<Dictionary>& dictionaryOf,
+                           const std::u16string& oldName, const std::u16string& newName,
+                           bool saveEach) {
+  ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
+    Dictionary* dictionary = dictionaryOf(language);
+    if (dictionary == nullptr) return true;
+    const int32_t result = dictionary->Rename(oldName, newName);
+    if (saveEach && (result == 0 || result == RES_E_RESOURCE_NOT_EXIST)) dictionary->Save();
+    return true;
+  });
+}
+
 // Named records ordered by plain UTF-16 code unit comparison; owns them.
 template <class Record>
 class RecordMap {
@@ -110,6 +171,44 @@ class RecordMap {
  private:
   Map m_records;
 };
+
+// Gives the record under the trimmed old name the trimmed new name, in the
+// record and as its key; no cascade. RES_E_INVALID_ARG when either name is
+// invalid, RES_E_RESOURCE_NOT_EXIST for an unknown old name,
+// RES_E_RESOURCE_NAME_REPEAT when the new name is taken (the old one too).
+// isNameTaken is the container's own name lookup.
+template <class Record>
+int32_t RenameRecord(RecordMap<Record>& records, const std::u16string& oldName,
+                     const std::u16string& newName,
+                     const std::function<bool(const std::u16string&)>& isNameTaken) {
+  const std::u16string oldKey = Trimmed(oldName);
+  const std::u16string newKey = Trimmed(newName);
+  if (CrvFileOperHelper::IsResNameValid(oldKey) == 0 ||
+      CrvFileOperHelper::IsResNameValid(newKey) == 0) {
+    return RES_E_INVALID_ARG;
+  }
+  Record* record = records.Find(oldKey);
+  if (record == nullptr || !isNameTaken(oldKey)) return RES_E_RESOURCE_NOT_EXIST;
+  if (isNameTaken(newKey)) return RES_E_RESOURCE_NAME_REPEAT;
+  record->SetName(newKey);
+  records.Rekey(oldKey, newKey);
+  return 0;
+}
+
+// The record under the trimmed name, or null (also for an empty name).
+template <class Record>
+Record* FindByTrimmedName(const RecordMap<Record>& records, const std::u16string& name) {
+  const std::u16string key = Trimmed(name);
+  return key.empty() ? nullptr : records.Find(key);
+}
+
+// The first record in name order with the trimmed file name, or null.
+template <class Record>
+Record* FindByTrimmedFileName(const RecordMap<Record>& records,
+                              const std::u16string& fileName) {
+  const std::u16string file = Trimmed(fileName);
+  return file.empty() ? nullptr : records.FindByFileName(file);
+}
 
 // Deletes a record's stored file when it is there. RES_E_DELETE_FILE when
 // it cannot be deleted. A missing file is no failure; nor is a stored name

@@ -82,57 +82,31 @@ int32_t CrvImageFileManager::ImportImage(const std::u16string& name,
                                          const std::u16string& fileName,
                                          NrvResource::IrvImageFile** record) {
   if (record == nullptr) return RES_E_INVALID_ARG;
-  std::u16string key = Trimmed(name);
-  if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
-  if (FindByName(key) != nullptr) {
-    std::optional<std::u16string> free = MakeUniqueName(key);
-    if (!free) return RES_E_RESOURCE_NAME_REPEAT;
-    key = *free;
-  }
-  const std::u16string source = Trimmed(sourcePath);
-  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
-  std::u16string file = Trimmed(fileName);
-  if (CrvFileOperHelper::IsImageFileNameValid(file) == 0) return RES_E_FILE_NAME_INVALID;
-  if (CrvFileOperHelper::IsSameFileType(source, file) == 0) return RES_E_FILE_NAME_INVALID;
-
-  const std::u16string folder = GetFolder();
-  std::u16string target = JoinPath(folder, file);
-  if (CrvFileOperHelper::FileDirCheck(target) != 0) {
-    std::optional<std::u16string> free = MakeUniqueFileName(folder, file);
-    if (!free) return RES_E_FILE_NAME_REPEAT;
-    file = *free;
-    target = JoinPath(folder, file);
-  }
-  if (CrvFileOperHelper::FileCopy(source, target) == 0) return RES_E_FILE_COPY;
+  NrvCore::internal::PreparedImport prepared;
+  const int32_t result = NrvCore::internal::PrepareImport(
+      name, sourcePath, fileName,
+      [this](const std::u16string& candidate) { return FindByName(candidate) != nullptr; },
+      [](const std::u16string& file) {
+        return CrvFileOperHelper::IsImageFileNameValid(file) != 0;
+      },
+      // A numbered candidate keeps the extension just checked: any passes.
+      [](const std::u16string& candidate) {
+        return CrvFileOperHelper::IsFileNameValid(RES_FILE_ALL, candidate) != 0;
+      },
+      [this] { return GetFolder(); }, &prepared);
+  if (result != 0) return result;
 
   CrvImageFile* added = nullptr;
   try {
-    auto created = std::make_unique<CrvImageFile>(this, key, file);
+    auto created = std::make_unique<CrvImageFile>(this, prepared.name, prepared.fileName);
     added = created.get();
-    m_records.Insert(key, std::move(created));
+    m_records.Insert(prepared.name, std::move(created));
   } catch (const std::bad_alloc&) {
-    CrvFileOperHelper::FileRemove(target);
+    CrvFileOperHelper::FileRemove(prepared.target);
     return RES_E_OUT_OF_MEMORY;
   }
   *record = added;
   return 0;
-}
-
-std::optional<std::u16string> CrvImageFileManager::MakeUniqueName(
-    const std::u16string& base) {
-  return NrvCore::internal::MakeUniqueName(
-      base, [this](const std::u16string& candidate) {
-        return FindByName(candidate) != nullptr;
-      });
-}
-
-std::optional<std::u16string> CrvImageFileManager::MakeUniqueFileName(
-    const std::u16string& folder, const std::u16string& fileName) {
-  // Any extension passes here: the base name has been checked already.
-  return NrvCore::internal::MakeUniqueFileName(
-      folder, fileName, [](const std::u16string& candidate) {
-        return CrvFileOperHelper::IsFileNameValid(RES_FILE_ALL, candidate) != 0;
-      });
 }
 
 // ---- Removing and renaming ----------------------------------------------
@@ -151,15 +125,12 @@ int32_t CrvImageFileManager::RemoveByName(const std::u16string& name) {
 }
 
 bool CrvImageFileManager::RemoveTranslations(const std::u16string& name) {
-  return NrvCore::internal::ForEachProjectLanguage(
-      m_application, [this, &name](NrvResource::IrvLanguage* language) {
-        NrvResource::IrvImageFileDictionary* dictionary =
-            m_application->GetImageFileDictionary(language);
-        if (dictionary == nullptr) return true;
-        const int32_t result = dictionary->RemoveByName(name);
-        if (result == 0) dictionary->Save();
-        return result != RES_E_DELETE_FILE;
-      });
+  return NrvCore::internal::RemoveFromEveryLanguage<NrvResource::IrvImageFileDictionary>(
+      m_application,
+      [this](NrvResource::IrvLanguage* language) {
+        return m_application->GetImageFileDictionary(language);
+      },
+      name);
 }
 
 int32_t CrvImageFileManager::RemoveRecord(const std::u16string& name) {
@@ -176,31 +147,20 @@ int32_t CrvImageFileManager::Rename(const std::u16string& oldName,
 
 int32_t CrvImageFileManager::RenameRecord(const std::u16string& oldName,
                                           const std::u16string& newName) {
-  const std::u16string oldKey = Trimmed(oldName);
-  const std::u16string newKey = Trimmed(newName);
-  if (CrvFileOperHelper::IsResNameValid(oldKey) == 0 ||
-      CrvFileOperHelper::IsResNameValid(newKey) == 0) {
-    return RES_E_INVALID_ARG;
-  }
-  NrvResource::IrvImageFile* record = FindByName(oldKey);
-  if (record == nullptr) return RES_E_RESOURCE_NOT_EXIST;
-  if (FindByName(newKey) != nullptr) return RES_E_RESOURCE_NAME_REPEAT;
-  record->SetName(newKey);
-  m_records.Rekey(oldKey, newKey);
-  return 0;
+  return NrvCore::internal::RenameRecord(
+      m_records, oldName, newName,
+      [this](const std::u16string& key) { return FindByName(key) != nullptr; });
 }
 
 void CrvImageFileManager::RenameTranslations(const std::u16string& oldName,
                                              const std::u16string& newName) {
-  NrvCore::internal::ForEachProjectLanguage(
-      m_application, [this, &oldName, &newName](NrvResource::IrvLanguage* language) {
-        NrvResource::IrvImageFileDictionary* dictionary =
-            m_application->GetImageFileDictionary(language);
-        if (dictionary == nullptr) return true;
-        const int32_t result = dictionary->Rename(oldName, newName);
-        if (result == 0 || result == RES_E_RESOURCE_NOT_EXIST) dictionary->Save();
-        return true;
-      });
+  // Every language's dictionary is saved at once, renamed or not.
+  NrvCore::internal::RenameInEveryLanguage<NrvResource::IrvImageFileDictionary>(
+      m_application,
+      [this](NrvResource::IrvLanguage* language) {
+        return m_application->GetImageFileDictionary(language);
+      },
+      oldName, newName, /*saveEach=*/true);
 }
 
 int32_t CrvImageFileManager::RemoveAll() {
@@ -214,15 +174,11 @@ void CrvImageFileManager::Clear() { m_records.Clear(); }
 
 NrvResource::IrvImageFile* CrvImageFileManager::FindByFileName(
     const std::u16string& fileName) {
-  const std::u16string file = Trimmed(fileName);
-  if (file.empty()) return nullptr;
-  return m_records.FindByFileName(file);
+  return NrvCore::internal::FindByTrimmedFileName(m_records, fileName);
 }
 
 NrvResource::IrvImageFile* CrvImageFileManager::FindByName(const std::u16string& name) {
-  const std::u16string key = Trimmed(name);
-  if (key.empty()) return nullptr;
-  return m_records.Find(key);
+  return NrvCore::internal::FindByTrimmedName(m_records, name);
 }
 
 int32_t CrvImageFileManager::GetCount() { return m_records.Count(); }

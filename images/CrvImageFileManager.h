@@ -60,9 +60,6 @@ class CrvImageFileManager : public NrvResource::IrvImageFileManager {
  protected:
   CrvResourceApplication* Application();
 
-  std::optional<std::u16string> MakeUniqueName(const std::u16string& base);
-  std::optional<std::u16string> MakeUniqueFileName(const std::u16string& folder,
-                                                   const std::u16string& fileName);
   // Renames old to new in every language's image dictionary, saving each one
   // that renamed it or had no translation of that name.
   void RenameTranslations(const std::u16string& oldName, const std::u16string& newName);

@@ -71,63 +71,28 @@ int32_t CrvResourceFileManager::ImportFile(const std::u16string& name, int32_t t
                                            const std::u16string& fileName,
                                            NrvResource::IrvResourceFile** record) {
   if (record == nullptr) return RES_E_INVALID_ARG;
-
-  std::u16string resourceName = Trimmed(name);
-  if (CrvFileOperHelper::IsResNameValid(resourceName) == 0) return RES_E_RESOURCE_NAME;
-  if (FindByName(resourceName) != nullptr) {
-    const std::optional<std::u16string> free = MakeUniqueName(resourceName);
-    if (!free) return RES_E_RESOURCE_NAME_REPEAT;
-    resourceName = *free;
-  }
-
-  const std::u16string source = Trimmed(sourcePath);
-  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
-
-  std::u16string storedName = Trimmed(fileName);
-  if (CrvFileOperHelper::IsFileNameValid(type, storedName) == 0 ||
-      CrvFileOperHelper::IsSameFileType(source, storedName) == 0) {
-    return RES_E_FILE_NAME_INVALID;
-  }
-
-  const std::u16string folder = GetFolder(type);
-  std::u16string target = JoinPath(folder, storedName);
-  if (CrvFileOperHelper::FileDirCheck(target) != 0) {
-    // A file of that name is never overwritten, whether a record names it or not.
-    const std::optional<std::u16string> free = MakeUniqueFileName(folder, storedName, type);
-    if (!free) return RES_E_FILE_NAME_REPEAT;
-    storedName = *free;
-    target = JoinPath(folder, storedName);
-  }
-
-  if (CrvFileOperHelper::FileCopy(source, target) == 0) return RES_E_FILE_COPY;
+  const auto fitsCategory = [type](const std::u16string& file) {
+    return CrvFileOperHelper::IsFileNameValid(type, file) != 0;
+  };
+  NrvCore::internal::PreparedImport prepared;
+  const int32_t result = NrvCore::internal::PrepareImport(
+      name, sourcePath, fileName,
+      [this](const std::u16string& candidate) { return FindByName(candidate) != nullptr; },
+      fitsCategory, fitsCategory, [this, type] { return GetFolder(type); }, &prepared);
+  if (result != 0) return result;
 
   try {
-    auto created = std::make_unique<CrvResourceFile>(this, type, resourceName, storedName);
+    auto created =
+        std::make_unique<CrvResourceFile>(this, type, prepared.name, prepared.fileName);
     *record = created.get();
-    m_records.Insert(resourceName, std::move(created));
+    m_records.Insert(prepared.name, std::move(created));
   } catch (const std::bad_alloc&) {
     // The copy would otherwise stay behind with no record naming it.
     *record = nullptr;
-    CrvFileOperHelper::FileRemove(target);
+    CrvFileOperHelper::FileRemove(prepared.target);
     return RES_E_OUT_OF_MEMORY;
   }
   return 0;
-}
-
-std::optional<std::u16string> CrvResourceFileManager::MakeUniqueName(
-    const std::u16string& base) {
-  return NrvCore::internal::MakeUniqueName(
-      base, [this](const std::u16string& candidate) {
-        return FindByName(candidate) != nullptr;
-      });
-}
-
-std::optional<std::u16string> CrvResourceFileManager::MakeUniqueFileName(
-    const std::u16string& folder, const std::u16string& fileName, int32_t type) {
-  return NrvCore::internal::MakeUniqueFileName(
-      folder, fileName, [type](const std::u16string& candidate) {
-        return CrvFileOperHelper::IsFileNameValid(type, candidate) != 0;
-      });
 }
 
 // ---- Removal -------------------------------------------------------------
@@ -144,15 +109,12 @@ int32_t CrvResourceFileManager::RemoveByName(const std::u16string& name) {
 }
 
 bool CrvResourceFileManager::RemoveTranslations(const std::u16string& name) {
-  return NrvCore::internal::ForEachProjectLanguage(
-      m_application, [this, &name](NrvResource::IrvLanguage* language) {
-        NrvResource::IrvResourceFileDictionary* dictionary =
-            m_application->GetResourceFileDictionary(language);
-        if (dictionary == nullptr) return true;
-        const int32_t result = dictionary->RemoveByName(name);
-        if (result == 0) dictionary->Save();
-        return result != RES_E_DELETE_FILE;
-      });
+  return NrvCore::internal::RemoveFromEveryLanguage<NrvResource::IrvResourceFileDictionary>(
+      m_application,
+      [this](NrvResource::IrvLanguage* language) {
+        return m_application->GetResourceFileDictionary(language);
+      },
+      name);
 }
 
 int32_t CrvResourceFileManager::RemoveRecord(const std::u16string& name) {
@@ -178,46 +140,33 @@ int32_t CrvResourceFileManager::Rename(const std::u16string& oldName,
 
 int32_t CrvResourceFileManager::RenameRecord(const std::u16string& oldName,
                                              const std::u16string& newName) {
-  const std::u16string oldKey = Trimmed(oldName);
-  const std::u16string newKey = Trimmed(newName);
-  if (CrvFileOperHelper::IsResNameValid(oldKey) == 0 ||
-      CrvFileOperHelper::IsResNameValid(newKey) == 0) {
-    return RES_E_INVALID_ARG;
-  }
-  if (FindByName(oldKey) == nullptr) return RES_E_RESOURCE_NOT_EXIST;
-  CrvResourceFile* record = m_records.Find(oldKey);
-  if (record == nullptr) return RES_E_RESOURCE_NOT_EXIST;
-  if (FindByName(newKey) != nullptr) return RES_E_RESOURCE_NAME_REPEAT;
-  record->SetName(newKey);
-  m_records.Rekey(oldKey, newKey);
-  return 0;
+  return NrvCore::internal::RenameRecord(
+      m_records, oldName, newName,
+      [this](const std::u16string& key) { return FindByName(key) != nullptr; });
 }
 
 void CrvResourceFileManager::RenameTranslations(const std::u16string& oldName,
                                                 const std::u16string& newName) {
   // Every language is visited whatever its dictionary answers; the changed
   // dictionaries wait for their own Save.
-  NrvCore::internal::ForEachProjectLanguage(
-      m_application, [this, &oldName, &newName](NrvResource::IrvLanguage* language) {
-        NrvResource::IrvResourceFileDictionary* dictionary =
-            m_application->GetResourceFileDictionary(language);
-        if (dictionary != nullptr) dictionary->Rename(oldName, newName);
-        return true;
-      });
+  NrvCore::internal::RenameInEveryLanguage<NrvResource::IrvResourceFileDictionary>(
+      m_application,
+      [this](NrvResource::IrvLanguage* language) {
+        return m_application->GetResourceFileDictionary(language);
+      },
+      oldName, newName, /*saveEach=*/false);
 }
 
 // ---- Lookups -------------------------------------------------------------
 
 NrvResource::IrvResourceFile* CrvResourceFileManager::FindByFileName(
     const std::u16string& fileName) {
-  const std::u16string key = Trimmed(fileName);
-  return key.empty() ? nullptr : m_records.FindByFileName(key);
+  return NrvCore::internal::FindByTrimmedFileName(m_records, fileName);
 }
 
 NrvResource::IrvResourceFile* CrvResourceFileManager::FindByName(
     const std::u16string& name) {
-  const std::u16string key = Trimmed(name);
-  return key.empty() ? nullptr : m_records.Find(key);
+  return NrvCore::internal::FindByTrimmedName(m_records, name);
 }
 
 int32_t CrvResourceFileManager::GetCount() { return m_records.Count(); }

@@ -60,10 +60,6 @@ class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
   // The files folder with the suffix of the category (none for other types).
   static std::u16string CategoryFolder(const std::u16string& filesFolder, int32_t type);
 
-  std::optional<std::u16string> MakeUniqueName(const std::u16string& base);
-  std::optional<std::u16string> MakeUniqueFileName(const std::u16string& folder,
-                                                   const std::u16string& fileName,
-                                                   int32_t type);
   // Renames old to new in every language's file dictionary; saves nothing.
   void RenameTranslations(const std::u16string& oldName, const std::u16string& newName);
   // Removes name from every language's file dictionary, saving each one that
