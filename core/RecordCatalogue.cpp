@@ -33,7 +33,9 @@ std::optional<std::u16string> MakeUniqueFileName(
   const std::u16string extension =
       dot == std::u16string::npos ? std::u16string() : fileName.substr(dot);
   for (int32_t k = 1; k < INT32_MAX; ++k) {
-    const std::u16string candidate = stem + DecimalText(k) + extension;
+    std::u16string candidate = stem;
+    candidate += DecimalText(k);
+    candidate += extension;
     if (!isValid(candidate)) return std::nullopt;
     if (CrvFileOperHelper::FileDirCheck(JoinPath(folder, candidate)) == 0) {
       return candidate;

@@ -2,7 +2,11 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Run as root; otherwise it prints the apt command to run.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libgtest-dev libgmock-dev pkg-config)
+# libclang-rt-14-dev: clang's sanitizer and libFuzzer runtimes (scripts/fuzz.sh).
+# libcli11-dev, nlohmann-json3-dev, libgettextpo-dev: rvres; gettext: msgfmt,
+# which its tests run on the PO files rvres writes.
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev pkg-config
+  libcli11-dev nlohmann-json3-dev libgettextpo-dev gettext)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "${package}" >/dev/null 2>&1 || missing+=("${package}")

@@ -26,7 +26,8 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes) {
     bytes.insert(bytes.end(), chunk, chunk + count);
   }
   const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  // Nothing was written, so closing cannot lose data.
+  (void)std::fclose(file);
   if (failed) bytes.clear();
   return !failed;
 }
@@ -51,7 +52,8 @@ int32_t CrvImage::SaveAs(const char16_t* path) {
             std::fwrite(m_bytes.data(), 1, m_bytes.size(), file) == m_bytes.size();
   ok = std::fclose(file) == 0 && ok;
   if (!ok) {
-    std::remove(target.c_str());
+    // A partial picture must not stay; if it cannot go, 0 still says so.
+    (void)std::remove(target.c_str());
     return 0;
   }
   return 1;

@@ -23,8 +23,11 @@
 
 class RVRESOURCE_EXPORT CrvFileOperHelper {
  public:
-  // Copies nothing: the class has no instance data.
-  CrvFileOperHelper& operator=(const CrvFileOperHelper&) { return *this; }
+  // Copies nothing: the class has no instance data (so assigning an object
+  // to itself is harmless too).
+  CrvFileOperHelper& operator=(const CrvFileOperHelper&) {  // NOLINT(cert-oop54-cpp)
+    return *this;
+  }
 
   // A resource name: not empty, at most m_nMaxLength units, none of
   // \ / : * ? " > < | and no U+0000.

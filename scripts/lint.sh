@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Static analysis: clang-tidy (checks in .clang-tidy) and cppcheck over the
+# library, the host libraries and the tools, and a clang-format check of
+# every C++ file. Fails on any finding.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build/lint
+cmake -S . -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DRVRESOURCE_BUILD_TESTS=OFF >/dev/null
+sources='(core|application|fileops|language|strings|images|resourcefiles|platform|host|tools)/'
+
+echo "==> clang-tidy"
+run-clang-tidy-14 -p "${build}" -quiet "$(pwd)/${sources}" >"${build}/clang-tidy.log" 2>&1 || true
+if grep -E "(warning|error):" "${build}/clang-tidy.log"; then
+  echo "clang-tidy found problems (see above)" >&2
+  exit 1
+fi
+
+echo "==> cppcheck"
+cppcheck --enable=warning,performance,portability --inline-suppr --error-exitcode=1 -q \
+  --std=c++20 --language=c++ -I include -I . --suppress=missingIncludeSystem \
+  core application fileops language strings images resourcefiles platform host tools
+
+echo "==> clang-format"
+git ls-files '*.cpp' '*.h' | xargs clang-format-14 --dry-run --Werror
