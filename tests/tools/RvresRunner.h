@@ -1,0 +1,58 @@
+// Runs the built rvres on temporary project folders and reads what it left.
+#ifndef RVRESOURCE_TESTS_TOOLS_RVRES_RUNNER_H_
+#define RVRESOURCE_TESTS_TOOLS_RVRES_RUNNER_H_
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/TestFiles.h"
+
+namespace rvtest {
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Every file and folder under a folder, by relative path, with the bytes of
+// the files: two snapshots are equal when nothing on disk changed.
+std::map<std::string, Bytes> Snapshot(const std::string& folder);
+
+// A temporary folder with a project folder "p" in it, and rvres to run.
+class RvresTest : public ::testing::Test {
+ protected:
+  // rvres with args; stdout and stderr captured.
+  RunResult Run(const std::vector<std::string>& args);
+  // rvres --json with args, which must succeed; its stdout parsed.
+  nlohmann::json Json(const std::vector<std::string>& args);
+  // Runs rvres and expects success.
+  void Ok(const std::vector<std::string>& args);
+
+  // The project folder (not made yet).
+  const std::string& P() const { return m_project; }
+  std::string InP(const std::string& relative) const { return m_project + "/" + relative; }
+  // A file of a few bytes named name, outside the project.
+  std::string Source(const std::string& name, const std::string& content = "bytes");
+  // init, then languages 2 (Deutsch) and 3 (Francais).
+  void MakeProject();
+
+  TempFolder m_temp;
+
+ private:
+  std::string m_project = m_temp.Join("p");
+  int m_runs = 0;
+};
+
+// A failure as rvres prints it: "<message> (0x2000....)".
+::testing::AssertionResult FailedWith(const RunResult& result, const std::string& message,
+                                      const std::string& code);
+
+}  // namespace rvtest
+
+#endif  // RVRESOURCE_TESTS_TOOLS_RVRES_RUNNER_H_

@@ -1,0 +1,324 @@
+#include "CatalogueDecoder.h"
+
+#include <filesystem>
+
+#include <rvResource/rvResource.h>
+
+#include "Errors.h"
+#include "Output.h"
+#include "ProjectLayout.h"
+
+namespace rvres {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct KindEntry {
+  CatalogueKind kind;
+  const char* name;
+  const char* description;
+};
+
+constexpr KindEntry kKinds[] = {
+    {CatalogueKind::kLanguageList, "language-list", "language list"},
+    {CatalogueKind::kStringTable, "string-table", "string table"},
+    {CatalogueKind::kStringDictionary, "string-dictionary", "string dictionary of a language"},
+    {CatalogueKind::kImageCatalogue, "image-catalogue", "image catalogue"},
+    {CatalogueKind::kImageDictionary, "image-dictionary", "image dictionary of a language"},
+    {CatalogueKind::kGeniusDictionary, "genius-dictionary",
+     "Genius image dictionary of a language"},
+    {CatalogueKind::kFileCatalogue, "file-catalogue", "resource file catalogue"},
+    {CatalogueKind::kFileDictionary, "file-dictionary",
+     "resource file dictionary of a language"},
+};
+
+const KindEntry& Entry(CatalogueKind kind) {
+  for (const KindEntry& entry : kKinds) {
+    if (entry.kind == kind) return entry;
+  }
+  return kKinds[0];
+}
+
+// Each reader mirrors the loader of its record: the marker first, and only
+// a marker other than 0 lets the fields follow.
+void ReadLanguage(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
+  record.offset = archive.GetOffset();
+  record.marker = archive.ReadInt32();
+  if (record.marker == 0) return;
+  record.name = archive.ReadString();
+  record.number = archive.ReadInt32();
+  record.read = true;
+}
+
+void ReadStringEntry(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
+  record.offset = archive.GetOffset();
+  record.marker = archive.ReadInt32();
+  if (record.marker == 0) return;
+  record.name = archive.ReadString();
+  record.number = archive.ReadInt32();
+  record.fixed = archive.ReadByte();
+  record.read = true;
+}
+
+void ReadTranslation(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
+  record.offset = archive.GetOffset();
+  record.marker = archive.ReadInt32();
+  if (record.marker == 0) return;
+  record.name = archive.ReadString();
+  record.value = archive.ReadString();
+  record.read = true;
+}
+
+void ReadImage(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
+  record.offset = archive.GetOffset();
+  record.marker = archive.ReadInt32();
+  if (record.marker == 0) return;
+  record.name = archive.ReadString();
+  record.value = archive.ReadString();
+  record.read = true;
+}
+
+void ReadFile(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
+  record.offset = archive.GetOffset();
+  record.number = RES_FILE_AUDIO;  // what the loader's fresh record holds
+  record.marker = archive.ReadInt32();
+  if (record.marker == 0) return;
+  record.number = archive.ReadByte();
+  record.name = archive.ReadString();
+  record.value = archive.ReadString();
+  record.read = true;
+}
+
+using RecordReader = void (*)(NrvCore::CrvArchive&, CatalogueRecord&);
+
+RecordReader ReaderOf(CatalogueKind kind) {
+  switch (kind) {
+    case CatalogueKind::kLanguageList:
+      return ReadLanguage;
+    case CatalogueKind::kStringTable:
+      return ReadStringEntry;
+    case CatalogueKind::kStringDictionary:
+      return ReadTranslation;
+    case CatalogueKind::kImageCatalogue:
+    case CatalogueKind::kImageDictionary:
+    case CatalogueKind::kGeniusDictionary:
+      return ReadImage;
+    case CatalogueKind::kFileCatalogue:
+    case CatalogueKind::kFileDictionary:
+      return ReadFile;
+  }
+  return ReadImage;
+}
+
+// The count and the records of a body.
+void ReadRecords(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
+  out.count = archive.ReadInt32();
+  const RecordReader read = ReaderOf(out.kind);
+  for (int32_t i = 0; i < *out.count; ++i) {
+    out.records.emplace_back();
+    read(archive, out.records.back());
+  }
+}
+
+void ReadBody(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
+  out.size = archive.GetRemaining();
+  switch (out.kind) {
+    case CatalogueKind::kLanguageList:
+    case CatalogueKind::kStringTable:
+    case CatalogueKind::kImageCatalogue:
+    case CatalogueKind::kFileCatalogue:
+      out.marker = archive.ReadInt32();
+      if (*out.marker != 0) ReadRecords(archive, out);
+      break;
+    case CatalogueKind::kStringDictionary:
+      // The language record comes first, without a marker of its own before it.
+      out.language.emplace();
+      ReadLanguage(archive, *out.language);
+      out.catalogueMarker = archive.ReadInt32();
+      if (*out.catalogueMarker != 0) ReadRecords(archive, out);
+      break;
+    case CatalogueKind::kImageDictionary:
+    case CatalogueKind::kFileDictionary:
+      out.marker = archive.ReadInt32();
+      if (*out.marker == 0) break;
+      out.language.emplace();
+      ReadLanguage(archive, *out.language);
+      out.catalogueMarker = archive.ReadInt32();
+      if (*out.catalogueMarker != 0) ReadRecords(archive, out);
+      break;
+    case CatalogueKind::kGeniusDictionary:
+      // No body marker between the language record and the count.
+      out.marker = archive.ReadInt32();
+      if (*out.marker == 0) break;
+      out.language.emplace();
+      ReadLanguage(archive, *out.language);
+      ReadRecords(archive, out);
+      break;
+  }
+  out.trailingBytes = archive.GetRemaining();
+}
+
+Json RecordJson(CatalogueKind kind, const CatalogueRecord& record) {
+  Json out = {{"offset", record.offset}, {"marker", record.marker}};
+  if (!record.read && record.marker != 0) out["cutOff"] = true;
+  if (!record.read) return out;
+  switch (kind) {
+    case CatalogueKind::kLanguageList:
+      out["name"] = U8(record.name);
+      out["id"] = record.number;
+      break;
+    case CatalogueKind::kStringTable:
+      out["text"] = U8(record.name);
+      out["count"] = record.number;
+      out["fixed"] = record.fixed;
+      break;
+    case CatalogueKind::kStringDictionary:
+      out["source"] = U8(record.name);
+      out["translation"] = U8(record.value);
+      break;
+    case CatalogueKind::kImageCatalogue:
+    case CatalogueKind::kImageDictionary:
+    case CatalogueKind::kGeniusDictionary:
+      out["name"] = U8(record.name);
+      out["fileName"] = U8(record.value);
+      break;
+    case CatalogueKind::kFileCatalogue:
+    case CatalogueKind::kFileDictionary:
+      out["type"] = record.number;
+      out["category"] = layout::CategoryName(record.number);
+      out["name"] = U8(record.name);
+      out["fileName"] = U8(record.value);
+      break;
+  }
+  return out;
+}
+
+std::string RecordText(CatalogueKind kind, const CatalogueRecord& record) {
+  if (!record.read && record.marker == 0) return "marker 0, nothing more";
+  if (!record.read) return "cut off by the damage";
+  switch (kind) {
+    case CatalogueKind::kLanguageList:
+      return "id " + std::to_string(record.number) + ", name " + Quoted(U8(record.name));
+    case CatalogueKind::kStringTable:
+      return "text " + Quoted(U8(record.name)) + ", count " + std::to_string(record.number) +
+             ", fixed " + std::to_string(record.fixed);
+    case CatalogueKind::kStringDictionary:
+      return "text " + Quoted(U8(record.name)) + ", translation " + Quoted(U8(record.value));
+    case CatalogueKind::kImageCatalogue:
+    case CatalogueKind::kImageDictionary:
+    case CatalogueKind::kGeniusDictionary:
+      return "name " + Quoted(U8(record.name)) + ", file " + Quoted(U8(record.value));
+    case CatalogueKind::kFileCatalogue:
+    case CatalogueKind::kFileDictionary:
+      return "name " + Quoted(U8(record.name)) + ", " + layout::CategoryName(record.number) +
+             ", file " + Quoted(U8(record.value));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string KindName(CatalogueKind kind) { return Entry(kind).name; }
+
+std::optional<CatalogueKind> KindByName(const std::string& name) {
+  for (const KindEntry& entry : kKinds) {
+    if (name == entry.name) return entry.kind;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> KindNames() {
+  std::vector<std::string> names;
+  for (const KindEntry& entry : kKinds) names.push_back(entry.name);
+  return names;
+}
+
+std::optional<CatalogueKind> KindFromPath(const std::string& path) {
+  const fs::path full = fs::absolute(fs::path(path)).lexically_normal();
+  const std::string file = full.filename().string();
+  const std::string parent = full.parent_path().filename().string();
+  const std::string grandparent = full.parent_path().parent_path().filename().string();
+  const std::string greatGrandparent =
+      full.parent_path().parent_path().parent_path().filename().string();
+  if (file == "language.lcg") return CatalogueKind::kLanguageList;
+  if (file == "string.rvp") return CatalogueKind::kStringTable;
+  if (file == "StringDictionary.rvp") return CatalogueKind::kStringDictionary;
+  if (file == "Images.rvp") {
+    if (parent == "Resources") return CatalogueKind::kImageCatalogue;
+    if (grandparent == "Language") return CatalogueKind::kImageDictionary;
+    if (greatGrandparent == "Genius") return CatalogueKind::kGeniusDictionary;
+  }
+  if (file == "Files.rvp") {
+    if (parent == "Resources") return CatalogueKind::kFileCatalogue;
+    if (grandparent == "Language") return CatalogueKind::kFileDictionary;
+  }
+  return std::nullopt;
+}
+
+DecodedCatalogue DecodeCatalogue(const std::string& path, CatalogueKind kind) {
+  DecodedCatalogue out;
+  out.kind = kind;
+  out.path = path;
+  try {
+    out.openResult = NrvCore::CrvCatalogueFile::Load(
+        U16(path), [&out](NrvCore::CrvArchive& archive) { ReadBody(archive, out); });
+  } catch (const NrvCore::CrvArchiveException& error) {
+    out.damageOffset = error.GetOffset();
+    out.damage = error.what();
+  }
+  return out;
+}
+
+Json DecodedJson(const DecodedCatalogue& decoded) {
+  Json out = {{"file", decoded.path}, {"kind", KindName(decoded.kind)}};
+  if (decoded.openResult != 0) {
+    out["error"] = {{"code", HexCode(decoded.openResult)},
+                    {"message", MessageText(decoded.openResult)}};
+    return out;
+  }
+  out["size"] = decoded.size;
+  if (decoded.marker) out["marker"] = *decoded.marker;
+  if (decoded.language) out["language"] = RecordJson(CatalogueKind::kLanguageList, *decoded.language);
+  if (decoded.catalogueMarker) out["catalogueMarker"] = *decoded.catalogueMarker;
+  if (decoded.count) out["count"] = *decoded.count;
+  Json records = Json::array();
+  for (const CatalogueRecord& record : decoded.records) {
+    records.push_back(RecordJson(decoded.kind, record));
+  }
+  out["records"] = records;
+  if (decoded.trailingBytes) out["trailingBytes"] = *decoded.trailingBytes;
+  if (decoded.damageOffset) {
+    out["damaged"] = {{"offset", *decoded.damageOffset}, {"message", decoded.damage}};
+  }
+  return out;
+}
+
+void PrintDecoded(const DecodedCatalogue& decoded, std::ostream& out) {
+  out << decoded.path << ": " << Entry(decoded.kind).description << " (" << KindName(decoded.kind)
+      << ")";
+  if (decoded.openResult != 0) {
+    out << "\n  " << DescribeFailure(decoded.openResult, "cannot open") << '\n';
+    return;
+  }
+  out << ", " << decoded.size << " bytes\n";
+  if (decoded.marker) out << "  marker " << *decoded.marker << '\n';
+  if (decoded.language) {
+    out << "  language @" << decoded.language->offset << ": "
+        << RecordText(CatalogueKind::kLanguageList, *decoded.language) << '\n';
+  }
+  if (decoded.catalogueMarker) out << "  catalogue marker " << *decoded.catalogueMarker << '\n';
+  if (decoded.count) {
+    out << "  " << *decoded.count << (*decoded.count == 1 ? " record\n" : " records\n");
+  }
+  for (const CatalogueRecord& record : decoded.records) {
+    out << "  @" << record.offset << ": " << RecordText(decoded.kind, record) << '\n';
+  }
+  if (decoded.trailingBytes && *decoded.trailingBytes > 0) {
+    out << "  " << *decoded.trailingBytes << " bytes after the end, which no loader reads\n";
+  }
+  if (decoded.damageOffset) {
+    out << "  damaged at byte " << *decoded.damageOffset << ": " << decoded.damage << '\n';
+  }
+}
+
+}  // namespace rvres

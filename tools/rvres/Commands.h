@@ -1,0 +1,46 @@
+// The subcommands of rvres. Each Add…Commands function adds one group to the
+// command line; the subcommand chosen stores its action, which main() runs
+// once the whole command line has been read.
+#ifndef RVRES_COMMANDS_H_
+#define RVRES_COMMANDS_H_
+
+#include <functional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+namespace rvres {
+
+struct GlobalOptions {
+  bool json = false;  // --json: machine-readable output on stdout
+};
+
+// The action of the chosen subcommand; it returns the exit status.
+using Action = std::function<int()>;
+
+struct CommandLine {
+  CLI::App& app;
+  GlobalOptions& global;
+  Action& action;
+
+  // Makes run the action of command when command is chosen.
+  void OnRun(CLI::App* command, std::function<int()> run) {
+    command->callback([this, run] { action = run; });
+  }
+};
+
+void AddInitCommand(CommandLine& commandLine);
+void AddLanguageCommands(CommandLine& commandLine);
+void AddTextCommands(CommandLine& commandLine);
+void AddTranslateCommands(CommandLine& commandLine);
+void AddImageCommands(CommandLine& commandLine);
+void AddFileCommands(CommandLine& commandLine);
+void AddFindCommand(CommandLine& commandLine);
+void AddDumpCommand(CommandLine& commandLine);
+void AddCheckCommand(CommandLine& commandLine);
+void AddPoCommands(CommandLine& commandLine);
+void AddDemoCommand(CommandLine& commandLine);
+
+}  // namespace rvres
+
+#endif  // RVRES_COMMANDS_H_

@@ -1,0 +1,53 @@
+// dump: a catalogue file decoded, as text or JSON.
+#include <iostream>
+#include <memory>
+
+#include "CatalogueDecoder.h"
+#include "Commands.h"
+#include "Errors.h"
+#include "Output.h"
+
+namespace rvres {
+namespace {
+
+struct DumpOptions {
+  std::string file;
+  std::string kind;
+};
+
+int RunDump(const DumpOptions& options, const GlobalOptions& global) {
+  std::optional<CatalogueKind> kind =
+      options.kind.empty() ? KindFromPath(options.file) : KindByName(options.kind);
+  if (!kind) {
+    throw UsageError("cannot tell the kind of " + options.file +
+                     " from its name and folder; give it with --as");
+  }
+  const DecodedCatalogue decoded = DecodeCatalogue(options.file, *kind);
+  if (decoded.openResult != 0) throw CommandError(decoded.openResult, options.file);
+  if (global.json) {
+    PrintJson(DecodedJson(decoded));
+  } else {
+    PrintDecoded(decoded, std::cout);
+  }
+  if (decoded.damageOffset) {
+    std::cerr << "rvres: dump: damaged catalogue: " << decoded.damage << '\n';
+    return kExitDamaged;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddDumpCommand(CommandLine& commandLine) {
+  auto options = std::make_shared<DumpOptions>();
+  CLI::App* dump = commandLine.app.add_subcommand(
+      "dump", "decode a catalogue file (language.lcg, string.rvp, StringDictionary.rvp, "
+              "Images.rvp, Files.rvp)");
+  dump->add_option("FILE", options->file, "the catalogue file")->required();
+  dump->add_option("--as", options->kind, "the kind of file, when its name does not tell")
+      ->check(CLI::IsMember(KindNames()));
+  const GlobalOptions& global = commandLine.global;
+  commandLine.OnRun(dump, [options, &global] { return RunDump(*options, global); });
+}
+
+}  // namespace rvres

@@ -1,0 +1,176 @@
+// lang add|list|remove|rename: the project's languages.
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "Commands.h"
+#include "Errors.h"
+#include "Output.h"
+#include "Project.h"
+#include "ProjectLayout.h"
+
+namespace rvres {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LanguageOptions {
+  std::string project;
+  int32_t id = 0;
+  std::string name;
+  std::optional<int32_t> current;
+};
+
+Json LanguageJson(NrvResource::IrvLanguage& language) {
+  return {{"id", language.GetId()}, {"name", U8(language.GetName())}};
+}
+
+// Removes folder and the folders inside it when no file is left in them.
+void RemoveIfNoFiles(const std::string& folder) {
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, error);
+       it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_directory(error)) return;
+  }
+  fs::remove_all(folder, error);
+}
+
+int RunAdd(const LanguageOptions& options, const GlobalOptions& global) {
+  auto project = Project::Open(options.project);
+  NrvResource::IrvLanguageManager& languages = project->Languages();
+  NrvResource::IrvLanguage* language = nullptr;
+  Require(languages.AddLanguage(U16(options.name), options.id, &language),
+          "language " + layout::IdText(options.id));
+  Require(languages.Save(), layout::LanguageList());
+  // The language's dictionaries, written empty now, so that later commands
+  // find every catalogue of the language in place.
+  project->StringDictionary(*language);
+  project->ImageDictionary(*language);
+  project->FileDictionary(*language);
+
+  if (global.json) {
+    Json out = LanguageJson(*language);
+    out["folder"] = layout::LanguageFolder(options.id);
+    PrintJson(out);
+  } else {
+    std::cout << "added language " << options.id << ' ' << Quoted(options.name) << " in "
+              << layout::LanguageFolder(options.id) << '\n';
+  }
+  return kExitOk;
+}
+
+int RunList(const LanguageOptions& options, const GlobalOptions& global) {
+  auto project = Project::Open(options.project);
+  const auto languages = project->AllLanguages();
+  if (global.json) {
+    Json out = Json::array();
+    for (NrvResource::IrvLanguage* language : languages) out.push_back(LanguageJson(*language));
+    PrintJson(out);
+    return kExitOk;
+  }
+  Table table({"ID", "NAME"});
+  for (NrvResource::IrvLanguage* language : languages) {
+    table.Add({layout::IdText(language->GetId()), U8(language->GetName())});
+  }
+  table.Print(std::cout);
+  return kExitOk;
+}
+
+int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
+  auto project = Project::Open(options.project);
+  NrvResource::IrvLanguage& language = project->Language(options.id);
+  if (options.current) {
+    project->App().SetCurrentLanguage(&project->Language(*options.current));
+  }
+  const Json removed = LanguageJson(language);
+  std::vector<std::string> geniusFolders;
+  if (&language != project->App().GetCurrentLanguage()) {
+    // The library deletes the files of the dictionaries that are open when
+    // the language goes; open all of them, Genius groups included.
+    project->StringDictionary(language);
+    project->ImageDictionary(language);
+    project->FileDictionary(language);
+    for (const std::string& genius : project->GeniusNames()) {
+      const std::string folder = layout::GeniusFolder(genius) + "/" + layout::IdText(options.id);
+      std::error_code error;
+      if (!fs::is_directory(project->Join(folder), error)) continue;
+      project->GeniusDictionary(U16(genius), language);
+      geniusFolders.push_back(folder);
+    }
+  }
+  const bool current = &language == project->App().GetCurrentLanguage();
+  Require(project->Languages().RemoveLanguage(&language),
+          "language " + layout::IdText(options.id) + (current ? " is the current language" : ""));
+  Require(project->Languages().Save(), layout::LanguageList());
+  // What the dictionaries leave behind is empty folders.
+  RemoveIfNoFiles(project->Join(layout::LanguageFolder(options.id)));
+  for (const std::string& folder : geniusFolders) RemoveIfNoFiles(project->Join(folder));
+
+  if (global.json) {
+    PrintJson({{"removed", removed}});
+  } else {
+    std::cout << "removed language " << options.id << ' '
+              << Quoted(removed["name"].get<std::string>())
+              << " with its translations and translated files\n";
+  }
+  return kExitOk;
+}
+
+int RunRename(const LanguageOptions& options, const GlobalOptions& global) {
+  auto project = Project::Open(options.project);
+  NrvResource::IrvLanguage& language = project->Language(options.id);
+  // The library ignores an empty name; say so instead of claiming success.
+  if (options.name.empty()) throw CommandError(RES_E_INVALID_ARG, "an empty language name");
+  const std::string previous = U8(language.GetName());
+  language.SetName(U16(options.name));
+  Require(project->Languages().Save(), layout::LanguageList());
+  if (global.json) {
+    Json out = LanguageJson(language);
+    out["previous"] = previous;
+    PrintJson(out);
+  } else {
+    std::cout << "renamed language " << options.id << ' ' << Quoted(previous) << " to "
+              << Quoted(options.name) << '\n';
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+void AddLanguageCommands(CommandLine& commandLine) {
+  CLI::App* lang = commandLine.app.add_subcommand("lang", "the project's languages");
+  lang->require_subcommand(1);
+  const GlobalOptions& global = commandLine.global;
+
+  auto add = std::make_shared<LanguageOptions>();
+  CLI::App* addCommand = lang->add_subcommand("add", "add a language and its folder");
+  addCommand->add_option("PROJECT", add->project, "the project folder")->required();
+  addCommand->add_option("ID", add->id, "the language id (its folder's name)")->required();
+  addCommand->add_option("NAME", add->name, "the display name")->required();
+  commandLine.OnRun(addCommand, [add, &global] { return RunAdd(*add, global); });
+
+  auto list = std::make_shared<LanguageOptions>();
+  CLI::App* listCommand = lang->add_subcommand("list", "list the languages");
+  listCommand->add_option("PROJECT", list->project, "the project folder")->required();
+  commandLine.OnRun(listCommand, [list, &global] { return RunList(*list, global); });
+
+  auto remove = std::make_shared<LanguageOptions>();
+  CLI::App* removeCommand = lang->add_subcommand(
+      "remove", "remove a language with its translations (not the current one)");
+  removeCommand->add_option("PROJECT", remove->project, "the project folder")->required();
+  removeCommand->add_option("ID", remove->id, "the language id")->required();
+  removeCommand->add_option("--current", remove->current,
+                            "the current language, which cannot be removed");
+  commandLine.OnRun(removeCommand, [remove, &global] { return RunRemove(*remove, global); });
+
+  auto rename = std::make_shared<LanguageOptions>();
+  CLI::App* renameCommand = lang->add_subcommand("rename", "give a language a new name");
+  renameCommand->add_option("PROJECT", rename->project, "the project folder")->required();
+  renameCommand->add_option("ID", rename->id, "the language id")->required();
+  renameCommand->add_option("NAME", rename->name, "the new display name")->required();
+  commandLine.OnRun(renameCommand, [rename, &global] { return RunRename(*rename, global); });
+}
+
+}  // namespace rvres

@@ -1,0 +1,91 @@
+// A project folder opened the way a host opens it: the resource service from
+// the service manager, and a resource application for a folder-backed
+// project object.
+//
+// A folder is a project when it exists and holds a Resources or a Language
+// folder (the library makes them at first use; init makes both). Commands
+// other than init and demo refuse any other folder before they touch it.
+//
+// The application ignores a catalogue that it cannot open when it first
+// makes its manager or dictionary (the object then comes up empty). rvres
+// loads every catalogue it uses once more and stops on that result, so that
+// a locked or unreadable file stops the command before it changes anything.
+#ifndef RVRES_PROJECT_H_
+#define RVRES_PROJECT_H_
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <rvResource/rvResource.h>
+
+namespace rvres {
+
+class Project {
+ public:
+  // Refuses a folder that is not a project (RES_E_FILE_NOT_EXIST).
+  static std::unique_ptr<Project> Open(const std::string& folder);
+  // Opens any folder (init and demo make their projects this way).
+  static std::unique_ptr<Project> OpenFolder(const std::string& folder);
+  static bool IsProject(const std::string& folder);
+
+  ~Project();
+  Project(const Project&) = delete;
+  Project& operator=(const Project&) = delete;
+
+  CrvResourceApplication& App() { return *m_app; }
+  // The folder as given, ending with '/'.
+  const std::string& Folder() const { return m_folder; }
+  // A path under the project folder relative to it, for messages; other
+  // paths unchanged. Doubled separators are folded.
+  std::string Relative(const std::u16string& path) const;
+  std::string Relative(const std::string& path) const;
+  // The project folder joined with a relative path.
+  std::string Join(const std::string& relative) const { return m_folder + relative; }
+
+  NrvResource::IrvLanguageManager& Languages();
+  NrvResource::IrvStringManager& Strings();
+  NrvResource::IrvImageFileManager& Images();
+  NrvResource::IrvResourceFileManager& Files();
+
+  // The listed language of the id; RES_E_LANGUAGE_NOT_EXIST when none is.
+  NrvResource::IrvLanguage& Language(int32_t id);
+  std::vector<NrvResource::IrvLanguage*> AllLanguages();
+
+  NrvResource::IrvStringDictionary& StringDictionary(NrvResource::IrvLanguage& language);
+  NrvResource::IrvImageFileDictionary& ImageDictionary(NrvResource::IrvLanguage& language);
+  NrvResource::IrvResourceFileDictionary& FileDictionary(NrvResource::IrvLanguage& language);
+  // RES_E_INVALID_ARG for a genius name that cannot be a folder name.
+  NrvResource::IrvImageFileDictionary& GeniusDictionary(const std::u16string& genius,
+                                                       NrvResource::IrvLanguage& language);
+
+  // Opens the dictionaries of every language, as the catalogue cascades
+  // will, so that one that cannot be read stops the command first.
+  void OpenAllStringDictionaries();
+  void OpenAllImageDictionaries();
+  void OpenAllFileDictionaries();
+
+  // The names of the folders under Genius.
+  std::vector<std::string> GeniusNames() const;
+
+ private:
+  explicit Project(const std::string& folder);
+  template <class Catalogue>
+  Catalogue& Verified(Catalogue* catalogue, const std::string& relativePath);
+
+  std::string m_folder;
+  NrvCore::CrvFolderProject m_project;
+  CrvResourceApplication* m_app = nullptr;
+  std::set<const void*> m_verified;
+};
+
+// Trims text as the library trims keys.
+std::u16string Trimmed(std::u16string text);
+// The trimmed genius name when it can name a folder, else empty.
+std::u16string GeniusFolderName(const std::u16string& genius);
+
+}  // namespace rvres
+
+#endif  // RVRES_PROJECT_H_

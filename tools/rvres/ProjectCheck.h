@@ -1,0 +1,51 @@
+// check: a read-only consistency report of a project folder. It reads every
+// catalogue file with the library's archive reader (see CatalogueDecoder.h),
+// never through the managers (which would write the catalogues they miss),
+// and compares them with each other and with the folders.
+#ifndef RVRES_PROJECT_CHECK_H_
+#define RVRES_PROJECT_CHECK_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Output.h"
+
+namespace rvres {
+
+// One finding. kind is one of:
+//   damaged-file             a catalogue file the archive reader fails on
+//   unreadable-file          a catalogue file that cannot be opened (locked)
+//   trailing-bytes           bytes after the end of a catalogue
+//   missing-file             a record whose stored file is not in its folder
+//   unreferenced-file        a file in a resource folder that no record names
+//   translation-without-base a language's image or file the catalogue lacks
+//   translation-without-text a translation of a text not in the string table
+//   language-mismatch        a dictionary whose language id is not its folder's
+//   unknown-language-folder  a language folder (also in a Genius group) or
+//                            its dictionary files, with no language listed
+//   missing-language-folder  a listed language without its folder
+//   duplicate-name           a name, text or id stored twice in one file
+//   untrimmed-name           an empty name, or one with white space around it
+//   invalid-name             a name the library's name check refuses
+//   invalid-file-name        a stored file name that names no file of its
+//                            folder or does not fit its kind
+struct Problem {
+  std::string kind;
+  std::string path;  // relative to the project folder
+  std::string message;
+};
+
+struct CheckReport {
+  std::string project;
+  std::vector<Problem> problems;
+  int filesRead = 0;
+};
+
+CheckReport CheckProject(const std::string& folder);
+Json ReportJson(const CheckReport& report);
+void PrintReport(const CheckReport& report, std::ostream& out);
+
+}  // namespace rvres
+
+#endif  // RVRES_PROJECT_CHECK_H_

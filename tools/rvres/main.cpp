@@ -1,0 +1,76 @@
+// rvres: the resource library of an HMI project, from the command line.
+#include <iostream>
+#include <string>
+
+#include <rvResource/rvResource.h>
+
+#include "Commands.h"
+#include "Errors.h"
+
+namespace {
+
+// "image import" for the subcommands chosen on the command line.
+std::string ChosenCommand(const CLI::App& app) {
+  std::string name;
+  const CLI::App* level = &app;
+  while (true) {
+    const auto chosen = level->get_subcommands();
+    if (chosen.empty()) break;
+    level = chosen.front();
+    if (!name.empty()) name += ' ';
+    name += level->get_name();
+  }
+  return name;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"rvres: the resources of an HMI project (languages, texts, images, files)",
+               "rvres"};
+  app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 done, 1 check found problems, 2 a wrong command line, 3 the library\n"
+      "refused or failed (its message and result code are printed), 4 a damaged catalogue.");
+  app.fallthrough();
+  rvres::GlobalOptions global;
+  rvres::Action action;
+  app.add_flag("--json", global.json, "print machine-readable JSON on stdout");
+  rvres::CommandLine commandLine{app, global, action};
+  rvres::AddInitCommand(commandLine);
+  rvres::AddLanguageCommands(commandLine);
+  rvres::AddTextCommands(commandLine);
+  rvres::AddTranslateCommands(commandLine);
+  rvres::AddImageCommands(commandLine);
+  rvres::AddFileCommands(commandLine);
+  rvres::AddFindCommand(commandLine);
+  rvres::AddDumpCommand(commandLine);
+  rvres::AddCheckCommand(commandLine);
+  rvres::AddPoCommands(commandLine);
+  rvres::AddDemoCommand(commandLine);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? rvres::kExitOk : rvres::kExitUsage;
+  }
+
+  const std::string command = ChosenCommand(app);
+  try {
+    return action ? action() : rvres::kExitUsage;
+  } catch (const rvres::CommandError& error) {
+    std::cerr << "rvres: " << command << ": " << error.what() << '\n';
+    return rvres::kExitFailed;
+  } catch (const rvres::UsageError& error) {
+    std::cerr << "rvres: " << command << ": " << error.what() << '\n'
+              << "Run with --help for more information.\n";
+    return rvres::kExitUsage;
+  } catch (const NrvCore::CrvArchiveException& error) {
+    std::cerr << "rvres: " << command << ": damaged catalogue: " << error.what() << '\n';
+    return rvres::kExitDamaged;
+  } catch (const std::exception& error) {
+    std::cerr << "rvres: " << command << ": " << error.what() << '\n';
+    return rvres::kExitFailed;
+  }
+}
