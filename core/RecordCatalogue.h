@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PositionCursor.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
 #include "rvResource/Archive.h"
@@ -121,7 +122,10 @@ class RecordMap {
   RecordMap(const RecordMap&) = delete;
   RecordMap& operator=(const RecordMap&) = delete;
 
-  void Clear() { m_records.clear(); }
+  void Clear() {
+    m_records.clear();
+    m_cursor.Invalidate();
+  }
   bool Empty() const { return m_records.empty(); }
   int32_t Count() const { return static_cast<int32_t>(m_records.size()); }
   const Map& Entries() const { return m_records; }
@@ -143,7 +147,7 @@ class RecordMap {
   // The record at that position in name order, or null.
   Record* At(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= m_records.size()) return nullptr;
-    return std::next(m_records.begin(), index)->second.get();
+    return m_cursor.At(m_records, static_cast<size_t>(index))->second.get();
   }
 
   template <class Interface>
@@ -154,7 +158,9 @@ class RecordMap {
   // Inserts under key; when the key is taken the new record is released and
   // false returned (the first record of a name wins).
   bool Insert(const std::u16string& key, std::unique_ptr<Record> record) {
-    return m_records.try_emplace(key, std::move(record)).second;
+    const bool inserted = m_records.try_emplace(key, std::move(record)).second;
+    if (inserted) m_cursor.Invalidate();
+    return inserted;
   }
 
   // Moves the record under oldKey to newKey. REQUIRES: oldKey present,
@@ -163,13 +169,17 @@ class RecordMap {
     auto node = m_records.extract(oldKey);
     node.key() = newKey;
     m_records.insert(std::move(node));
+    m_cursor.Invalidate();
   }
 
   // Releases the record under key, if any.
-  void Erase(const std::u16string& key) { m_records.erase(key); }
+  void Erase(const std::u16string& key) {
+    if (m_records.erase(key) != 0) m_cursor.Invalidate();
+  }
 
  private:
   Map m_records;
+  PositionCursor<Map> m_cursor;
 };
 
 // Gives the record under the trimmed old name the trimmed new name, in the

@@ -49,6 +49,7 @@ int32_t CrvStringManager::AddString(const std::u16string& text, int32_t fixed,
     auto entry = std::make_unique<CrvStringItem>(key, fixed);
     *item = entry.get();
     m_entries.emplace(key, std::move(entry));
+    m_cursor.Invalidate();
     return 0;
   }
   // A fixed entry is counted once for being fixed; every non-fixed use, and
@@ -82,6 +83,7 @@ int32_t CrvStringManager::RemoveString(const std::u16string& text) {
     }
   }
   m_entries.erase(key);
+  m_cursor.Invalidate();
   return 0;
 }
 
@@ -92,6 +94,7 @@ CrvStringItem* CrvStringManager::FindString(const std::u16string& text) {
 
 int32_t CrvStringManager::Clear() {
   m_entries.clear();
+  m_cursor.Invalidate();
   return 0;
 }
 
@@ -101,7 +104,7 @@ int32_t CrvStringManager::GetCount() {
 
 CrvStringItem* CrvStringManager::GetAt(int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= m_entries.size()) return nullptr;
-  return std::next(m_entries.begin(), index)->second.get();
+  return m_cursor.At(m_entries, static_cast<size_t>(index))->second.get();
 }
 
 void CrvStringManager::GetStrings(std::vector<CrvStringItem*>& strings) {
@@ -125,6 +128,7 @@ int32_t CrvStringManager::RemoveUnreferenced() {
   for (auto it = m_entries.begin(); it != m_entries.end();) {
     it = it->second->GetReferenceCount() == 0 ? m_entries.erase(it) : std::next(it);
   }
+  m_cursor.Invalidate();
   return 0;
 }
 
@@ -154,5 +158,6 @@ void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {
     // The first record of a text wins; the counts are kept as stored.
     const std::u16string key = entry->GetText();
     m_entries.try_emplace(key, std::move(entry));
+    m_cursor.Invalidate();
   }
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PositionCursor.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 
@@ -53,8 +54,11 @@ class CrvStringManager : public NrvResource::IrvStringManager {
   CrvResourceApplication* Application();
 
   NrvResource::IrvResourceApplication* m_application;
+  using Entries = std::map<std::u16string, std::unique_ptr<CrvStringItem>>;
   // Ordered by UTF-16 code unit, exactly and case-sensitively.
-  std::map<std::u16string, std::unique_ptr<CrvStringItem>> m_entries;
+  Entries m_entries;
+  // Invalidated whenever an entry comes or goes.
+  NrvCore::internal::PositionCursor<Entries> m_cursor;
 };
 
 #endif  // RVRESOURCE_STRINGS_CRV_STRING_MANAGER_H_

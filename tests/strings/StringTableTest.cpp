@@ -94,6 +94,20 @@ TEST_F(StringTableTest, KeysAreCaseSensitiveAndOrderedByCodeUnit) {
   EXPECT_EQ(all[2]->GetText(), u"Hell");
 }
 
+TEST_F(StringTableTest, PositionsFollowEveryChange) {
+  for (const char16_t* text : {u"b", u"d", u"f", u"h"}) Add(text, 0);
+  EXPECT_EQ(Table().GetAt(2)->GetText(), u"f");
+  Add(u"a", 0);
+  EXPECT_EQ(Table().GetAt(2)->GetText(), u"d");
+  Table().RemoveString(u"b");
+  EXPECT_EQ(Table().GetAt(2)->GetText(), u"f");
+  Table().ResetReferenceCounts();
+  Add(u"h", 0);
+  Table().RemoveUnreferenced();
+  EXPECT_EQ(Table().GetAt(0)->GetText(), u"h");
+  EXPECT_EQ(Table().GetAt(1), nullptr);
+}
+
 TEST_F(StringTableTest, ResetAndSweepKeepFixedAndRecountedTexts) {
   Add(u"fixed", 1);
   Add(u"loose", 0);
