@@ -9,11 +9,9 @@
 #include "images/CrvImageFileDictionary.h"
 #include "images/CrvImageFileManager.h"
 #include "language/CrvLanguageManager.h"
+#include "platform/Platform.h"
 #include "resourcefiles/CrvResourceFileDictionary.h"
 #include "resourcefiles/CrvResourceFileManager.h"
-#include "strings/CrvStringDictionary.h"
-#include "strings/CrvStringManager.h"
-#include "platform/Platform.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/Images.h"
 #include "rvResource/Language.h"
@@ -21,6 +19,8 @@
 #include "rvResource/ResultCodes.h"
 #include "rvResource/Strings.h"
 #include "rvResource/host/Project.h"
+#include "strings/CrvStringDictionary.h"
+#include "strings/CrvStringManager.h"
 
 using NrvResource::internal::EnsureCategoryFolders;
 using NrvResource::internal::EnsureFolder;
@@ -40,8 +40,7 @@ void ReleaseIfPresent(T* object) {
 
 // ---- Lifetime and identity ---------------------------------------------
 
-CrvResourceApplication::CrvResourceApplication(NrvCore::IrvProject* project,
-                                               void* owner)
+CrvResourceApplication::CrvResourceApplication(NrvCore::IrvProject* project, void* owner)
     : m_project(project), m_owner(owner) {}
 
 CrvResourceApplication::~CrvResourceApplication() {
@@ -56,8 +55,7 @@ CrvResourceApplication::~CrvResourceApplication() {
   for (NrvResource::IrvImageFileDictionary* dictionary : m_imageFileDictionaries) {
     ReleaseIfPresent(dictionary);
   }
-  for (NrvResource::IrvResourceFileDictionary* dictionary :
-       m_resourceFileDictionaries) {
+  for (NrvResource::IrvResourceFileDictionary* dictionary : m_resourceFileDictionaries) {
     ReleaseIfPresent(dictionary);
   }
   // The map keeps its names in ascending code-unit order.
@@ -85,8 +83,7 @@ NrvResource::IrvLanguage* CrvResourceApplication::GetCurrentLanguage() {
   return m_currentLanguage;
 }
 
-void CrvResourceApplication::SetCurrentLanguage(
-    NrvResource::IrvLanguage* language) {
+void CrvResourceApplication::SetCurrentLanguage(NrvResource::IrvLanguage* language) {
   m_currentLanguage = language;
 }
 
@@ -121,9 +118,7 @@ std::u16string CrvResourceApplication::GetLanguageFolder() {
   return TopFolder(u"Language");
 }
 
-std::u16string CrvResourceApplication::GetGeniusFolder() {
-  return TopFolder(u"Genius");
-}
+std::u16string CrvResourceApplication::GetGeniusFolder() { return TopFolder(u"Genius"); }
 
 // ---- Managers ------------------------------------------------------------
 // Each is made once, stored before any disk work (a damaged file then raises
@@ -158,8 +153,7 @@ NrvResource::IrvImageFileManager* CrvResourceApplication::GetImageFileManager() 
   return m_imageFileManager;
 }
 
-NrvResource::IrvResourceFileManager*
-CrvResourceApplication::GetResourceFileManager() {
+NrvResource::IrvResourceFileManager* CrvResourceApplication::GetResourceFileManager() {
   if (m_resourceFileManager == nullptr && HasProjectFolder()) {
     auto* manager = new CrvResourceFileManager(this);
     m_resourceFileManager = manager;
@@ -195,8 +189,8 @@ NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDiction
   return dictionary.release();
 }
 
-NrvResource::IrvResourceFileDictionary*
-CrvResourceApplication::GetResourceFileDictionary(NrvResource::IrvLanguage* language) {
+NrvResource::IrvResourceFileDictionary* CrvResourceApplication::GetResourceFileDictionary(
+    NrvResource::IrvLanguage* language) {
   if (language == nullptr || !HasProjectFolder()) return nullptr;
   if (auto* open = FindByLanguageId(m_resourceFileDictionaries, language)) return open;
   auto dictionary = std::make_unique<CrvResourceFileDictionary>(this, language);
@@ -220,9 +214,8 @@ NrvResource::IrvGusResDicMgr* CrvResourceApplication::GetGeniusManager(
   return manager.release();
 }
 
-NrvResource::IrvImageFileDictionary*
-CrvResourceApplication::GetGeniusImageDictionary(const std::u16string& geniusName,
-                                                 NrvResource::IrvLanguage* language) {
+NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetGeniusImageDictionary(
+    const std::u16string& geniusName, NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
   NrvResource::IrvGusResDicMgr* manager = GetGeniusManager(geniusName);
   return manager == nullptr ? nullptr : manager->GetDictionary(language);

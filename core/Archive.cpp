@@ -108,10 +108,9 @@ uint64_t CrvArchive::GetRemaining() const noexcept {
 
 void CrvArchive::RequireDirection(Mode mode) const {
   if (m_mode == mode) return;
-  throw CrvArchiveException(CrvArchiveException::Kind::kWrongDirection, m_device.Name(),
-                            m_offset,
-                            mode == Mode::kLoad ? "read on a storing archive"
-                                                : "write on a loading archive");
+  throw CrvArchiveException(
+      CrvArchiveException::Kind::kWrongDirection, m_device.Name(), m_offset,
+      mode == Mode::kLoad ? "read on a storing archive" : "write on a loading archive");
 }
 
 void CrvArchive::ThrowEndOfFile(uint64_t needed) const {
@@ -244,10 +243,9 @@ int32_t CrvArchive::ReadInt32() {
   RequireDirection(Mode::kLoad);
   uint8_t bytes[4];
   ReadBytes(bytes, sizeof bytes);
-  const uint32_t bits = static_cast<uint32_t>(bytes[0]) |
-                        (static_cast<uint32_t>(bytes[1]) << 8) |
-                        (static_cast<uint32_t>(bytes[2]) << 16) |
-                        (static_cast<uint32_t>(bytes[3]) << 24);
+  const uint32_t bits =
+      static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+      (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
   return static_cast<int32_t>(bits);
 }
 
@@ -312,10 +310,9 @@ std::u16string CrvArchive::ReadString() {
       text = NrvPlatform::DecodeAnsiText(bytes.data(), bytes.size());
     }
   } catch (const std::bad_alloc&) {
-    throw CrvArchiveException(CrvArchiveException::Kind::kOutOfMemory, m_device.Name(),
-                              m_offset,
-                              "a string of " + std::to_string(byteCount) +
-                                  " bytes cannot be allocated");
+    throw CrvArchiveException(
+        CrvArchiveException::Kind::kOutOfMemory, m_device.Name(), m_offset,
+        "a string of " + std::to_string(byteCount) + " bytes cannot be allocated");
   }
 
   const size_t nul = text.find(u'\0');

@@ -20,8 +20,8 @@ class CrvReadFileDevice : public CrvArchiveDevice {
   size_t Read(void* buffer, size_t size) override {
     const int64_t count = m_file.Read(buffer, size);
     if (count < 0) {
-      throw CrvArchiveException(CrvArchiveException::Kind::kReadFailed, m_name, m_position,
-                                "the file cannot be read");
+      throw CrvArchiveException(CrvArchiveException::Kind::kReadFailed, m_name,
+                                m_position, "the file cannot be read");
     }
     m_position += static_cast<uint64_t>(count);
     return static_cast<size_t>(count);
@@ -54,8 +54,8 @@ class CrvReplaceFileDevice : public CrvArchiveDevice {
 
   void Write(const void* data, size_t size) override {
     if (!m_file.Write(data, size)) {
-      throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, m_name, m_written,
-                                "the temporary file cannot be written");
+      throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, m_name,
+                                m_written, "the temporary file cannot be written");
     }
     m_written += size;
   }
@@ -84,7 +84,8 @@ void RunSerializer(const CrvCatalogueFile::Serializer& serialize, CrvArchive& ar
 }  // namespace
 
 int32_t CrvCatalogueFile::Load(const std::u16string& path, const Serializer& serialize) {
-  std::unique_ptr<NrvPlatform::LockedReadFile> file = NrvPlatform::LockedReadFile::Open(path);
+  std::unique_ptr<NrvPlatform::LockedReadFile> file =
+      NrvPlatform::LockedReadFile::Open(path);
   if (!file) return RES_E_OPEN_FILE;
 
   const std::string name = Utf16ToUtf8(path);
@@ -110,7 +111,8 @@ int32_t CrvCatalogueFile::Save(const std::u16string& path, const Serializer& ser
     archive.Close();
   }
   if (!file->Commit()) {
-    throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name, device.Size(),
+    throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name,
+                              device.Size(),
                               "the file cannot be made durable or replaced");
   }
   return 0;

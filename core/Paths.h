@@ -26,8 +26,7 @@ inline std::u16string DecimalText(int32_t value) {
 }
 
 // folder + separator + name.
-inline std::u16string JoinPath(const std::u16string& folder,
-                               const std::u16string& name) {
+inline std::u16string JoinPath(const std::u16string& folder, const std::u16string& name) {
   std::u16string path = folder;
   path += NrvPlatform::kPathSeparator;
   path += name;

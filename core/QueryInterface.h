@@ -33,8 +33,7 @@ int32_t AnswerQueryInterface(Primary* primary, const RvGuid& iid, void** object,
 template <class Primary>
 int32_t AnswerUnknownOnly(Primary* primary, const RvGuid& iid, void** object,
                           int32_t nullPointerCode = RES_E_INVALID_ARG) {
-  return AnswerQueryInterface(primary, iid, object, {IID_IrvUnknown},
-                              nullPointerCode);
+  return AnswerQueryInterface(primary, iid, object, {IID_IrvUnknown}, nullPointerCode);
 }
 
 }  // namespace internal

@@ -82,9 +82,8 @@ int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePa
   return 0;
 }
 
-bool ForEachProjectLanguage(
-    NrvResource::IrvResourceApplication* application,
-    const std::function<bool(NrvResource::IrvLanguage*)>& visit) {
+bool ForEachProjectLanguage(NrvResource::IrvResourceApplication* application,
+                            const std::function<bool(NrvResource::IrvLanguage*)>& visit) {
   NrvResource::IrvLanguageManager* languages = application->GetLanguageManager();
   if (languages == nullptr) return true;
   for (int32_t i = 0; i < languages->GetCount(); ++i) {

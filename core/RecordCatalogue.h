@@ -47,9 +47,8 @@ std::optional<std::u16string> MakeUniqueFileName(
 
 // Calls visit for every language of the application's language manager, in
 // list order, until visit returns false. Returns false when it stopped early.
-bool ForEachProjectLanguage(
-    NrvResource::IrvResourceApplication* application,
-    const std::function<bool(NrvResource::IrvLanguage*)>& visit);
+bool ForEachProjectLanguage(NrvResource::IrvResourceApplication* application,
+                            const std::function<bool(NrvResource::IrvLanguage*)>& visit);
 
 // What an import has settled once its checks passed and its copy is made.
 struct PreparedImport {
@@ -107,7 +106,8 @@ void RenameInEveryLanguage(NrvResource::IrvResourceApplication* application,
     Dictionary* dictionary = dictionaryOf(language);
     if (dictionary == nullptr) return true;
     const int32_t result = dictionary->Rename(oldName, newName);
-    if (saveEach && (result == 0 || result == RES_E_RESOURCE_NOT_EXIST)) dictionary->Save();
+    if (saveEach && (result == 0 || result == RES_E_RESOURCE_NOT_EXIST))
+      dictionary->Save();
     return true;
   });
 }
@@ -254,8 +254,9 @@ int32_t RemoveRecord(RecordMap<Record>& records, const std::u16string& name) {
 // file can hold them), cannot be reached by name: such records are dropped
 // here with their stored file, so that the loop always ends.
 template <class Record>
-int32_t RemoveAllRecords(RecordMap<Record>& records,
-                         const std::function<int32_t(const std::u16string&)>& removeByName) {
+int32_t RemoveAllRecords(
+    RecordMap<Record>& records,
+    const std::function<int32_t(const std::u16string&)>& removeByName) {
   while (!records.Empty()) {
     const std::u16string key = records.Entries().begin()->first;
     if (key.empty() || Trimmed(key) != key) {

@@ -19,12 +19,10 @@ bool s_registered = false;
 
 CrvResourceService& CrvResourceService::Instance() { return s_instance; }
 
-int32_t CrvResourceService::QueryInterface(const NrvCore::RvGuid& iid,
-                                           void** object) {
+int32_t CrvResourceService::QueryInterface(const NrvCore::RvGuid& iid, void** object) {
   return NrvCore::internal::AnswerQueryInterface(
       static_cast<NrvResource::IrvResourceService*>(this), iid, object,
-      {NrvCore::IID_IrvUnknown, NrvResource::IID_IrvResourceService},
-      RES_E_NULL_POINTER);
+      {NrvCore::IID_IrvUnknown, NrvResource::IID_IrvResourceService}, RES_E_NULL_POINTER);
 }
 
 int32_t CrvResourceService::Release() { return 0; }
@@ -37,8 +35,7 @@ int32_t CrvResourceService::CreateApplicationForOwner(
 }
 
 int32_t CrvResourceService::CreateApplicationForProject(
-    NrvCore::IrvProject* project,
-    NrvResource::IrvResourceApplication** application) {
+    NrvCore::IrvProject* project, NrvResource::IrvResourceApplication** application) {
   if (project == nullptr) return RES_E_NULL_POINTER;
   *application = new CrvResourceApplication(project, nullptr);
   return 0;

@@ -12,10 +12,9 @@ namespace internal {
 // True for the white space that CrvFileOperHelper::Trim removes. The set is
 // fixed, so a key trims the same way whatever locale the host runs in.
 constexpr bool IsWhiteSpace(char16_t c) {
-  return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 ||
-         c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+  return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 ||
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
+         c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 // True when name, joined to a folder, names an entry of that folder: it is

@@ -47,7 +47,9 @@ void MakeLanguageFolder(CrvResourceApplication& app, int32_t id) {
                                NrvCore::Utf8ToUtf16(std::to_string(id)));
 }
 
-void SaveOrFail(int32_t result) { Require(result == 0, "save of a loaded catalogue failed"); }
+void SaveOrFail(int32_t result) {
+  Require(result == 0, "save of a loaded catalogue failed");
+}
 
 // ---- Walks over what a load produced: the lookups must find every record
 // under the name it was stored by.
@@ -59,7 +61,8 @@ void WalkImages(NrvResource::IrvImageFileManager& images) {
     const std::u16string name = record->GetName();
     if (IsTrimmed(name)) {
       NrvResource::IrvImageFile* found = images.FindByName(name);
-      Require(found != nullptr && found->GetName() == name, "image not found by its name");
+      Require(found != nullptr && found->GetName() == name,
+              "image not found by its name");
     }
     const std::u16string fileName = record->GetFileName();
     if (IsTrimmed(fileName)) {
@@ -74,7 +77,8 @@ void WalkImages(NrvResource::IrvImageFileManager& images) {
               "picture read through a file name that leaves its folder");
     }
   }
-  Require(images.GetAt(images.GetCount()) == nullptr, "GetAt past the count found a record");
+  Require(images.GetAt(images.GetCount()) == nullptr,
+          "GetAt past the count found a record");
 }
 
 void WalkFiles(NrvResource::IrvResourceFileManager& files) {
@@ -116,7 +120,8 @@ std::u16string OpenStrings(CrvResourceApplication& app) {
   auto* table = static_cast<CrvStringManager*>(app.GetStringManager());
   std::vector<CrvStringItem*> items;
   table->GetStrings(items);
-  Require(static_cast<int32_t>(items.size()) == table->GetCount(), "GetStrings != GetCount");
+  Require(static_cast<int32_t>(items.size()) == table->GetCount(),
+          "GetStrings != GetCount");
   for (CrvStringItem* item : items) {
     Require(table->FindString(item->GetText()) == item, "text not found by itself");
   }
@@ -126,12 +131,14 @@ std::u16string OpenStrings(CrvResourceApplication& app) {
 
 std::u16string OpenStringDictionary(CrvResourceApplication& app) {
   CrvLanguage language(kLanguageName, kLanguageId);
-  auto* dictionary = static_cast<CrvStringDictionary*>(app.GetStringDictionary(&language));
+  auto* dictionary =
+      static_cast<CrvStringDictionary*>(app.GetStringDictionary(&language));
   std::vector<NrvResource::CrvStringTranslateItem*> items;
   dictionary->GetItems(items);
   for (NrvResource::CrvStringTranslateItem* item : items) {
     if (!IsTrimmed(item->GetSource())) continue;
-    Require(dictionary->FindItem(item->GetSource()) == item, "item not found by its source");
+    Require(dictionary->FindItem(item->GetSource()) == item,
+            "item not found by its source");
     std::u16string translation;
     Require(dictionary->Translate(item->GetSource(), translation) == 0 &&
                 translation == item->GetTranslation(),
@@ -212,7 +219,8 @@ std::string Describe(const Bytes& first, const Bytes& second) {
   size_t at = 0;
   while (at < first.size() && at < second.size() && first[at] == second[at]) ++at;
   return "first save " + std::to_string(first.size()) + " bytes, second " +
-         std::to_string(second.size()) + " bytes, first difference at " + std::to_string(at);
+         std::to_string(second.size()) + " bytes, first difference at " +
+         std::to_string(at);
 }
 
 }  // namespace
@@ -254,7 +262,8 @@ FuzzProject::~FuzzProject() {
 void FuzzProject::Reset(const std::string& relativePath) {
   std::error_code error;
   std::filesystem::remove_all(m_project, error);
-  std::filesystem::create_directories(Join("Language/" + std::to_string(kLanguageId)), error);
+  std::filesystem::create_directories(Join("Language/" + std::to_string(kLanguageId)),
+                                      error);
   std::filesystem::create_directories(
       std::filesystem::path(Join(relativePath)).parent_path(), error);
   if (error) Fail("cannot prepare the project folder: " + error.message());
@@ -270,7 +279,8 @@ std::u16string FuzzProject::ProjectPath() const {
 
 int RoundTrip(const Layout& layout, const uint8_t* data, size_t size) {
   static FuzzProject project;
-  const std::optional<Bytes> first = LoadAndSave(project, layout, Bytes(data, data + size));
+  const std::optional<Bytes> first =
+      LoadAndSave(project, layout, Bytes(data, data + size));
   if (!first) return 0;
   const std::optional<Bytes> second = LoadAndSave(project, layout, *first);
   if (!second) Fail("a file the library saved does not load again");

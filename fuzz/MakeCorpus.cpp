@@ -18,7 +18,8 @@ using NrvResource::IrvLanguage;
 using NrvResource::IrvResourceFile;
 
 void Check(int32_t result, const char* what) {
-  if (result != 0) rvfuzz::Fail(std::string(what) + " failed with " + std::to_string(result));
+  if (result != 0)
+    rvfuzz::Fail(std::string(what) + " failed with " + std::to_string(result));
 }
 
 // Builds one project state; the layout's file is then the seed.
@@ -30,7 +31,8 @@ IrvLanguage* AddLanguages(CrvResourceApplication& app) {
   Check(app.GetLanguageManager()->AddLanguage(rvfuzz::kLanguageName, rvfuzz::kLanguageId,
                                               &german),
         "AddLanguage");
-  Check(app.GetLanguageManager()->AddLanguage(u"Fran\u00E7ais", -2, &other), "AddLanguage");
+  Check(app.GetLanguageManager()->AddLanguage(u"Fran\u00E7ais", -2, &other),
+        "AddLanguage");
   Check(app.GetLanguageManager()->Save(), "language save");
   return german;
 }
@@ -56,44 +58,49 @@ void Strings(CrvResourceApplication& app) {
 const std::map<std::string, std::map<std::string, Builder>>& Seeds() {
   static const std::map<std::string, std::map<std::string, Builder>> seeds = {
       {"language_lcg",
-       {{"empty", [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
-           app.GetLanguageManager();
-         }},
-        {"two", [](CrvResourceApplication& app, rvfuzz::FuzzProject&) { AddLanguages(app); }}}},
+       {{"empty", [](CrvResourceApplication& app,
+                     rvfuzz::FuzzProject&) { app.GetLanguageManager(); }},
+        {"two",
+         [](CrvResourceApplication& app, rvfuzz::FuzzProject&) { AddLanguages(app); }}}},
       {"string_rvp",
-       {{"empty", [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
-           app.GetStringManager();
-         }},
-        {"texts", [](CrvResourceApplication& app, rvfuzz::FuzzProject&) { Strings(app); }}}},
+       {{"empty", [](CrvResourceApplication& app,
+                     rvfuzz::FuzzProject&) { app.GetStringManager(); }},
+        {"texts",
+         [](CrvResourceApplication& app, rvfuzz::FuzzProject&) { Strings(app); }}}},
       {"string_dictionary",
        {{"empty",
          [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
            app.GetStringDictionary(AddLanguages(app));
          }},
-        {"translations", [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
+        {"translations",
+         [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
            Strings(app);
            NrvResource::IrvStringDictionary* dictionary =
                app.GetStringDictionary(AddLanguages(app));
            NrvResource::CrvStringTranslateItem* item = nullptr;
-           Check(dictionary->SetTranslation(u"Hello", u"Hallo ", &item), "SetTranslation");
+           Check(dictionary->SetTranslation(u"Hello", u"Hallo ", &item),
+                 "SetTranslation");
            Check(dictionary->SetTranslation(u"Pump \u00FCberlastet", u"\u6CF5", &item),
                  "SetTranslation");
            Check(dictionary->Save(), "dictionary save");
          }}}},
       {"images_catalogue",
-       {{"empty", [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
-           app.GetImageFileManager();
-         }},
-        {"images", [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
+       {{"empty", [](CrvResourceApplication& app,
+                     rvfuzz::FuzzProject&) { app.GetImageFileManager(); }},
+        {"images",
+         [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
            IrvImageFile* record = nullptr;
            const std::u16string logo = Source(project, "logo.png", "png");
-           Check(app.GetImageFileManager()->ImportImage(u"logo", logo, u"logo.png", &record),
+           Check(app.GetImageFileManager()->ImportImage(u"logo", logo, u"logo.png",
+                                                        &record),
                  "ImportImage");
-           Check(app.GetImageFileManager()->ImportImage(u"logo", logo, u"logo.png", &record),
+           Check(app.GetImageFileManager()->ImportImage(u"logo", logo, u"logo.png",
+                                                        &record),
                  "ImportImage");
-           Check(app.GetImageFileManager()->ImportImage(
-                     u"Valve open", Source(project, "v.bmp", "bmp"), u"valve.bmp", &record),
-                 "ImportImage");
+           Check(
+               app.GetImageFileManager()->ImportImage(
+                   u"Valve open", Source(project, "v.bmp", "bmp"), u"valve.bmp", &record),
+               "ImportImage");
            Check(app.GetImageFileManager()->Save(), "image save");
          }}}},
       {"images_dictionary",
@@ -101,15 +108,17 @@ const std::map<std::string, std::map<std::string, Builder>>& Seeds() {
          [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
            app.GetImageFileDictionary(AddLanguages(app));
          }},
-        {"translation", [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
+        {"translation",
+         [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
            IrvImageFile* record = nullptr;
            const std::u16string logo = Source(project, "logo.png", "png");
-           Check(app.GetImageFileManager()->ImportImage(u"logo", logo, u"logo.png", &record),
+           Check(app.GetImageFileManager()->ImportImage(u"logo", logo, u"logo.png",
+                                                        &record),
                  "ImportImage");
            NrvResource::IrvImageFileDictionary* dictionary =
                app.GetImageFileDictionary(AddLanguages(app));
-           Check(dictionary->ImportImage(u"logo", Source(project, "de.png", "de"), u"logo.png",
-                                         &record),
+           Check(dictionary->ImportImage(u"logo", Source(project, "de.png", "de"),
+                                         u"logo.png", &record),
                  "ImportImage");
            Check(dictionary->Save(), "dictionary save");
          }}}},
@@ -118,7 +127,8 @@ const std::map<std::string, std::map<std::string, Builder>>& Seeds() {
          [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
            app.GetGeniusImageDictionary(rvfuzz::kGeniusName, AddLanguages(app));
          }},
-        {"images", [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
+        {"images",
+         [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
            IrvImageFile* record = nullptr;
            NrvResource::IrvImageFileDictionary* dictionary =
                app.GetGeniusImageDictionary(rvfuzz::kGeniusName, AddLanguages(app));
@@ -131,15 +141,16 @@ const std::map<std::string, std::map<std::string, Builder>>& Seeds() {
            Check(dictionary->Save(), "dictionary save");
          }}}},
       {"files_catalogue",
-       {{"empty", [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
-           app.GetResourceFileManager();
-         }},
-        {"files", [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
+       {{"empty", [](CrvResourceApplication& app,
+                     rvfuzz::FuzzProject&) { app.GetResourceFileManager(); }},
+        {"files",
+         [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
            IrvResourceFile* record = nullptr;
            NrvResource::IrvResourceFileManager* files = app.GetResourceFileManager();
-           Check(files->ImportFile(u"Alarm", RES_FILE_AUDIO, Source(project, "bell.wav", "w"),
-                                   u"bell.wav", &record),
-                 "ImportFile");
+           Check(
+               files->ImportFile(u"Alarm", RES_FILE_AUDIO,
+                                 Source(project, "bell.wav", "w"), u"bell.wav", &record),
+               "ImportFile");
            Check(files->ImportFile(u"Manual", RES_FILE_DOCUMENT,
                                    Source(project, "m.txt", "t"), u"manual.txt", &record),
                  "ImportFile");
@@ -153,11 +164,12 @@ const std::map<std::string, std::map<std::string, Builder>>& Seeds() {
          [](CrvResourceApplication& app, rvfuzz::FuzzProject&) {
            app.GetResourceFileDictionary(AddLanguages(app));
          }},
-        {"translation", [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
+        {"translation",
+         [](CrvResourceApplication& app, rvfuzz::FuzzProject& project) {
            IrvResourceFile* record = nullptr;
            Check(app.GetResourceFileManager()->ImportFile(
-                     u"Alarm", RES_FILE_AUDIO, Source(project, "bell.wav", "w"), u"bell.wav",
-                     &record),
+                     u"Alarm", RES_FILE_AUDIO, Source(project, "bell.wav", "w"),
+                     u"bell.wav", &record),
                  "ImportFile");
            NrvResource::IrvResourceFileDictionary* dictionary =
                app.GetResourceFileDictionary(AddLanguages(app));

@@ -78,7 +78,8 @@ int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
   if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
   const std::u16string file = Trimmed(fileName);
   if (CrvFileOperHelper::IsImageFileNameValid(file) == 0) return RES_E_FILE_NAME_INVALID;
-  if (CrvFileOperHelper::IsSameFileType(source, file) == 0) return RES_E_FILE_NAME_INVALID;
+  if (CrvFileOperHelper::IsSameFileType(source, file) == 0)
+    return RES_E_FILE_NAME_INVALID;
 
   // No numbered file name here: a taken file name is either this very
   // source imported before or a clash the caller must resolve.
@@ -163,7 +164,8 @@ NrvResource::IrvImageFile* CrvGusImageResDictionary::GetAt(int32_t index) {
   return m_records[static_cast<size_t>(index)].get();
 }
 
-int32_t CrvGusImageResDictionary::GetAll(std::vector<NrvResource::IrvImageFile*>& records) {
+int32_t CrvGusImageResDictionary::GetAll(
+    std::vector<NrvResource::IrvImageFile*>& records) {
   records.clear();
   for (const auto& record : m_records) records.push_back(record.get());
   return 0;
@@ -193,12 +195,14 @@ std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
 int32_t CrvGusImageResDictionary::Load() {
   m_records.clear();
   return NrvCore::CrvCatalogueFile::Load(
-      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      GetCatalogueFilePath(),
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvGusImageResDictionary::Save() {
   return NrvCore::CrvCatalogueFile::Save(
-      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      GetCatalogueFilePath(),
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
@@ -217,7 +221,8 @@ void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
   // Each record reads at least its marker, so a count beyond the data ends
   // at the end of the data instead of allocating ahead.
   for (int32_t i = 0; i < count; ++i) {
-    auto record = std::make_unique<CrvImageFile>(this, std::u16string(), std::u16string());
+    auto record =
+        std::make_unique<CrvImageFile>(this, std::u16string(), std::u16string());
     record->Serialize(archive);
     m_records.push_back(std::move(record));
   }

@@ -86,7 +86,8 @@ NrvResource::IrvImageFile* CrvImageFileDictionary::FindByFileName(
   return CrvImageFileManager::FindByFileName(fileName);
 }
 
-NrvResource::IrvImageFile* CrvImageFileDictionary::FindByName(const std::u16string& name) {
+NrvResource::IrvImageFile* CrvImageFileDictionary::FindByName(
+    const std::u16string& name) {
   return CrvImageFileManager::FindByName(name);
 }
 

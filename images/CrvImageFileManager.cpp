@@ -13,14 +13,12 @@
 using NrvCore::internal::JoinPath;
 using NrvCore::internal::Trimmed;
 
-CrvImageFileManager::CrvImageFileManager(
-    NrvResource::IrvResourceApplication* application)
+CrvImageFileManager::CrvImageFileManager(NrvResource::IrvResourceApplication* application)
     : m_application(application) {}
 
 CrvImageFileManager::~CrvImageFileManager() { Clear(); }
 
-int32_t CrvImageFileManager::QueryInterface(const NrvCore::RvGuid& iid,
-                                            void** object) {
+int32_t CrvImageFileManager::QueryInterface(const NrvCore::RvGuid& iid, void** object) {
   return NrvCore::internal::AnswerUnknownOnly(
       static_cast<NrvResource::IrvImageFileManager*>(this), iid, object);
 }
@@ -58,7 +56,8 @@ int32_t CrvImageFileManager::AddImage(const std::u16string& name,
   // From here on the target is ours: whatever is left there after a failure
   // is a partial picture and goes.
   auto discardTarget = [&target]() {
-    if (CrvFileOperHelper::FileDirCheck(target) != 0) CrvFileOperHelper::FileRemove(target);
+    if (CrvFileOperHelper::FileDirCheck(target) != 0)
+      CrvFileOperHelper::FileRemove(target);
   };
   if (image->SaveAs(target.c_str()) == 0) {
     discardTarget();
@@ -85,7 +84,9 @@ int32_t CrvImageFileManager::ImportImage(const std::u16string& name,
   NrvCore::internal::PreparedImport prepared;
   const int32_t result = NrvCore::internal::PrepareImport(
       name, sourcePath, fileName,
-      [this](const std::u16string& candidate) { return FindByName(candidate) != nullptr; },
+      [this](const std::u16string& candidate) {
+        return FindByName(candidate) != nullptr;
+      },
       [](const std::u16string& file) {
         return CrvFileOperHelper::IsImageFileNameValid(file) != 0;
       },
@@ -205,12 +206,14 @@ std::u16string CrvImageFileManager::GetCatalogueFilePath() {
 int32_t CrvImageFileManager::Load() {
   Clear();
   return NrvCore::CrvCatalogueFile::Load(
-      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      GetCatalogueFilePath(),
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvImageFileManager::Save() {
   return NrvCore::CrvCatalogueFile::Save(
-      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      GetCatalogueFilePath(),
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvImageFileManager::Serialize(NrvCore::CrvArchive& archive) {

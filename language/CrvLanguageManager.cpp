@@ -8,14 +8,12 @@
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 
-CrvLanguageManager::CrvLanguageManager(
-    NrvResource::IrvResourceApplication* application)
+CrvLanguageManager::CrvLanguageManager(NrvResource::IrvResourceApplication* application)
     : m_application(application) {}
 
 CrvLanguageManager::~CrvLanguageManager() = default;
 
-int32_t CrvLanguageManager::QueryInterface(const NrvCore::RvGuid& iid,
-                                           void** object) {
+int32_t CrvLanguageManager::QueryInterface(const NrvCore::RvGuid& iid, void** object) {
   return NrvCore::internal::AnswerUnknownOnly(
       static_cast<NrvResource::IrvLanguageManager*>(this), iid, object);
 }
@@ -103,8 +101,7 @@ NrvResource::IrvLanguage* CrvLanguageManager::GetAt(int32_t index) {
   return m_languages[static_cast<size_t>(index)].get();
 }
 
-void CrvLanguageManager::GetLanguages(
-    std::vector<NrvResource::IrvLanguage*>& languages) {
+void CrvLanguageManager::GetLanguages(std::vector<NrvResource::IrvLanguage*>& languages) {
   languages.clear();
   for (const auto& record : m_languages) languages.push_back(record.get());
 }

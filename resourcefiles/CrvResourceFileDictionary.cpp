@@ -14,8 +14,7 @@ using NrvCore::internal::JoinPath;
 // turn reach this class's overrides.
 
 CrvResourceFileDictionary::CrvResourceFileDictionary(
-    NrvResource::IrvResourceApplication* application,
-    NrvResource::IrvLanguage* language)
+    NrvResource::IrvResourceApplication* application, NrvResource::IrvLanguage* language)
     : CrvResourceFileManager(application), m_language(std::u16string(), 0) {
   m_language.SetName(language->GetName());
   m_language.SetId(language->GetId());
@@ -61,7 +60,8 @@ int32_t CrvResourceFileDictionary::ImportFile(const std::u16string& name, int32_
                                               NrvResource::IrvResourceFile** record) {
   if (record == nullptr) return RES_E_INVALID_ARG;
   // A translation needs a resource of that name in the project's catalogue.
-  NrvResource::IrvResourceFileManager* catalogue = m_application->GetResourceFileManager();
+  NrvResource::IrvResourceFileManager* catalogue =
+      m_application->GetResourceFileManager();
   if (catalogue == nullptr || catalogue->FindByName(name) == nullptr) {
     return RES_E_RESOURCE_NOT_EXIST;
   }
@@ -101,7 +101,9 @@ NrvResource::IrvResourceFile* CrvResourceFileDictionary::FindByName(
   return CrvResourceFileManager::FindByName(name);
 }
 
-int32_t CrvResourceFileDictionary::GetCount() { return CrvResourceFileManager::GetCount(); }
+int32_t CrvResourceFileDictionary::GetCount() {
+  return CrvResourceFileManager::GetCount();
+}
 
 NrvResource::IrvResourceFile* CrvResourceFileDictionary::GetAt(int32_t index) {
   return CrvResourceFileManager::GetAt(index);

@@ -77,7 +77,9 @@ int32_t CrvResourceFileManager::ImportFile(const std::u16string& name, int32_t t
   NrvCore::internal::PreparedImport prepared;
   const int32_t result = NrvCore::internal::PrepareImport(
       name, sourcePath, fileName,
-      [this](const std::u16string& candidate) { return FindByName(candidate) != nullptr; },
+      [this](const std::u16string& candidate) {
+        return FindByName(candidate) != nullptr;
+      },
       fitsCategory, fitsCategory, [this, type] { return GetFolder(type); }, &prepared);
   if (result != 0) return result;
 
@@ -109,7 +111,8 @@ int32_t CrvResourceFileManager::RemoveByName(const std::u16string& name) {
 }
 
 bool CrvResourceFileManager::RemoveTranslations(const std::u16string& name) {
-  return NrvCore::internal::RemoveFromEveryLanguage<NrvResource::IrvResourceFileDictionary>(
+  return NrvCore::internal::RemoveFromEveryLanguage<
+      NrvResource::IrvResourceFileDictionary>(
       m_application,
       [this](NrvResource::IrvLanguage* language) {
         return m_application->GetResourceFileDictionary(language);
@@ -188,12 +191,14 @@ int32_t CrvResourceFileManager::GetByType(
 int32_t CrvResourceFileManager::Load() {
   Clear();
   return NrvCore::CrvCatalogueFile::Load(
-      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      GetCatalogueFilePath(),
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvResourceFileManager::Save() {
   return NrvCore::CrvCatalogueFile::Save(
-      GetCatalogueFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      GetCatalogueFilePath(),
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvResourceFileManager::Serialize(NrvCore::CrvArchive& archive) {

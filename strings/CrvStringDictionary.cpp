@@ -8,9 +8,8 @@
 
 using NrvResource::internal::StringKey;
 
-CrvStringDictionary::CrvStringDictionary(
-    NrvResource::IrvResourceApplication* application,
-    NrvResource::IrvLanguage* language)
+CrvStringDictionary::CrvStringDictionary(NrvResource::IrvResourceApplication* application,
+                                         NrvResource::IrvLanguage* language)
     : m_application(application), m_language(std::u16string(), 0) {
   m_language.SetId(language->GetId());
   m_language.SetName(language->GetName());
@@ -18,8 +17,7 @@ CrvStringDictionary::CrvStringDictionary(
 
 CrvStringDictionary::~CrvStringDictionary() = default;
 
-int32_t CrvStringDictionary::QueryInterface(const NrvCore::RvGuid& iid,
-                                            void** object) {
+int32_t CrvStringDictionary::QueryInterface(const NrvCore::RvGuid& iid, void** object) {
   return NrvCore::internal::AnswerUnknownOnly(
       static_cast<NrvResource::IrvStringDictionary*>(this), iid, object);
 }
@@ -33,9 +31,7 @@ NrvResource::IrvResourceApplication* CrvStringDictionary::GetApplication() {
   return m_application;
 }
 
-NrvResource::IrvLanguage* CrvStringDictionary::GetLanguage() {
-  return &m_language;
-}
+NrvResource::IrvLanguage* CrvStringDictionary::GetLanguage() { return &m_language; }
 
 CrvResourceApplication* CrvStringDictionary::Application() {
   return static_cast<CrvResourceApplication*>(m_application);

@@ -37,16 +37,12 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   NrvResource::IrvLanguage* GetLanguage() override;
   int32_t Load() override;
   int32_t Save() override;
-  int32_t SetTranslation(const std::u16string& source,
-                         const std::u16string& translation,
+  int32_t SetTranslation(const std::u16string& source, const std::u16string& translation,
                          NrvResource::CrvStringTranslateItem** item) override;
-  NrvResource::CrvStringTranslateItem* FindItem(
-      const std::u16string& source) override;
+  NrvResource::CrvStringTranslateItem* FindItem(const std::u16string& source) override;
   int32_t RemoveItem(const std::u16string& source) override;
-  int32_t Translate(const std::u16string& source,
-                    std::u16string& translation) override;
-  int32_t GetItems(
-      std::vector<NrvResource::CrvStringTranslateItem*>& items) override;
+  int32_t Translate(const std::u16string& source, std::u16string& translation) override;
+  int32_t GetItems(std::vector<NrvResource::CrvStringTranslateItem*>& items) override;
   int32_t Clear() override;
 
   virtual void Serialize(NrvCore::CrvArchive& archive);

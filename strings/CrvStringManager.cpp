@@ -8,14 +8,12 @@
 #include "rvResource/ResultCodes.h"
 #include "strings/StringKey.h"
 
-CrvStringManager::CrvStringManager(
-    NrvResource::IrvResourceApplication* application)
+CrvStringManager::CrvStringManager(NrvResource::IrvResourceApplication* application)
     : m_application(application) {}
 
 CrvStringManager::~CrvStringManager() = default;
 
-int32_t CrvStringManager::QueryInterface(const NrvCore::RvGuid& iid,
-                                         void** object) {
+int32_t CrvStringManager::QueryInterface(const NrvCore::RvGuid& iid, void** object) {
   return NrvCore::internal::AnswerUnknownOnly(
       static_cast<NrvResource::IrvStringManager*>(this), iid, object);
 }
@@ -98,9 +96,7 @@ int32_t CrvStringManager::Clear() {
   return 0;
 }
 
-int32_t CrvStringManager::GetCount() {
-  return static_cast<int32_t>(m_entries.size());
-}
+int32_t CrvStringManager::GetCount() { return static_cast<int32_t>(m_entries.size()); }
 
 CrvStringItem* CrvStringManager::GetAt(int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= m_entries.size()) return nullptr;

@@ -4,8 +4,7 @@
 
 namespace NrvCore {
 
-CrvFolderProject::CrvFolderProject(std::u16string folder)
-    : m_folder(std::move(folder)) {
+CrvFolderProject::CrvFolderProject(std::u16string folder) : m_folder(std::move(folder)) {
   // Folder names are appended to the project path directly.
   if (!m_folder.empty() && m_folder.back() != u'/') m_folder += u'/';
 }

@@ -30,8 +30,7 @@ class CrvServiceManager final : public NrvCore::IrvServiceManager {
     return 0;
   }
 
-  int32_t GetService(const NrvCore::RvGuid& iid,
-                     NrvCore::IrvUnknown** out) override {
+  int32_t GetService(const NrvCore::RvGuid& iid, NrvCore::IrvUnknown** out) override {
     if (out == nullptr) return RES_E_NULL_POINTER;
     const auto found = Find(iid);
     if (found == m_services.end()) return RES_E_NOT_FOUND;

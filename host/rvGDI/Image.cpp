@@ -11,9 +11,7 @@ namespace NrvGDI {
 namespace Style {
 namespace {
 
-std::string NativePath(const char16_t* path) {
-  return NrvCore::Utf16ToUtf8(path);
-}
+std::string NativePath(const char16_t* path) { return NrvCore::Utf16ToUtf8(path); }
 
 // Reads the whole file; false when it cannot be opened or a read fails (a
 // folder opens but cannot be read).

@@ -46,10 +46,8 @@ class IrvResourceApplication : public NrvCore::IrvUnknown {
   virtual IrvStringManager* GetStringManager() = 0;
   virtual IrvImageFileDictionary* GetGeniusImageDictionary(
       const std::u16string& geniusName, IrvLanguage* language) = 0;
-  virtual IrvImageFileDictionary* GetImageFileDictionary(
-      IrvLanguage* language) = 0;
-  virtual IrvResourceFileDictionary* GetResourceFileDictionary(
-      IrvLanguage* language) = 0;
+  virtual IrvImageFileDictionary* GetImageFileDictionary(IrvLanguage* language) = 0;
+  virtual IrvResourceFileDictionary* GetResourceFileDictionary(IrvLanguage* language) = 0;
   virtual IrvStringDictionary* GetStringDictionary(IrvLanguage* language) = 0;
   virtual IrvLanguage* GetCurrentLanguage() = 0;
   // Stores the pointer unchanged (null included); it stays borrowed.
@@ -70,12 +68,12 @@ class IrvResourceService : public NrvCore::IrvUnknown {
  public:
   // A new application that stores owner and has no project folder.
   // RES_E_NULL_POINTER for a null owner.
-  virtual int32_t CreateApplicationForOwner(
-      void* owner, IrvResourceApplication** application) = 0;
+  virtual int32_t CreateApplicationForOwner(void* owner,
+                                            IrvResourceApplication** application) = 0;
   // A new application for the project object (borrowed, never released).
   // RES_E_NULL_POINTER for a null project.
-  virtual int32_t CreateApplicationForProject(
-      NrvCore::IrvProject* project, IrvResourceApplication** application) = 0;
+  virtual int32_t CreateApplicationForProject(NrvCore::IrvProject* project,
+                                              IrvResourceApplication** application) = 0;
 
  protected:
   ~IrvResourceService() = default;

@@ -49,21 +49,18 @@ class RVRESOURCE_EXPORT CrvFileOperHelper {
   static int32_t CreateDir(const std::u16string& path);
   // 1 when both exist with equal sizes and modification times equal to the
   // second. Contents are never read.
-  static int32_t FileCompare(const std::u16string& first,
-                             const std::u16string& second);
+  static int32_t FileCompare(const std::u16string& first, const std::u16string& second);
   // 1 when a file or folder is found for path. "*" and "?" in the last
   // component match as wildcards.
   static int32_t FileDirCheck(const std::u16string& path);
   // Copies a file to a new target, keeping its modification time and
   // permission bits. Never overwrites; a partial target is removed.
-  static int32_t FileCopy(const std::u16string& source,
-                          const std::u16string& target);
+  static int32_t FileCopy(const std::u16string& source, const std::u16string& target);
   // Deletes a file, making it writable first. A folder gives 0.
   static int32_t FileRemove(const std::u16string& path);
   // Moves a file or folder to a path where nothing is yet, making it writable
   // first (that stays when the move fails).
-  static int32_t FileRename(const std::u16string& oldPath,
-                            const std::u16string& newPath);
+  static int32_t FileRename(const std::u16string& oldPath, const std::u16string& newPath);
 
  private:
   static int32_t m_nMaxLength;

@@ -49,16 +49,13 @@ class IrvImageFileManager : public NrvCore::IrvUnknown {
  public:
   virtual IrvResourceApplication* GetApplication() = 0;
   // Writes a picture object into the images folder and adds its record.
-  virtual int32_t AddImage(const std::u16string& name,
-                           const std::u16string& fileName,
-                           NrvGDI::Style::CrvImage* image,
-                           IrvImageFile** record) = 0;
+  virtual int32_t AddImage(const std::u16string& name, const std::u16string& fileName,
+                           NrvGDI::Style::CrvImage* image, IrvImageFile** record) = 0;
   // Copies a picture file into the images folder (numbering away a taken
   // name or file name) and adds its record.
   virtual int32_t ImportImage(const std::u16string& name,
                               const std::u16string& sourcePath,
-                              const std::u16string& fileName,
-                              IrvImageFile** record) = 0;
+                              const std::u16string& fileName, IrvImageFile** record) = 0;
   virtual int32_t RemoveImage(IrvImageFile* record) = 0;
   virtual int32_t RemoveByName(const std::u16string& name) = 0;
   virtual int32_t Rename(const std::u16string& oldName,

@@ -38,8 +38,7 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   NrvResource::IrvResourceFileManager* GetResourceFileManager() override;
   NrvResource::IrvStringManager* GetStringManager() override;
   NrvResource::IrvImageFileDictionary* GetGeniusImageDictionary(
-      const std::u16string& geniusName,
-      NrvResource::IrvLanguage* language) override;
+      const std::u16string& geniusName, NrvResource::IrvLanguage* language) override;
   NrvResource::IrvImageFileDictionary* GetImageFileDictionary(
       NrvResource::IrvLanguage* language) override;
   NrvResource::IrvResourceFileDictionary* GetResourceFileDictionary(
@@ -49,11 +48,9 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   NrvResource::IrvLanguage* GetCurrentLanguage() override;
   void SetCurrentLanguage(NrvResource::IrvLanguage* language) override;
   NrvResource::IrvImageFile* FindGeniusImageFile(
-      const std::u16string& geniusName,
-      const std::u16string& imageName) override;
+      const std::u16string& geniusName, const std::u16string& imageName) override;
   NrvResource::IrvImageFile* FindImageFile(const std::u16string& name) override;
-  NrvResource::IrvResourceFile* FindResourceFile(
-      const std::u16string& name) override;
+  NrvResource::IrvResourceFile* FindResourceFile(const std::u16string& name) override;
   std::u16string TranslateString(const std::u16string& text) override;
   int32_t RemoveGenius(const std::u16string& geniusName) override;
 

@@ -61,8 +61,7 @@ class IrvResourceFileManager : public NrvCore::IrvUnknown {
   virtual IrvResourceFile* GetAt(int32_t index) = 0;
   // Appends, in name order, every record whose type shares a bit with mask;
   // returns 0.
-  virtual int32_t GetByType(int32_t mask,
-                            std::vector<IrvResourceFile*>& records) = 0;
+  virtual int32_t GetByType(int32_t mask, std::vector<IrvResourceFile*>& records) = 0;
   // The folder of a category, without a trailing separator.
   virtual std::u16string GetFolder(int32_t type) = 0;
   virtual int32_t Load() = 0;

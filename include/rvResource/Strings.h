@@ -57,8 +57,7 @@ namespace NrvResource {
 // A translation of one text of the string table into one language.
 class RVRESOURCE_EXPORT CrvStringTranslateItem final {
  public:
-  CrvStringTranslateItem(const std::u16string& source,
-                         const std::u16string& translation);
+  CrvStringTranslateItem(const std::u16string& source, const std::u16string& translation);
 
   // Reads or writes the item record: int32 marker 1, string source, string
   // translation. A marker of 0 reads nothing more.

@@ -37,9 +37,7 @@ constexpr bool operator==(const RvGuid& a, const RvGuid& b) noexcept {
   return true;
 }
 
-constexpr bool operator!=(const RvGuid& a, const RvGuid& b) noexcept {
-  return !(a == b);
-}
+constexpr bool operator!=(const RvGuid& a, const RvGuid& b) noexcept { return !(a == b); }
 
 // {000000E9-0001-0001-0000-000000000001}
 inline constexpr RvGuid IID_IrvUnknown = {

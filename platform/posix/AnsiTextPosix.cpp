@@ -19,8 +19,9 @@ constexpr char16_t kReplacement = u'\xFFFD';
 // Windows-1252, which agrees with it on every ASCII byte.
 const char* SourceCodeset() {
   const char* codeset = ::nl_langinfo(CODESET);
-  if (codeset == nullptr || *codeset == '\0' || ::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
-      ::strcasecmp(codeset, "ASCII") == 0 || ::strcasecmp(codeset, "US-ASCII") == 0) {
+  if (codeset == nullptr || *codeset == '\0' ||
+      ::strcmp(codeset, "ANSI_X3.4-1968") == 0 || ::strcasecmp(codeset, "ASCII") == 0 ||
+      ::strcasecmp(codeset, "US-ASCII") == 0) {
     return "CP1252";
   }
   return codeset;

@@ -96,7 +96,7 @@ struct AtomicReplaceFile::State {
   std::string targetPath;
   std::string folder;
   std::string temporaryPath;
-  int targetFd = -1;     // holds the lock on an existing target
+  int targetFd = -1;  // holds the lock on an existing target
   int temporaryFd = -1;
   bool committed = false;
 
@@ -127,8 +127,8 @@ std::unique_ptr<AtomicReplaceFile> AtomicReplaceFile::Begin(const std::u16string
     // A write-only target can still be locked and replaced; it is never
     // written through this descriptor.
     do {
-      state->targetFd = ::open(state->targetPath.c_str(),
-                               O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+      state->targetFd =
+          ::open(state->targetPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     } while (state->targetFd < 0 && errno == EINTR);
   }
   if (state->targetFd >= 0) {

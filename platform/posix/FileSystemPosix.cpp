@@ -80,8 +80,8 @@ bool CopyByReadWrite(int in, int out) {
 }
 
 bool RangeCopyUnsupported(int error) {
-  return error == EXDEV || error == EINVAL || error == ENOSYS ||
-         error == EOPNOTSUPP || error == ENOTSUP;
+  return error == EXDEV || error == EINVAL || error == ENOSYS || error == EOPNOTSUPP ||
+         error == ENOTSUP;
 }
 
 // Lets the kernel move the data where the file systems allow it, and reads
@@ -113,16 +113,17 @@ bool CopyOpenFile(int in, const struct stat& source, int out) {
 
 bool CopyExclusive(const std::string& source, const std::string& target) {
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused just below.
-  const int in = OpenRetrying(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int in =
+      OpenRetrying(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (in < 0) return false;
   struct stat status;
   if (fstat(in, &status) != 0 || !S_ISREG(status.st_mode)) {
     close(in);
     return false;
   }
-  const int out = OpenRetrying(target.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                               S_IRUSR | S_IWUSR);
+  const int out =
+      OpenRetrying(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                   S_IRUSR | S_IWUSR);
   if (out < 0) {
     close(in);
     return false;
@@ -214,8 +215,8 @@ bool MatchesAnyEntry(const std::u16string& pattern) {
     std::string native;
     if (!ToUsableNative(pattern, &native)) return false;
     const std::u16string::size_type slash = pattern.rfind(u'/');
-    const std::u16string_view name =
-        std::u16string_view(pattern).substr(slash == std::u16string::npos ? 0 : slash + 1);
+    const std::u16string_view name = std::u16string_view(pattern).substr(
+        slash == std::u16string::npos ? 0 : slash + 1);
     if (name.empty()) return false;
     DIR* folder = opendir(ParentFolder(native).c_str());
     if (folder == nullptr) return false;
@@ -244,7 +245,8 @@ bool CopyFileExclusive(const std::u16string& source, const std::u16string& targe
   return NoThrow([&] {
     std::string nativeSource;
     std::string nativeTarget;
-    if (!ToUsableNative(source, &nativeSource) || !ToUsableNative(target, &nativeTarget)) {
+    if (!ToUsableNative(source, &nativeSource) ||
+        !ToUsableNative(target, &nativeTarget)) {
       return false;
     }
     return CopyExclusive(nativeSource, nativeTarget);

@@ -77,12 +77,11 @@ TEST_F(ApplicationTest, QueryInterfaceAnswersToUnknownAndApplicationOnly) {
   for (const QueryCase& c : cases) {
     void* object = &sentinel;
     EXPECT_EQ(m_app->QueryInterface(c.iid, &object), c.expected) << c.label;
-    void* expected = c.expected == 0 ? static_cast<void*>(primary)
-                                     : static_cast<void*>(&sentinel);
+    void* expected =
+        c.expected == 0 ? static_cast<void*>(primary) : static_cast<void*>(&sentinel);
     EXPECT_EQ(object, expected) << c.label;
   }
-  EXPECT_EQ(m_app->QueryInterface(NrvCore::IID_IrvUnknown, nullptr),
-            RES_E_INVALID_ARG);
+  EXPECT_EQ(m_app->QueryInterface(NrvCore::IID_IrvUnknown, nullptr), RES_E_INVALID_ARG);
 }
 
 struct FolderCase {

@@ -147,9 +147,11 @@ TEST(ArchiveTest, ReaderTakesEveryPrefixForm) {
       {"8-bit, 32-bit length", Concat({{0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00}, abc8}),
        u"abc"},
       {"8-bit, empty", {0x00}, u""},
-      {"UTF-16, 16-bit length", Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0x03, 0x00}, abc16}), u"abc"},
+      {"UTF-16, 16-bit length", Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0x03, 0x00}, abc16}),
+       u"abc"},
       {"UTF-16, 32-bit length",
-       Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00}, abc16}), u"abc"},
+       Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00}, abc16}),
+       u"abc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +160,8 @@ TEST(ArchiveTest, ReaderTakesEveryPrefixForm) {
 }
 
 TEST(ArchiveTest, TextIsCutAtItsFirstNul) {
-  const Bytes wide = Concat({ArchiveString(std::u16string(u"ab\0cd", 5)), ArchiveInt32(7)});
+  const Bytes wide =
+      Concat({ArchiveString(std::u16string(u"ab\0cd", 5)), ArchiveInt32(7)});
   const Bytes narrow = Concat({{0x05, 'a', 'b', 0x00, 'c', 'd'}, ArchiveInt32(7)});
   for (const Bytes& bytes : {wide, narrow}) {
     CrvMemoryDevice device(bytes);
@@ -171,7 +174,8 @@ TEST(ArchiveTest, TextIsCutAtItsFirstNul) {
 TEST(ArchiveTest, EightBitTextUnderTheCLocaleIsWindows1252) {
   CtypeLocale locale("C");
   ASSERT_TRUE(locale.Active());
-  EXPECT_EQ(ReadOneString({0x05, 'A', 0x80, 0x81, 0xE9, 0x9F}), u"A\u20AC\uFFFD\u00E9\u0178");
+  EXPECT_EQ(ReadOneString({0x05, 'A', 0x80, 0x81, 0xE9, 0x9F}),
+            u"A\u20AC\uFFFD\u00E9\u0178");
 }
 
 TEST(ArchiveTest, EightBitTextUnderUtf8LocaleReplacesEachBadByte) {
@@ -197,8 +201,14 @@ TEST(ArchiveTest, TruncatedFieldsFailAtTheirOffset) {
       {"string tag", Field::kString, {0xFF, 0xFE}, 5},
       {"UTF-16 length byte", Field::kString, {0xFF, 0xFE, 0xFF}, 7},
       {"UTF-16 16-bit length", Field::kString, {0xFF, 0xFE, 0xFF, 0xFF, 0x03}, 8},
-      {"UTF-16 32-bit length", Field::kString, {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03}, 10},
-      {"UTF-16 text", Field::kString, {0xFF, 0xFE, 0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63}, 8},
+      {"UTF-16 32-bit length",
+       Field::kString,
+       {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x03},
+       10},
+      {"UTF-16 text",
+       Field::kString,
+       {0xFF, 0xFE, 0xFF, 0x03, 0x61, 0x00, 0x62, 0x00, 0x63},
+       8},
       {"8-bit 16-bit length", Field::kString, {0xFF, 0x03}, 5},
       {"8-bit text", Field::kString, {0x05, 'a', 'b'}, 5},
   };
@@ -209,9 +219,15 @@ TEST(ArchiveTest, TruncatedFieldsFailAtTheirOffset) {
     ASSERT_EQ(archive.ReadInt32(), 1);
     try {
       switch (c.field) {
-        case Field::kInt32: archive.ReadInt32(); break;
-        case Field::kByte: archive.ReadByte(); break;
-        case Field::kString: archive.ReadString(); break;
+        case Field::kInt32:
+          archive.ReadInt32();
+          break;
+        case Field::kByte:
+          archive.ReadByte();
+          break;
+        case Field::kString:
+          archive.ReadString();
+          break;
       }
       ADD_FAILURE() << "no exception";
     } catch (const CrvArchiveException& e) {
@@ -223,8 +239,8 @@ TEST(ArchiveTest, TruncatedFieldsFailAtTheirOffset) {
 }
 
 TEST(ArchiveTest, EndOfFileMessageNamesFileOffsetAndShortfall) {
-  CrvMemoryDevice device(Concat({ArchiveInt32(5), ArchiveInt32(6), ArchiveInt32(7), {1, 2}}),
-                         "Images.rvp");
+  CrvMemoryDevice device(
+      Concat({ArchiveInt32(5), ArchiveInt32(6), ArchiveInt32(7), {1, 2}}), "Images.rvp");
   CrvArchive archive(device, CrvArchive::Mode::kLoad);
   for (int i = 0; i < 3; ++i) archive.ReadInt32();
   try {
@@ -282,7 +298,9 @@ TEST(ArchiveTest, DataLargerThanTheBufferRoundTripsThroughIt) {
                                    }
                                    return ints;
                                  }(),
-                                 ArchiveString(big), {0x5A}, ArchiveString(u"tail")});
+                                 ArchiveString(big),
+                                 {0x5A},
+                                 ArchiveString(u"tail")});
   ASSERT_EQ(out.GetBytes(), expected);
   // Small values reach the device in buffer-sized blocks, not one by one.
   EXPECT_LT(out.writes.size(), 10u);

@@ -105,8 +105,9 @@ TEST_F(CatalogueFileTest, SaveWritesExactlyTheBodyAndLoadReadsItBack) {
 TEST_F(CatalogueFileTest, SaveReplacesALongerFileAndKeepsItsPermissionBits) {
   rvtest::WriteBytes(File("cat.rvp"), Bytes(10000, 0x55));
   ASSERT_EQ(::chmod(File("cat.rvp").c_str(), 0640), 0);
-  ASSERT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"), [](CrvArchive& ar) { ar.WriteInt32(0); }),
-            0);
+  ASSERT_EQ(
+      CrvCatalogueFile::Save(File16("cat.rvp"), [](CrvArchive& ar) { ar.WriteInt32(0); }),
+      0);
   EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), ArchiveInt32(0));
   EXPECT_EQ(PermissionBits(File("cat.rvp")), 0640u);
   EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
@@ -114,8 +115,9 @@ TEST_F(CatalogueFileTest, SaveReplacesALongerFileAndKeepsItsPermissionBits) {
 
 TEST_F(CatalogueFileTest, LoadOfAMissingFileReadsNothing) {
   bool called = false;
-  EXPECT_EQ(CrvCatalogueFile::Load(File16("missing.rvp"), [&](CrvArchive&) { called = true; }),
-            RES_E_OPEN_FILE);
+  EXPECT_EQ(
+      CrvCatalogueFile::Load(File16("missing.rvp"), [&](CrvArchive&) { called = true; }),
+      RES_E_OPEN_FILE);
   EXPECT_FALSE(called);
   EXPECT_TRUE(Listing().empty());
 }
@@ -154,10 +156,11 @@ TEST_F(CatalogueFileTest, UnusableTargetsOpenNothingAndChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     bool called = false;
-    EXPECT_EQ(CrvCatalogueFile::Save(c.path, [&](CrvArchive& ar) {
-                called = true;
-                ar.WriteInt32(1);
-              }),
+    EXPECT_EQ(CrvCatalogueFile::Save(c.path,
+                                     [&](CrvArchive& ar) {
+                                       called = true;
+                                       ar.WriteInt32(1);
+                                     }),
               RES_E_OPEN_FILE);
     EXPECT_FALSE(called);
     if (!c.loadable) {
@@ -178,19 +181,22 @@ TEST_F(CatalogueFileTest, AFileLockedElsewhereIsNeitherLoadedNorSaved) {
     ForeignLock lock(File("cat.rvp"));
     ASSERT_TRUE(lock.Locked());
     bool called = false;
-    EXPECT_EQ(CrvCatalogueFile::Load(File16("cat.rvp"), [&](CrvArchive&) { called = true; }),
-              RES_E_OPEN_FILE);
-    EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"), [&](CrvArchive& ar) {
-                called = true;
-                ar.WriteInt32(1);
-              }),
+    EXPECT_EQ(
+        CrvCatalogueFile::Load(File16("cat.rvp"), [&](CrvArchive&) { called = true; }),
+        RES_E_OPEN_FILE);
+    EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"),
+                                     [&](CrvArchive& ar) {
+                                       called = true;
+                                       ar.WriteInt32(1);
+                                     }),
               RES_E_OPEN_FILE);
     EXPECT_FALSE(called);
     EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
     EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
   }
-  EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"), [](CrvArchive& ar) { ar.WriteInt32(1); }),
-            0);
+  EXPECT_EQ(
+      CrvCatalogueFile::Save(File16("cat.rvp"), [](CrvArchive& ar) { ar.WriteInt32(1); }),
+      0);
 }
 
 TEST_F(CatalogueFileTest, TheFileStaysLockedWhileItsBodyRuns) {
@@ -228,13 +234,15 @@ TEST_F(CatalogueFileTest, AnExceptionMidSaveLeavesTheOldFile) {
     for (int i = 0; i < 5000; ++i) ar.WriteInt32(i);
     throw std::runtime_error("body failed");
   };
-  EXPECT_THROW(CrvCatalogueFile::Save(File16("cat.rvp"), throwingBody), std::runtime_error);
+  EXPECT_THROW(CrvCatalogueFile::Save(File16("cat.rvp"), throwingBody),
+               std::runtime_error);
   EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
   EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
   EXPECT_TRUE(CanLock(File("cat.rvp")));
 
   // A save that never completes creates no target either.
-  EXPECT_THROW(CrvCatalogueFile::Save(File16("new.rvp"), throwingBody), std::runtime_error);
+  EXPECT_THROW(CrvCatalogueFile::Save(File16("new.rvp"), throwingBody),
+               std::runtime_error);
   EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
 }
 

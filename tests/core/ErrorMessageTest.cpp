@@ -75,16 +75,16 @@ struct CapacityCase {
 
 TEST(ErrorMessage, NeverTruncatesAndNeverWritesWhenTheTextDoesNotFit) {
   const CapacityCase cases[] = {
-      {RES_E_OPEN_FILE, 18, 17},             // exactly the text and its null
-      {RES_E_OPEN_FILE, 17, -1},             // one short: no truncation
+      {RES_E_OPEN_FILE, 18, 17},  // exactly the text and its null
+      {RES_E_OPEN_FILE, 17, -1},  // one short: no truncation
       {RES_E_OPEN_FILE, 1, -1},
       {RES_E_OPEN_FILE, 0, -1},
-      {RES_E_CREATE_DIRECTORY, 24, 23},      // the trailing blank counts
+      {RES_E_CREATE_DIRECTORY, 24, 23},  // the trailing blank counts
       {RES_E_CREATE_DIRECTORY, 23, -1},
-      {RES_E_NULL_POINTER, 1, 0},            // empty text needs the null only
+      {RES_E_NULL_POINTER, 1, 0},  // empty text needs the null only
       {RES_E_NULL_POINTER, 0, -1},
       {RES_E_NULL_POINTER, -1, -1},
-      {RES_E_NULL_POINTER, INT32_MIN, -1},   // no overflow in capacity - 1
+      {RES_E_NULL_POINTER, INT32_MIN, -1},  // no overflow in capacity - 1
       {0x20008102, 1, 0},
       {RES_E_INVALID_ARG, INT32_MIN, -1},
   };

@@ -23,8 +23,8 @@ TEST(PositionCursor, EveryAccessPatternFindsTheEntryThatSteppingWouldReach) {
   PositionCursor<Map> cursor;
 
   std::vector<size_t> indices;
-  for (size_t i = 0; i < map.size(); ++i) indices.push_back(i);            // forward
-  for (size_t i = map.size(); i-- > 0;) indices.push_back(i);              // backward
+  for (size_t i = 0; i < map.size(); ++i) indices.push_back(i);  // forward
+  for (size_t i = map.size(); i-- > 0;) indices.push_back(i);    // backward
   std::mt19937 random(7);
   for (int i = 0; i < 500; ++i) indices.push_back(random() % map.size());  // jumps
   indices.insert(indices.end(), {0, 199, 0, 100, 101, 99, 199});

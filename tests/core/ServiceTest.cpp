@@ -39,8 +39,8 @@ class CountingProject final : public NrvCore::IrvProject {
 
 NrvCore::IrvUnknown* RegisteredService() {
   NrvCore::IrvUnknown* found = nullptr;
-  if (rvf_GetServiceManager()->GetService(NrvResource::IID_IrvResourceService,
-                                          &found) != 0) {
+  if (rvf_GetServiceManager()->GetService(NrvResource::IID_IrvResourceService, &found) !=
+      0) {
     return nullptr;
   }
   return found;
@@ -101,8 +101,8 @@ TEST(ResourceService, QueryInterfaceAnswersToUnknownAndServiceOnly) {
   for (const QueryCase& c : cases) {
     void* object = &sentinel;
     EXPECT_EQ(Service().QueryInterface(c.iid, &object), c.expected) << c.label;
-    void* expectedObject = c.expected == 0 ? static_cast<void*>(&Service())
-                                           : static_cast<void*>(&sentinel);
+    void* expectedObject =
+        c.expected == 0 ? static_cast<void*>(&Service()) : static_cast<void*>(&sentinel);
     EXPECT_EQ(object, expectedObject) << c.label;
   }
   // The service's own null-pointer code, not RES_E_INVALID_ARG.

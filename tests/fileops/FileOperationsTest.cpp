@@ -33,7 +33,9 @@ void SetModificationTime(const std::string& path, time_t seconds, long nanosecon
 class FileOperationsTest : public ::testing::Test {
  protected:
   std::string At(const std::string& relative) const { return m_folder.Join(relative); }
-  std::u16string At16(const std::string& relative) const { return m_folder.Join16(relative); }
+  std::u16string At16(const std::string& relative) const {
+    return m_folder.Join16(relative);
+  }
   void Write(const std::string& relative, const std::string& text) const {
     rvtest::WriteText(At(relative), text);
   }
@@ -94,12 +96,11 @@ TEST_F(FileOperationsTest, FileDirCheckMatchesWildcardsInTheLastComponent) {
     const char* pattern;
     int32_t expected;
   } cases[] = {
-      {"pics/*", 1},         {"pics/*.png", 1},    {"pics/*.jpg", 0},
-      {"pics/?.png", 1},     {"pics/??.png", 0},   {"pics/?.bmp", 1},  // one unit, not one byte
-      {"pics/*.*", 1},       {"pics/a*g", 1},      {"pics/*1.gif", 1},
-      {"pics/x?.gif", 1},    {"pics/x[1].gif", 0}, {"pics/*A.png", 0},  // case counts
-      {"empty/*", 0},        {"hidden/*", 1},      {"missing/*", 0},
-      {"*", 1},
+      {"pics/*", 1},        {"pics/*.png", 1},  {"pics/*.jpg", 0},  {"pics/?.png", 1},
+      {"pics/??.png", 0},   {"pics/?.bmp", 1},  // one unit, not one byte
+      {"pics/*.*", 1},      {"pics/a*g", 1},    {"pics/*1.gif", 1}, {"pics/x?.gif", 1},
+      {"pics/x[1].gif", 0}, {"pics/*A.png", 0},  // case counts
+      {"empty/*", 0},       {"hidden/*", 1},    {"missing/*", 0},   {"*", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Helper::FileDirCheck(At16(c.pattern)), c.expected) << c.pattern;

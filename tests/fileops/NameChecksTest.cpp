@@ -109,9 +109,12 @@ TEST(FileNameTest, ForbiddenCharactersCountInTheBaseOnly) {
     const std::u16string inBase = std::u16string(u"a") + forbidden + u"b.wav";
     const std::u16string inExtension = std::u16string(u"ab.x") + forbidden;
     EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_AUDIO, inBase), 0) << Show(inBase);
-    EXPECT_EQ(Helper::IsImageFileNameValid(std::u16string(u"a") + forbidden + u"b.png"), 0);
-    EXPECT_EQ(Helper::IsIconFileNameValid(std::u16string(u"a") + forbidden + u"b.ico"), 0);
-    EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, inExtension), 1) << Show(inExtension);
+    EXPECT_EQ(Helper::IsImageFileNameValid(std::u16string(u"a") + forbidden + u"b.png"),
+              0);
+    EXPECT_EQ(Helper::IsIconFileNameValid(std::u16string(u"a") + forbidden + u"b.ico"),
+              0);
+    EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, inExtension), 1)
+        << Show(inExtension);
   }
   EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, u"a|b.txt"), 1);
   EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, u"a.b*c"), 1);
@@ -121,9 +124,18 @@ TEST(FileNameTest, ForbiddenCharactersCountInTheBaseOnly) {
 // No file name may lead out of its folder, wherever the character sits.
 TEST(FileNameTest, NamesThatLeaveTheirFolderAreRefusedByEveryCheck) {
   const std::vector<std::u16string> escaping = {
-      u"a/b.png",       u"a\\b.png",      u"a.b/c",  u"a.b\\c", u"a.png/",
-      u"../a.png",      u"..",            u"/a.ico", u"a.ico\\",
-      WithNul(u"a\0.png"), WithNul(u"a.p\0ng"), WithNul(u"a.ico\0"),
+      u"a/b.png",
+      u"a\\b.png",
+      u"a.b/c",
+      u"a.b\\c",
+      u"a.png/",
+      u"../a.png",
+      u"..",
+      u"/a.ico",
+      u"a.ico\\",
+      WithNul(u"a\0.png"),
+      WithNul(u"a.p\0ng"),
+      WithNul(u"a.ico\0"),
   };
   for (const auto& name : escaping) {
     EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, name), 0) << Show(name);
@@ -157,10 +169,10 @@ TEST(ImageFileNameTest, ExtensionIsAPictureType) {
     std::u16string name;
     int32_t expected;
   } cases[] = {
-      {u"logo.PNG", 1},   {u"logo.jpg", 1},  {u"logo.gif", 1},  {u"logo.bmp", 1},
-      {u"logo.ico", 1},   {u"logo.jpeg", 0}, {u"logo.tif", 0},  {u"logo.jp", 1},
-      {u"a.", 1},         {u"a.jpg;*", 1},   {u"logo", 0},      {u".png", 0},
-      {u"a|b.png", 1},    {u"a.png.txt", 0}, {u"", 0},  {u"logo.G\u0130F", 0},
+      {u"logo.PNG", 1}, {u"logo.jpg", 1},  {u"logo.gif", 1}, {u"logo.bmp", 1},
+      {u"logo.ico", 1}, {u"logo.jpeg", 0}, {u"logo.tif", 0}, {u"logo.jp", 1},
+      {u"a.", 1},       {u"a.jpg;*", 1},   {u"logo", 0},     {u".png", 0},
+      {u"a|b.png", 1},  {u"a.png.txt", 0}, {u"", 0},         {u"logo.G\u0130F", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Helper::IsImageFileNameValid(c.name), c.expected) << Show(c.name);
@@ -172,8 +184,8 @@ TEST(IconFileNameTest, ExtensionBeginsWithIco) {
     std::u16string name;
     int32_t expected;
   } cases[] = {
-      {u"a.ico", 1}, {u"a.icon", 1}, {u"a.ICO", 1},  {u"a.ic", 0},
-      {u"a.", 0},    {u"a.xico", 0}, {u"ico", 0},    {u".ico", 0},
+      {u"a.ico", 1}, {u"a.icon", 1}, {u"a.ICO", 1},      {u"a.ic", 0},
+      {u"a.", 0},    {u"a.xico", 0}, {u"ico", 0},        {u".ico", 0},
       {u"a.png", 0}, {u"", 0},       {u"a.\u0130CO", 0},
   };
   for (const auto& c : cases) {
@@ -187,9 +199,9 @@ TEST(SameFileTypeTest, ComparesExtensionsExactly) {
     std::u16string second;
     int32_t expected;
   } cases[] = {
-      {u"a.png", u"b.png", 1},   {u"a.PNG", u"b.png", 0}, {u"a.tar.gz", u"b.gz", 1},
-      {u"a.png", u"b.jpg", 0},   {u"a.", u"b.", 1},       {u"a", u"b", 0},
-      {u"a", u"b.png", 0},       {u"a.png", u"b", 0},     {u"", u"", 0},
+      {u"a.png", u"b.png", 1}, {u"a.PNG", u"b.png", 0}, {u"a.tar.gz", u"b.gz", 1},
+      {u"a.png", u"b.jpg", 0}, {u"a.", u"b.", 1},       {u"a", u"b", 0},
+      {u"a", u"b.png", 0},     {u"a.png", u"b", 0},     {u"", u"", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Helper::IsSameFileType(c.first, c.second), c.expected)
@@ -227,7 +239,8 @@ TEST(TrimTest, WhiteSpaceIsExactlyTheFixedSet) {
     std::u16string text = std::u16string(1, c) + u"x" + std::u16string(1, c);
     Helper::Trim(text);
     ASSERT_EQ(text == u"x", expected) << "U+" << std::hex << unit;
-    ASSERT_EQ(NrvFileOps::internal::IsWhiteSpace(c), expected) << "U+" << std::hex << unit;
+    ASSERT_EQ(NrvFileOps::internal::IsWhiteSpace(c), expected)
+        << "U+" << std::hex << unit;
   }
 }
 

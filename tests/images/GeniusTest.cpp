@@ -93,7 +93,8 @@ TEST_F(GeniusTest, ImportChecksInOrderAndNeverNumbers) {
   IrvImageFile* const untouched = reinterpret_cast<IrvImageFile*>(uintptr_t{0x10});
   for (const Case& c : cases) {
     IrvImageFile* out = untouched;
-    EXPECT_EQ(german->ImportImage(c.name, c.source, c.fileName, &out), c.expected) << c.what;
+    EXPECT_EQ(german->ImportImage(c.name, c.source, c.fileName, &out), c.expected)
+        << c.what;
     EXPECT_EQ(out, untouched) << c.what;
   }
   EXPECT_EQ(german->ImportImage(u"a*", missing, u"x.txt", nullptr), RES_E_INVALID_ARG);
@@ -157,11 +158,12 @@ TEST_F(GeniusTest, RemoveAllStopsAtAFileThatCannotBeDeletedAndStaysInside) {
   rvtest::WriteText(PathOf("Genius/x.png"), "outside");
   for (const char* name : {"a.png", "c.png"}) rvtest::WriteText(Stored(2, name), "x");
   rvtest::MakeFolder(Stored(2, "b.png"));
-  rvtest::WriteBytes(FilePath(2), Concat({ArchiveInt32(1), LanguageBytes(u"German", 2),
-                                          ArchiveInt32(4), ImageRecordBytes(u"a", u"a.png"),
-                                          ImageRecordBytes(u"out", u"../../../x.png"),
-                                          ImageRecordBytes(u"b", u"b.png"),
-                                          ImageRecordBytes(u"c", u"c.png")}));
+  rvtest::WriteBytes(
+      FilePath(2),
+      Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(4),
+              ImageRecordBytes(u"a", u"a.png"),
+              ImageRecordBytes(u"out", u"../../../x.png"),
+              ImageRecordBytes(u"b", u"b.png"), ImageRecordBytes(u"c", u"c.png")}));
   IrvImageFileDictionary* german = PumpGerman();
   ASSERT_EQ(german->GetCount(), 4);
   EXPECT_EQ(german->RemoveAll(), RES_E_DELETE_FILE);
@@ -184,8 +186,9 @@ TEST_F(GeniusTest, RemoveDictionaryDeletesFilesOfOpenDictionariesOnly) {
   // French was never opened here: its files stay.
   rvtest::MakeFolder(PathOf("Genius/Pump/3/Images"));
   rvtest::WriteText(Stored(3, "f.png"), "x");
-  rvtest::WriteBytes(FilePath(3), Concat({ArchiveInt32(1), LanguageBytes(u"French", 3),
-                                          ArchiveInt32(1), ImageRecordBytes(u"f", u"f.png")}));
+  rvtest::WriteBytes(
+      FilePath(3), Concat({ArchiveInt32(1), LanguageBytes(u"French", 3), ArchiveInt32(1),
+                           ImageRecordBytes(u"f", u"f.png")}));
 
   EXPECT_EQ(pump->RemoveDictionary(nullptr), RES_E_INVALID_ARG);
   EXPECT_EQ(pump->RemoveDictionary(&m_french), RES_E_NOT_FOUND);
@@ -222,8 +225,9 @@ TEST_F(GeniusTest, ADamagedFileThrowsOutOfGetDictionary) {
   ASSERT_EQ(Pump()->RemoveAll(), 0);
 
   rvtest::MakeFolder(PathOf("Genius/Pump/2"));
-  rvtest::WriteBytes(FilePath(2), Concat({ArchiveInt32(1), LanguageBytes(u"German", 2),
-                                          ArchiveInt32(2), ImageRecordBytes(u"a", u"a.png")}));
+  rvtest::WriteBytes(
+      FilePath(2), Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(2),
+                           ImageRecordBytes(u"a", u"a.png")}));
   EXPECT_THROW(PumpGerman(), NrvCore::CrvArchiveException);
   EXPECT_EQ(Pump()->GetCount(), 0);
 }

@@ -37,7 +37,8 @@ TEST_F(ImageApplicationTest, EveryImageObjectAnswersToIrvUnknownOnly) {
       {"catalogue", Catalogue(), Catalogue(), RES_E_INVALID_ARG},
       {"dictionary", dictionary, dictionary, RES_E_INVALID_ARG},
       {"dictionary's catalogue base",
-       static_cast<CrvImageFileManager*>(static_cast<CrvImageFileDictionary*>(dictionary)),
+       static_cast<CrvImageFileManager*>(
+           static_cast<CrvImageFileDictionary*>(dictionary)),
        dictionary, RES_E_INVALID_ARG},
       {"genius manager", genius, genius, RES_E_NULL_POINTER},
       {"genius dictionary", geniusDictionary, geniusDictionary, RES_E_INVALID_ARG},
@@ -51,7 +52,8 @@ TEST_F(ImageApplicationTest, EveryImageObjectAnswersToIrvUnknownOnly) {
               RES_E_NO_INTERFACE)
         << c.what;
     EXPECT_EQ(out, nullptr) << c.what;
-    EXPECT_EQ(c.object->QueryInterface(NrvCore::IID_IrvUnknown, nullptr), c.nullPointerCode)
+    EXPECT_EQ(c.object->QueryInterface(NrvCore::IID_IrvUnknown, nullptr),
+              c.nullPointerCode)
         << c.what;
   }
 }
@@ -73,10 +75,11 @@ TEST_F(ImageApplicationTest, FindGeniusImageFileAsksTheCurrentLanguageOnly) {
   IrvLanguage* german = AddLanguage(u"German", 2);
   IrvLanguage* french = AddLanguage(u"French", 3);
   Import(Catalogue(), u"motor", "m.png", u"m.png");
-  IrvImageFile* motor =
-      Import(App().GetGeniusImageDictionary(u"Pump", german), u"motor", "pm.png", u"pm.png");
+  IrvImageFile* motor = Import(App().GetGeniusImageDictionary(u"Pump", german), u"motor",
+                               "pm.png", u"pm.png");
   ASSERT_NE(motor, nullptr);
-  EXPECT_EQ(App().FindGeniusImageFile(u"Pump", u"motor"), nullptr);  // no current language
+  EXPECT_EQ(App().FindGeniusImageFile(u"Pump", u"motor"),
+            nullptr);  // no current language
   App().SetCurrentLanguage(german);
   EXPECT_EQ(App().FindGeniusImageFile(u" Pump ", u" motor "), motor);
   EXPECT_EQ(App().FindGeniusImageFile(u"Pump", u""), nullptr);

@@ -29,18 +29,21 @@ class ImageCascadeTest : public rvtest::ImagesTest {
                               std::initializer_list<Bytes> records) {
     Bytes bytes = Concat({ArchiveInt32(1), LanguageBytes(language, id), ArchiveInt32(1),
                           ArchiveInt32(static_cast<int32_t>(records.size()))});
-    for (const Bytes& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
+    for (const Bytes& record : records)
+      bytes.insert(bytes.end(), record.begin(), record.end());
     return bytes;
   }
   // Imports a translation and saves the dictionary, so that only a later
   // save can change its file.
-  void Translate(IrvLanguage* language, const std::u16string& name, const std::u16string& file) {
+  void Translate(IrvLanguage* language, const std::u16string& name,
+                 const std::u16string& file) {
     ASSERT_NE(Import(Dictionary(language), name, "t.png", file), nullptr);
     ASSERT_EQ(Dictionary(language)->Save(), 0);
   }
   // A dictionary file in a form the library would not write (marker 7):
   // it changes only when the dictionary is saved.
-  void WriteOddFile(int id, const std::u16string& language, std::initializer_list<Bytes> records) {
+  void WriteOddFile(int id, const std::u16string& language,
+                    std::initializer_list<Bytes> records) {
     Bytes bytes = DictionaryFile(language, id, records);
     bytes[0] = 7;
     rvtest::MakeFolder(PathOf("Language/" + std::to_string(id) + "/Images"));
@@ -58,7 +61,8 @@ TEST_F(ImageCascadeTest, RenameReachesEveryLanguageAndSavesIt) {
   // French has no translation; Polish holds the new name already; Czech has
   // no dictionary file yet. None of them is open.
   WriteOddFile(3, u"fr", {});
-  WriteOddFile(4, u"pl", {ImageRecordBytes(u"a", u"pa.png"), ImageRecordBytes(u"b", u"pb.png")});
+  WriteOddFile(4, u"pl",
+               {ImageRecordBytes(u"a", u"pa.png"), ImageRecordBytes(u"b", u"pb.png")});
   const Bytes polishFile = rvtest::ReadBytes(DictionaryPath(4));
 
   EXPECT_EQ(Catalogue()->Rename(u"a", u" b"), 0);

@@ -24,7 +24,9 @@ IrvImageFile* const kUntouched = reinterpret_cast<IrvImageFile*>(uintptr_t{0x10}
 class ImageCatalogueTest : public rvtest::ImagesTest {
  protected:
   std::string CataloguePath() const { return PathOf("Resources/Images.rvp"); }
-  std::string Stored(const std::string& name) const { return PathOf("Resources/Images/" + name); }
+  std::string Stored(const std::string& name) const {
+    return PathOf("Resources/Images/" + name);
+  }
   // Loads a catalogue file of the given body bytes.
   void LoadFile(const Bytes& bytes) {
     ASSERT_NE(Catalogue(), nullptr);
@@ -43,7 +45,8 @@ class ImageCatalogueTest : public rvtest::ImagesTest {
 TEST_F(ImageCatalogueTest, ANewProjectGetsTheFolderAndAnEmptyCatalogue) {
   ASSERT_NE(Catalogue(), nullptr);
   EXPECT_TRUE(rvtest::IsDirectory(PathOf("Resources/Images")));
-  EXPECT_EQ(rvtest::ReadBytes(CataloguePath()), Concat({ArchiveInt32(1), ArchiveInt32(0)}));
+  EXPECT_EQ(rvtest::ReadBytes(CataloguePath()),
+            Concat({ArchiveInt32(1), ArchiveInt32(0)}));
   EXPECT_EQ(Catalogue()->GetFolder(), App().GetResourcesFolder() + u"Images");
   EXPECT_EQ(Catalogue()->GetApplication(), &App());
 }
@@ -58,7 +61,8 @@ TEST_F(ImageCatalogueTest, ImportCopiesTheSourceAndSavesInNameOrder) {
   EXPECT_EQ(b->GetManager(), Catalogue());
   EXPECT_EQ(rvtest::ReadBytes(Stored("b.png")), Bytes({'b', 'e', 'e'}));
   // Imports change no catalogue file by themselves.
-  EXPECT_EQ(rvtest::ReadBytes(CataloguePath()), Concat({ArchiveInt32(1), ArchiveInt32(0)}));
+  EXPECT_EQ(rvtest::ReadBytes(CataloguePath()),
+            Concat({ArchiveInt32(1), ArchiveInt32(0)}));
 
   ASSERT_EQ(Catalogue()->Save(), 0);
   EXPECT_EQ(rvtest::ReadBytes(CataloguePath()),
@@ -84,15 +88,17 @@ TEST_F(ImageCatalogueTest, ImportNumbersTakenNamesAndFileNames) {
   // Only the folder decides which file names are free.
   rvtest::WriteText(Stored("pic.png"), "by hand");
   rvtest::WriteText(Stored("pic1.png"), "by hand");
-  EXPECT_EQ(Import(Catalogue(), u"pic", "pic.png", u"pic.png")->GetFileName(), u"pic2.png");
+  EXPECT_EQ(Import(Catalogue(), u"pic", "pic.png", u"pic.png")->GetFileName(),
+            u"pic2.png");
 }
 
 TEST_F(ImageCatalogueTest, ImportGivesUpWhereTheNumberWouldNotFit) {
   const std::u16string longName(127, u'n');
   Import(Catalogue(), longName, "p.png", u"p.png");
   IrvImageFile* out = kUntouched;
-  EXPECT_EQ(Catalogue()->ImportImage(longName, SourceFolder("missing.png"), u"q.png", &out),
-            RES_E_RESOURCE_NAME_REPEAT);
+  EXPECT_EQ(
+      Catalogue()->ImportImage(longName, SourceFolder("missing.png"), u"q.png", &out),
+      RES_E_RESOURCE_NAME_REPEAT);
   EXPECT_EQ(out, kUntouched);
 
   const std::u16string longFile = std::u16string(123, u'f') + u".png";
@@ -115,7 +121,8 @@ TEST_F(ImageCatalogueTest, ImportChecksInOrderAndChangesNothingOnFailure) {
     int32_t expected;
   };
   const Case cases[] = {
-      {"bad name before a missing source", u"a:b", missing, u"x.txt", RES_E_RESOURCE_NAME},
+      {"bad name before a missing source", u"a:b", missing, u"x.txt",
+       RES_E_RESOURCE_NAME},
       {"blank name", u" \t ", png, u"x.png", RES_E_RESOURCE_NAME},
       {"missing source before a bad file name", u"a", missing, u"x.txt",
        RES_E_SOURCE_FILE_INVALID},
@@ -134,7 +141,8 @@ TEST_F(ImageCatalogueTest, ImportChecksInOrderAndChangesNothingOnFailure) {
   EXPECT_EQ(Catalogue()->GetCount(), 0);
   EXPECT_FALSE(rvtest::Exists(Stored("x.png")));
   // A null out pointer is refused before anything else.
-  EXPECT_EQ(Catalogue()->ImportImage(u"a:b", missing, u"x.txt", nullptr), RES_E_INVALID_ARG);
+  EXPECT_EQ(Catalogue()->ImportImage(u"a:b", missing, u"x.txt", nullptr),
+            RES_E_INVALID_ARG);
   EXPECT_EQ(Catalogue()->ImportImage(u"a", png, u"x.png", nullptr), RES_E_INVALID_ARG);
   EXPECT_FALSE(rvtest::Exists(Stored("x.png")));
 }
@@ -160,7 +168,8 @@ TEST_F(ImageCatalogueTest, AddImageChecksInOrderAndWritesThePicture) {
   };
   for (const Case& c : cases) {
     IrvImageFile* out = kUntouched;
-    EXPECT_EQ(Catalogue()->AddImage(c.name, c.fileName, c.image, &out), c.expected) << c.what;
+    EXPECT_EQ(Catalogue()->AddImage(c.name, c.fileName, c.image, &out), c.expected)
+        << c.what;
     EXPECT_EQ(out, kUntouched) << c.what;
   }
   EXPECT_EQ(Catalogue()->AddImage(u"a|b", u"x.txt", nullptr, nullptr), RES_E_INVALID_ARG);
@@ -262,9 +271,10 @@ TEST_F(ImageCatalogueTest, RemoveAllEndsOnRecordsNoNameReaches) {
   for (const char* name : {"e.png", "p.png", "plain.png", "t.png"}) {
     rvtest::WriteText(Stored(name), "stored");
   }
-  LoadFile(Concat({ArchiveInt32(1), ArchiveInt32(5), ImageRecordBytes(u"", u"e.png"),
-                   ImageRecordBytes(u" pad ", u"p.png"), ImageRecordBytes(u"pad", u"plain.png"),
-                   ImageRecordBytes(u"tab\t", u"t.png"), ImageRecordBytes(u"z", u"../x.png")}));
+  LoadFile(Concat(
+      {ArchiveInt32(1), ArchiveInt32(5), ImageRecordBytes(u"", u"e.png"),
+       ImageRecordBytes(u" pad ", u"p.png"), ImageRecordBytes(u"pad", u"plain.png"),
+       ImageRecordBytes(u"tab\t", u"t.png"), ImageRecordBytes(u"z", u"../x.png")}));
   ASSERT_EQ(Catalogue()->GetCount(), 5);
   EXPECT_EQ(Catalogue()->RemoveAll(), 0);
   EXPECT_EQ(Catalogue()->GetCount(), 0);
@@ -291,8 +301,9 @@ TEST_F(ImageCatalogueTest, LoadTakesOddFilesAsStored) {
   EXPECT_EQ(Catalogue()->GetCount(), 0);
 
   // The first record of a name wins; names keep their blanks.
-  LoadFile(Concat({ArchiveInt32(1), ArchiveInt32(3), ImageRecordBytes(u"a", u"first.png"),
-                   ImageRecordBytes(u"a", u"second.png"), ImageRecordBytes(u" b", u"b.png")}));
+  LoadFile(
+      Concat({ArchiveInt32(1), ArchiveInt32(3), ImageRecordBytes(u"a", u"first.png"),
+              ImageRecordBytes(u"a", u"second.png"), ImageRecordBytes(u" b", u"b.png")}));
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u" b", u"a"}));
   EXPECT_EQ(Catalogue()->FindByName(u"a")->GetFileName(), u"first.png");
   EXPECT_EQ(Catalogue()->FindByName(u"b"), nullptr);
@@ -307,14 +318,15 @@ TEST_F(ImageCatalogueTest, LoadTakesOddFilesAsStored) {
 TEST_F(ImageCatalogueTest, ADamagedFileThrowsAndKeepsWhatWasRead) {
   IrvImageFile* old = Import(Catalogue(), u"old", "o.png", u"o.png");
   ASSERT_NE(old, nullptr);
-  rvtest::WriteBytes(CataloguePath(),
-                     Concat({ArchiveInt32(1), ArchiveInt32(3), ImageRecordBytes(u"a", u"a.png"),
-                             ArchiveInt32(1), ArchiveString(u"b")}));
+  rvtest::WriteBytes(CataloguePath(), Concat({ArchiveInt32(1), ArchiveInt32(3),
+                                              ImageRecordBytes(u"a", u"a.png"),
+                                              ArchiveInt32(1), ArchiveString(u"b")}));
   EXPECT_THROW(Catalogue()->Load(), NrvCore::CrvArchiveException);
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"a"}));
 
   // A count far beyond the data ends at the end of the data.
-  rvtest::WriteBytes(CataloguePath(), Concat({ArchiveInt32(1), ArchiveInt32(0x7FFFFFFF)}));
+  rvtest::WriteBytes(CataloguePath(),
+                     Concat({ArchiveInt32(1), ArchiveInt32(0x7FFFFFFF)}));
   EXPECT_THROW(Catalogue()->Load(), NrvCore::CrvArchiveException);
   EXPECT_EQ(Catalogue()->GetCount(), 0);
 }

@@ -53,7 +53,8 @@ TEST_F(ImageDictionaryTest, OnlyImagesOfTheCatalogueAreTranslated) {
   IrvImageFileDictionary* dictionary = Dictionary(AddLanguage(u"German", 2));
   const std::u16string source = Source("de.png", "deutsch");
   // Refused before any work: the catalogue is not even made.
-  EXPECT_EQ(dictionary->ImportImage(u"logo", source, u"logo.png", nullptr), RES_E_INVALID_ARG);
+  EXPECT_EQ(dictionary->ImportImage(u"logo", source, u"logo.png", nullptr),
+            RES_E_INVALID_ARG);
   EXPECT_FALSE(rvtest::Exists(PathOf("Resources/Images.rvp")));
   IrvImageFile* out = nullptr;
   EXPECT_EQ(dictionary->ImportImage(u"logo", source, u"logo.png", &out),
@@ -66,7 +67,8 @@ TEST_F(ImageDictionaryTest, OnlyImagesOfTheCatalogueAreTranslated) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(rvtest::ReadBytes(Translated(2, "logo.png")),
             Bytes({'d', 'e', 'u', 't', 's', 'c', 'h'}));
-  EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Images/logo.png")), Bytes({'b', 'a', 's', 'e'}));
+  EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Images/logo.png")),
+            Bytes({'b', 'a', 's', 'e'}));
   EXPECT_EQ(first->GetFilePath(), App().GetLanguageFolder() + u"2/Images/logo.png");
   EXPECT_EQ(first->GetManager(), static_cast<IrvImageFileManager*>(BaseView(dictionary)));
 
@@ -78,7 +80,8 @@ TEST_F(ImageDictionaryTest, OnlyImagesOfTheCatalogueAreTranslated) {
   EXPECT_EQ(dictionary->FindByName(u"logo"), first);
   EXPECT_EQ(Catalogue()->FindByName(u"logo1"), nullptr);
 
-  EXPECT_EQ(dictionary->AddImage(u"logo", u"x.png", nullptr, nullptr), RES_E_NO_INTERFACE);
+  EXPECT_EQ(dictionary->AddImage(u"logo", u"x.png", nullptr, nullptr),
+            RES_E_NO_INTERFACE);
   NrvGDI::Style::CrvImage picture(source.c_str(), 0);
   out = nullptr;
   EXPECT_EQ(dictionary->AddImage(u"new", u"new.png", &picture, &out), RES_E_NO_INTERFACE);
@@ -151,11 +154,13 @@ TEST_F(ImageDictionaryTest, RenameAndRemoveStayInsideTheDictionary) {
 TEST_F(ImageDictionaryTest, RemoveAllDropsEveryRecordItCanReach) {
   IrvLanguage* german = AddLanguage(u"German", 2);
   rvtest::MakeFolder(PathOf("Language/2/Images"));
-  for (const char* name : {"a.png", "p.png", "s.png"}) rvtest::WriteText(Translated(2, name), "x");
-  rvtest::WriteBytes(DictionaryPath(2),
-                     Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(1),
-                             ArchiveInt32(3), ImageRecordBytes(u" pad", u"p.png"),
-                             ImageRecordBytes(u"a", u"a.png"), ImageRecordBytes(u"s", u"s.png")}));
+  for (const char* name : {"a.png", "p.png", "s.png"})
+    rvtest::WriteText(Translated(2, name), "x");
+  rvtest::WriteBytes(
+      DictionaryPath(2),
+      Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(1),
+              ArchiveInt32(3), ImageRecordBytes(u" pad", u"p.png"),
+              ImageRecordBytes(u"a", u"a.png"), ImageRecordBytes(u"s", u"s.png")}));
   IrvImageFileDictionary* dictionary = Dictionary(german);
   ASSERT_EQ(dictionary->GetCount(), 3);
   std::filesystem::remove(Translated(2, "s.png"));
@@ -175,22 +180,25 @@ TEST_F(ImageDictionaryTest, LoadTakesTheLanguageOfTheFile) {
   IrvLanguage* german = AddLanguage(u"German", 2);
   AddLanguage(u"French", 4);
   rvtest::MakeFolder(PathOf("Language/2/Images"));
-  rvtest::WriteBytes(DictionaryPath(2),
-                     Concat({ArchiveInt32(1), LanguageBytes(u"Polski", 3), ArchiveInt32(1),
-                             ArchiveInt32(1), ImageRecordBytes(u"logo", u"pl.png")}));
+  rvtest::WriteBytes(
+      DictionaryPath(2),
+      Concat({ArchiveInt32(1), LanguageBytes(u"Polski", 3), ArchiveInt32(1),
+              ArchiveInt32(1), ImageRecordBytes(u"logo", u"pl.png")}));
   IrvImageFileDictionary* moved = Dictionary(german);
   ASSERT_NE(moved, nullptr);
   EXPECT_EQ(moved->GetLanguage()->GetId(), 3);
   EXPECT_EQ(moved->GetLanguage()->GetName(), u"Polski");
   EXPECT_EQ(moved->GetFolder(), App().GetLanguageFolder() + u"3/Images");
-  EXPECT_EQ(BaseView(moved)->GetCatalogueFilePath(), App().GetLanguageFolder() + u"3/Images.rvp");
+  EXPECT_EQ(BaseView(moved)->GetCatalogueFilePath(),
+            App().GetLanguageFolder() + u"3/Images.rvp");
   EXPECT_EQ(moved->FindByName(u"logo")->GetFilePath(),
             App().GetLanguageFolder() + u"3/Images/pl.png");
 
   // A first marker of 0 reads nothing: the language stays as constructed.
   rvtest::MakeFolder(PathOf("Language/4/Images"));
   rvtest::WriteBytes(DictionaryPath(4), ArchiveInt32(0));
-  IrvImageFileDictionary* french = Dictionary(App().GetLanguageManager()->FindLanguage(4));
+  IrvImageFileDictionary* french =
+      Dictionary(App().GetLanguageManager()->FindLanguage(4));
   EXPECT_EQ(french->GetCount(), 0);
   EXPECT_EQ(french->GetLanguage()->GetId(), 4);
   EXPECT_EQ(french->GetLanguage()->GetName(), u"French");
@@ -203,9 +211,10 @@ TEST_F(ImageDictionaryTest, ADamagedDictionaryFileThrows) {
   rvtest::WriteBytes(DictionaryPath(2), Concat({ArchiveInt32(1), ArchiveInt32(1)}));
   EXPECT_THROW(Dictionary(german), NrvCore::CrvArchiveException);
   // A count beyond the records.
-  rvtest::WriteBytes(DictionaryPath(2),
-                     Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(1),
-                             ArchiveInt32(2), ImageRecordBytes(u"a", u"a.png")}));
+  rvtest::WriteBytes(
+      DictionaryPath(2),
+      Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(1),
+              ArchiveInt32(2), ImageRecordBytes(u"a", u"a.png")}));
   EXPECT_THROW(Dictionary(german), NrvCore::CrvArchiveException);
 }
 

@@ -18,8 +18,12 @@ using rvtest::ImageRecordBytes;
 class ImageFileTest : public rvtest::ImagesTest {
  protected:
   // The catalogue's record "a" with its file a.png.
-  IrvImageFile* Record() { return Import(Catalogue(), u"a", "a.png", u"a.png", "a-bytes"); }
-  std::string Stored(const std::string& name) const { return PathOf("Resources/Images/" + name); }
+  IrvImageFile* Record() {
+    return Import(Catalogue(), u"a", "a.png", u"a.png", "a-bytes");
+  }
+  std::string Stored(const std::string& name) const {
+    return PathOf("Resources/Images/" + name);
+  }
 };
 
 TEST_F(ImageFileTest, SetNameStoresTheTrimmedNameOrKeepsTheOld) {
@@ -28,7 +32,8 @@ TEST_F(ImageFileTest, SetNameStoresTheTrimmedNameOrKeepsTheOld) {
   EXPECT_EQ(record->SetName(u"  new name\t"), 0);
   EXPECT_EQ(record->GetName(), u"new name");
   for (const char16_t* refused : {u"a:b", u"a/b", u"   ", u""}) {
-    EXPECT_EQ(record->SetName(refused), RES_E_RESOURCE_NAME) << NrvCore::Utf16ToUtf8(refused);
+    EXPECT_EQ(record->SetName(refused), RES_E_RESOURCE_NAME)
+        << NrvCore::Utf16ToUtf8(refused);
     EXPECT_EQ(record->GetName(), u"new name");
   }
   // The record alone is renamed: the catalogue still keys it under "a".
@@ -46,18 +51,20 @@ TEST_F(ImageFileTest, RenameFileRefusesInOrderAndLeavesFilesAlone) {
   const Case cases[] = {
       {u"b.bmp", RES_E_FILE_NAME_INVALID},  // another kind of file
       {u"b.PNG", RES_E_FILE_NAME_INVALID},  // extensions compare case-sensitively
-      {u"b*.png", RES_E_FILE_NAME_INVALID},
-      {u"../b.png", RES_E_FILE_NAME_INVALID},
-      {u"a.png", RES_E_FILE_NAME_REPEAT},   // its own name
-      {u"b.png", RES_E_FILE_NAME_REPEAT},   // another file's name
+      {u"b*.png", RES_E_FILE_NAME_INVALID}, {u"../b.png", RES_E_FILE_NAME_INVALID},
+      {u"a.png", RES_E_FILE_NAME_REPEAT},  // its own name
+      {u"b.png", RES_E_FILE_NAME_REPEAT},  // another file's name
       {u" b.png ", RES_E_FILE_NAME_REPEAT},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(record->RenameFile(c.newName), c.expected) << NrvCore::Utf16ToUtf8(c.newName);
+    EXPECT_EQ(record->RenameFile(c.newName), c.expected)
+        << NrvCore::Utf16ToUtf8(c.newName);
     EXPECT_EQ(record->GetFileName(), u"a.png");
   }
-  EXPECT_EQ(rvtest::ReadBytes(Stored("a.png")), Bytes({'a', '-', 'b', 'y', 't', 'e', 's'}));
-  EXPECT_EQ(rvtest::ReadBytes(Stored("b.png")), Bytes({'b', '-', 'b', 'y', 't', 'e', 's'}));
+  EXPECT_EQ(rvtest::ReadBytes(Stored("a.png")),
+            Bytes({'a', '-', 'b', 'y', 't', 'e', 's'}));
+  EXPECT_EQ(rvtest::ReadBytes(Stored("b.png")),
+            Bytes({'b', '-', 'b', 'y', 't', 'e', 's'}));
 }
 
 TEST_F(ImageFileTest, RenameFileMovesTheFileUnderTheTrimmedName) {
@@ -102,9 +109,10 @@ TEST_F(ImageFileTest, GetImageIsMadeOnceFromTheFilePath) {
 TEST_F(ImageFileTest, AStoredNameOutsideTheFolderIsNeverUsed) {
   ASSERT_NE(Catalogue(), nullptr);
   rvtest::WriteText(PathOf("Resources/x.png"), "outside");
-  rvtest::WriteBytes(PathOf("Resources/Images.rvp"),
-                     Concat({ArchiveInt32(1), ArchiveInt32(2), ImageRecordBytes(u"out", u"../x.png"),
-                             ImageRecordBytes(u"none", u"")}));
+  rvtest::WriteBytes(
+      PathOf("Resources/Images.rvp"),
+      Concat({ArchiveInt32(1), ArchiveInt32(2), ImageRecordBytes(u"out", u"../x.png"),
+              ImageRecordBytes(u"none", u"")}));
   ASSERT_EQ(Catalogue()->Load(), 0);
   IrvImageFile* out = Catalogue()->FindByName(u"out");
   ASSERT_NE(out, nullptr);

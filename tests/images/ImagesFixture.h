@@ -14,7 +14,8 @@
 namespace rvtest {
 
 // The archive form of one image record.
-inline Bytes ImageRecordBytes(const std::u16string& name, const std::u16string& fileName) {
+inline Bytes ImageRecordBytes(const std::u16string& name,
+                              const std::u16string& fileName) {
   return Concat({ArchiveInt32(1), ArchiveString(name), ArchiveString(fileName)});
 }
 
@@ -52,7 +53,8 @@ class ImagesTest : public ProjectTest {
                                     const std::u16string& fileName,
                                     const std::string& content = "picture") {
     NrvResource::IrvImageFile* record = nullptr;
-    const int32_t result = into->ImportImage(name, Source(source, content), fileName, &record);
+    const int32_t result =
+        into->ImportImage(name, Source(source, content), fileName, &record);
     EXPECT_EQ(result, 0);
     return result == 0 ? record : nullptr;
   }

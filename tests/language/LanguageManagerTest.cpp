@@ -87,7 +87,8 @@ TEST_F(LanguageManagerTest, SavesTheDesignedBytesAndLoadsThemBack) {
   ASSERT_EQ(Languages().Save(), 0);
   const Bytes record = {0x01, 0x00, 0x00, 0x00, 0xFF, 0xFE, 0xFF, 0x02,
                         0x64, 0x00, 0x65, 0x00, 0x07, 0x00, 0x00, 0x00};
-  EXPECT_EQ(rvtest::ReadBytes(LcgPath()), Concat({ArchiveInt32(1), ArchiveInt32(1), record}));
+  EXPECT_EQ(rvtest::ReadBytes(LcgPath()),
+            Concat({ArchiveInt32(1), ArchiveInt32(1), record}));
 
   Add(u"English", 2);
   Add(u"Neg", -1);
@@ -101,9 +102,9 @@ TEST_F(LanguageManagerTest, SavesTheDesignedBytesAndLoadsThemBack) {
 
 TEST_F(LanguageManagerTest, LoadTakesTheFileAsItIs) {
   Languages();
-  const Bytes twice = Concat({ArchiveInt32(1), ArchiveInt32(2), ArchiveInt32(1),
-                              ArchiveString(u"a"), ArchiveInt32(7), ArchiveInt32(1),
-                              ArchiveString(u"b"), ArchiveInt32(7)});
+  const Bytes twice =
+      Concat({ArchiveInt32(1), ArchiveInt32(2), ArchiveInt32(1), ArchiveString(u"a"),
+              ArchiveInt32(7), ArchiveInt32(1), ArchiveString(u"b"), ArchiveInt32(7)});
   rvtest::WriteBytes(LcgPath(), twice);
   ASSERT_EQ(Languages().Load(), 0);
   ASSERT_EQ(Languages().GetCount(), 2);
@@ -114,7 +115,8 @@ TEST_F(LanguageManagerTest, LoadTakesTheFileAsItIs) {
   EXPECT_EQ(Languages().GetCount(), 0);
 
   // A record marker of 0 leaves an empty name and id 0.
-  rvtest::WriteBytes(LcgPath(), Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(0)}));
+  rvtest::WriteBytes(LcgPath(),
+                     Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(0)}));
   ASSERT_EQ(Languages().Load(), 0);
   ASSERT_EQ(Languages().GetCount(), 1);
   EXPECT_EQ(Languages().GetAt(0)->GetId(), 0);
@@ -122,10 +124,10 @@ TEST_F(LanguageManagerTest, LoadTakesTheFileAsItIs) {
 
 TEST_F(LanguageManagerTest, ATruncatedFileRaisesAndKeepsTheRecordsRead) {
   Languages();
-  rvtest::WriteBytes(LcgPath(), Concat({ArchiveInt32(1), ArchiveInt32(2147483647),
-                                        ArchiveInt32(1), ArchiveString(u"de"),
-                                        ArchiveInt32(7), ArchiveInt32(1),
-                                        ArchiveString(u"en")}));
+  rvtest::WriteBytes(LcgPath(),
+                     Concat({ArchiveInt32(1), ArchiveInt32(2147483647), ArchiveInt32(1),
+                             ArchiveString(u"de"), ArchiveInt32(7), ArchiveInt32(1),
+                             ArchiveString(u"en")}));
   EXPECT_THROW(Languages().Load(), NrvCore::CrvArchiveException);
   ASSERT_EQ(Languages().GetCount(), 1);
   EXPECT_EQ(Languages().GetAt(0)->GetName(), u"de");

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "language/CrvLanguage.h"
-#include "rvResource/ResultCodes.h"
 #include "rvResource/Archive.h"
+#include "rvResource/ResultCodes.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -80,8 +80,7 @@ TEST(LanguageRecord, QueryInterfaceAnswersToUnknownOnly) {
   EXPECT_EQ(language.QueryInterface(NrvResource::IID_IrvResourceApplication, &object),
             RES_E_NO_INTERFACE);
   EXPECT_EQ(object, nullptr);
-  EXPECT_EQ(language.QueryInterface(NrvCore::IID_IrvUnknown, nullptr),
-            RES_E_INVALID_ARG);
+  EXPECT_EQ(language.QueryInterface(NrvCore::IID_IrvUnknown, nullptr), RES_E_INVALID_ARG);
 }
 
 }  // namespace

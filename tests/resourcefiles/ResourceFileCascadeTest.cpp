@@ -32,7 +32,8 @@ class ResourceFileCascadeTest : public rvtest::ResourceFilesTest {
   void SaveAll() {
     ASSERT_EQ(App().GetLanguageManager()->Save(), 0);
     ASSERT_EQ(Files()->Save(), 0);
-    for (IrvLanguage* language : {german, french}) ASSERT_EQ(Dictionary(language)->Save(), 0);
+    for (IrvLanguage* language : {german, french})
+      ASSERT_EQ(Dictionary(language)->Save(), 0);
   }
   // Reopens the project, as a host would, with no dictionary open.
   void Restart() {
@@ -53,7 +54,8 @@ TEST_F(ResourceFileCascadeTest, RemovalRemovesAndSavesEveryTranslation) {
   Import(Dictionary(german), u"Alarm", RES_FILE_AUDIO, "glocke.wav", u"bell.wav");
   Import(Dictionary(german), u"Horn", RES_FILE_AUDIO, "hupe.wav", u"hupe.wav");
   Import(Dictionary(french), u"Alarm", RES_FILE_AUDIO, "cloche.wav", u"bell.wav");
-  Import(Dictionary(french), u"Alarm", RES_FILE_AUDIO, "cloche2.wav", u"cloche.wav");  // Alarm1
+  Import(Dictionary(french), u"Alarm", RES_FILE_AUDIO, "cloche2.wav",
+         u"cloche.wav");  // Alarm1
   SaveAll();
   const Bytes catalogueFile = rvtest::ReadBytes(PathOf("Resources/Files.rvp"));
   Restart();

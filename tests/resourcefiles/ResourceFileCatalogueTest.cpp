@@ -16,15 +16,16 @@ using rvtest::ArchiveInt32;
 using rvtest::ArchiveString;
 using rvtest::Bytes;
 using rvtest::CatalogueBytes;
+using rvtest::Concat;
 using rvtest::DictionaryBytes;
 using rvtest::RecordBytes;
-using rvtest::Concat;
 
 class ResourceFileCatalogueTest : public rvtest::ResourceFilesTest {
  protected:
   std::vector<std::u16string> Names() {
     std::vector<std::u16string> names;
-    for (int32_t i = 0; i < Files()->GetCount(); ++i) names.push_back(Files()->GetAt(i)->GetName());
+    for (int32_t i = 0; i < Files()->GetCount(); ++i)
+      names.push_back(Files()->GetAt(i)->GetName());
     return names;
   }
   size_t FilesOnDisk() {
@@ -40,25 +41,28 @@ class ResourceFileCatalogueTest : public rvtest::ResourceFilesTest {
 
 TEST_F(ResourceFileCatalogueTest, NewProjectGetsFoldersAndAnEmptyCatalogue) {
   ASSERT_NE(Files(), nullptr);
-  for (const char* folder : {"Files", "Files/Audios", "Files/Videos", "Files/Documents",
-                             "Files/Other"}) {
-    EXPECT_TRUE(rvtest::IsDirectory(PathOf(std::string("Resources/") + folder))) << folder;
+  for (const char* folder :
+       {"Files", "Files/Audios", "Files/Videos", "Files/Documents", "Files/Other"}) {
+    EXPECT_TRUE(rvtest::IsDirectory(PathOf(std::string("Resources/") + folder)))
+        << folder;
   }
   EXPECT_EQ(rvtest::ReadBytes(kCatalogue), Bytes({1, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Files()->GetCount(), 0);
 }
 
 TEST_F(ResourceFileCatalogueTest, SavedCatalogueHasTheDocumentedBytesAndLoadsBack) {
-  IrvResourceFile* alarm = Import(Files(), u"  Alarm ", RES_FILE_AUDIO, "bell.wav", u" bell.wav");
+  IrvResourceFile* alarm =
+      Import(Files(), u"  Alarm ", RES_FILE_AUDIO, "bell.wav", u" bell.wav");
   ASSERT_NE(alarm, nullptr);
   EXPECT_EQ(alarm->GetManager(), Files());
   EXPECT_EQ(alarm->GetFilePath(), Folder().Join16("Resources/Files/Audios/bell.wav"));
   ASSERT_EQ(Files()->Save(), 0);
 
-  const Bytes expected = Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1), Bytes{1},
-                                 Bytes{0xFF, 0xFE, 0xFF, 5}, Bytes{'A', 0, 'l', 0, 'a', 0, 'r', 0, 'm', 0},
-                                 Bytes{0xFF, 0xFE, 0xFF, 8},
-                                 Bytes{'b', 0, 'e', 0, 'l', 0, 'l', 0, '.', 0, 'w', 0, 'a', 0, 'v', 0}});
+  const Bytes expected =
+      Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1), Bytes{1},
+              Bytes{0xFF, 0xFE, 0xFF, 5}, Bytes{'A', 0, 'l', 0, 'a', 0, 'r', 0, 'm', 0},
+              Bytes{0xFF, 0xFE, 0xFF, 8},
+              Bytes{'b', 0, 'e', 0, 'l', 0, 'l', 0, '.', 0, 'w', 0, 'a', 0, 'v', 0}});
   ASSERT_EQ(expected.size(), 47u);
   EXPECT_EQ(rvtest::ReadBytes(kCatalogue), expected);
 
@@ -78,7 +82,8 @@ TEST_F(ResourceFileCatalogueTest, ImportChecksRunInOrder) {
   const std::u16string upperWav = Source("bell.WAV");
   const std::u16string missing = Folder().Join16("src/missing.wav");
   const std::u16string longName(127, u'n');
-  IrvResourceFile* taken = Import(Files(), longName, RES_FILE_OTHER, "taken.bin", u"taken.bin");
+  IrvResourceFile* taken =
+      Import(Files(), longName, RES_FILE_OTHER, "taken.bin", u"taken.bin");
   ASSERT_NE(taken, nullptr);
   // A stored file name at the length limit cannot be numbered.
   const std::u16string longFile = std::u16string(123, u'f') + u".wav";
@@ -107,7 +112,8 @@ TEST_F(ResourceFileCatalogueTest, ImportChecksRunInOrder) {
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     IrvResourceFile* sentinel = taken;
-    EXPECT_EQ(Files()->ImportFile(c.name, c.type, c.source, c.fileName, &sentinel), c.expected)
+    EXPECT_EQ(Files()->ImportFile(c.name, c.type, c.source, c.fileName, &sentinel),
+              c.expected)
         << "case " << i;
     EXPECT_EQ(sentinel, taken) << "case " << i;  // out pointer untouched
   }
@@ -123,7 +129,8 @@ TEST_F(ResourceFileCatalogueTest, ImportChecksRunInOrder) {
   // The catalogue makes no folder: a category folder that has gone fails the copy.
   std::filesystem::remove_all(PathOf("Resources/Files/Videos"));
   IrvResourceFile* sentinel = taken;
-  EXPECT_EQ(Files()->ImportFile(u"Clip", RES_FILE_VIDEO, Source("clip.avi"), u"clip.avi", &sentinel),
+  EXPECT_EQ(Files()->ImportFile(u"Clip", RES_FILE_VIDEO, Source("clip.avi"), u"clip.avi",
+                                &sentinel),
             RES_E_FILE_COPY);
   EXPECT_EQ(sentinel, taken);
   EXPECT_EQ(Files()->FindByName(u"Clip"), nullptr);
@@ -145,7 +152,8 @@ TEST_F(ResourceFileCatalogueTest, TakenNamesAndFileNamesAreNumbered) {
   // The number goes after the whole name; a file no record names is taken too.
   Import(Files(), u"Alarm1", RES_FILE_AUDIO, "d.wav", u"chime.wav");
   rvtest::WriteText(PathOf("Resources/Files/Audios/siren.wav"), "stray");
-  IrvResourceFile* siren = Import(Files(), u"Siren", RES_FILE_AUDIO, "e.wav", u"siren.wav");
+  IrvResourceFile* siren =
+      Import(Files(), u"Siren", RES_FILE_AUDIO, "e.wav", u"siren.wav");
   ASSERT_NE(siren, nullptr);
   EXPECT_EQ(Files()->FindByName(u"Alarm11")->GetFileName(), u"chime.wav");
   EXPECT_EQ(siren->GetFileName(), u"siren1.wav");
@@ -167,7 +175,8 @@ TEST_F(ResourceFileCatalogueTest, CategoriesFoldersAndLookups) {
   EXPECT_EQ(Files()->GetFolder(RES_FILE_OTHER), Folder().Join16("Resources/Files/Other"));
 
   // Name order by code unit: uppercase before lowercase.
-  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Any", u"Blob", u"Clip", u"Manual", u"beep"}));
+  EXPECT_EQ(Names(),
+            (std::vector<std::u16string>{u"Any", u"Blob", u"Clip", u"Manual", u"beep"}));
   EXPECT_EQ(Files()->GetAt(-1), nullptr);
   EXPECT_EQ(Files()->GetAt(Files()->GetCount()), nullptr);
 
@@ -180,11 +189,13 @@ TEST_F(ResourceFileCatalogueTest, CategoriesFoldersAndLookups) {
     return names;
   };
   using NameList = std::vector<std::u16string>;
-  EXPECT_EQ(byType(RES_FILE_AUDIO | RES_FILE_VIDEO), (NameList{u"Any", u"Clip", u"beep"}));
+  EXPECT_EQ(byType(RES_FILE_AUDIO | RES_FILE_VIDEO),
+            (NameList{u"Any", u"Clip", u"beep"}));
   EXPECT_EQ(byType(RES_FILE_OTHER), (NameList{u"Any", u"Blob"}));
   EXPECT_EQ(byType(128), (NameList{u"Any"}));
   EXPECT_EQ(byType(256), NameList{});
-  EXPECT_EQ(byType(RES_FILE_ALL), (NameList{u"Any", u"Blob", u"Clip", u"Manual", u"beep"}));
+  EXPECT_EQ(byType(RES_FILE_ALL),
+            (NameList{u"Any", u"Blob", u"Clip", u"Manual", u"beep"}));
 
   EXPECT_EQ(Files()->FindByName(u"  Clip\t")->GetType(), RES_FILE_VIDEO);
   EXPECT_EQ(Files()->FindByName(u"clip"), nullptr);
@@ -195,7 +206,8 @@ TEST_F(ResourceFileCatalogueTest, CategoriesFoldersAndLookups) {
 }
 
 TEST_F(ResourceFileCatalogueTest, RemoveByNameDeletesTheStoredFile) {
-  IrvResourceFile* alarm = Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
+  IrvResourceFile* alarm =
+      Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
   Import(Files(), u"Gone", RES_FILE_AUDIO, "gone.wav", u"gone.wav");
   Import(Files(), u"Stuck", RES_FILE_AUDIO, "stuck.wav", u"stuck.wav");
   // A folder where the stored file should be cannot be deleted as a file.
@@ -254,10 +266,10 @@ TEST_F(ResourceFileCatalogueTest, LoadTakesOddFilesAsStored) {
 
   // Duplicates (the first wins), a record with marker 0 (empty key), names
   // not in trimmed form, a count of zero or less reads no record.
-  rvtest::WriteBytes(kCatalogue, CatalogueBytes({RecordBytes(1, u"Alarm", u"bell.wav"),
-                                                 RecordBytes(2, u"Alarm", u"other.avi"),
-                                                 ArchiveInt32(0),
-                                                 RecordBytes(8, u" Pad ", u"pad.bin")}));
+  rvtest::WriteBytes(
+      kCatalogue, CatalogueBytes({RecordBytes(1, u"Alarm", u"bell.wav"),
+                                  RecordBytes(2, u"Alarm", u"other.avi"), ArchiveInt32(0),
+                                  RecordBytes(8, u" Pad ", u"pad.bin")}));
   EXPECT_EQ(Files()->Load(), 0);
   ASSERT_EQ(Files()->GetCount(), 3);
   EXPECT_EQ(Files()->GetAt(0)->GetName(), u"");
@@ -278,11 +290,11 @@ TEST_F(ResourceFileCatalogueTest, CraftedFileNamesNeverLeaveTheFolder) {
   rvtest::WriteText(PathOf("Resources/Files/x.wav"), "outside");
   rvtest::WriteText(PathOf("Resources/Files/Audios/pad.wav"), "pad");
   rvtest::WriteText(PathOf("Resources/Files/Audios/ok.wav"), "ok");
-  rvtest::WriteBytes(kCatalogue, CatalogueBytes({RecordBytes(1, u"Escape", u"../x.wav"),
-                                                 RecordBytes(1, u"Ok", u"ok.wav"),
-                                                 RecordBytes(1, u"Dot", u".."),
-                                                 RecordBytes(1, u" Pad", u"pad.wav"),
-                                                 ArchiveInt32(0)}));
+  rvtest::WriteBytes(
+      kCatalogue,
+      CatalogueBytes({RecordBytes(1, u"Escape", u"../x.wav"),
+                      RecordBytes(1, u"Ok", u"ok.wav"), RecordBytes(1, u"Dot", u".."),
+                      RecordBytes(1, u" Pad", u"pad.wav"), ArchiveInt32(0)}));
   ASSERT_EQ(Files()->Load(), 0);
   ASSERT_EQ(Files()->GetCount(), 5);
 
@@ -307,7 +319,9 @@ TEST_F(ResourceFileCatalogueTest, DamagedFilesThrowAndKeepTheCompleteRecords) {
   const Bytes whole = CatalogueBytes(
       {RecordBytes(1, u"Alarm", u"bell.wav"), RecordBytes(2, u"Clip", u"clip.avi")});
   for (size_t cut : {size_t{3}, size_t{6}, size_t{40}, whole.size() - 1}) {
-    rvtest::WriteBytes(kCatalogue, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
+    rvtest::WriteBytes(
+        kCatalogue,
+        Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
     EXPECT_THROW(Files()->Load(), NrvCore::CrvArchiveException) << cut;
     EXPECT_EQ(Files()->GetCount(), cut > 47 ? 1 : 0) << cut;
   }
@@ -317,8 +331,9 @@ TEST_F(ResourceFileCatalogueTest, DamagedFilesThrowAndKeepTheCompleteRecords) {
   EXPECT_THROW(Files()->Load(), NrvCore::CrvArchiveException);
   EXPECT_EQ(Files()->GetCount(), 1);
   // A string length beyond the data.
-  rvtest::WriteBytes(kCatalogue, Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1), Bytes{1},
-                                         Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0}}));
+  rvtest::WriteBytes(
+      kCatalogue, Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1), Bytes{1},
+                          Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0}}));
   EXPECT_THROW(Files()->Load(), NrvCore::CrvArchiveException);
 }
 

@@ -15,9 +15,9 @@ namespace {
 using rvtest::ArchiveInt32;
 using rvtest::Bytes;
 using rvtest::CatalogueBytes;
+using rvtest::Concat;
 using rvtest::DictionaryBytes;
 using rvtest::RecordBytes;
-using rvtest::Concat;
 
 class ResourceFileDictionaryTest : public rvtest::ResourceFilesTest {
  protected:
@@ -50,21 +50,24 @@ TEST_F(ResourceFileDictionaryTest, LayoutFoldersAndFile) {
     EXPECT_TRUE(rvtest::IsDirectory(TranslatedFile(2, folder))) << folder;
   }
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)), DictionaryBytes(u"de", 2, {}));
-  EXPECT_EQ(dictionary->GetFolder(RES_FILE_VIDEO), Folder().Join16("Language/2/Files/Videos"));
+  EXPECT_EQ(dictionary->GetFolder(RES_FILE_VIDEO),
+            Folder().Join16("Language/2/Files/Videos"));
   EXPECT_EQ(dictionary->GetFolder(RES_FILE_ALL), Folder().Join16("Language/2/Files"));
   EXPECT_EQ(dictionary->GetFolder(-7), Folder().Join16("Language/2/Files"));
 
   IrvResourceFile* translation =
       Import(dictionary, u" Alarm ", RES_FILE_AUDIO, "glocke.wav", u"bell.wav");
   ASSERT_NE(translation, nullptr);
-  EXPECT_EQ(translation->GetFilePath(), Folder().Join16("Language/2/Files/Audios/bell.wav"));
+  EXPECT_EQ(translation->GetFilePath(),
+            Folder().Join16("Language/2/Files/Audios/bell.wav"));
   EXPECT_EQ(rvtest::ReadBytes(TranslatedFile(2, "Audios/bell.wav")),
             Bytes({'g', 'l', 'o', 'c', 'k', 'e', '.', 'w', 'a', 'v'}));
   EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files/Audios/bell.wav")),
             Bytes({'b', 'e', 'l', 'l', '.', 'w', 'a', 'v'}));
   // A second translation of the same name is numbered; the plain name
   // still finds the first. Its type need not match the catalogue's.
-  IrvResourceFile* second = Import(dictionary, u"Alarm", RES_FILE_OTHER, "x.wav", u"bell.wav");
+  IrvResourceFile* second =
+      Import(dictionary, u"Alarm", RES_FILE_OTHER, "x.wav", u"bell.wav");
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->GetName(), u"Alarm1");
   EXPECT_EQ(second->GetFilePath(), Folder().Join16("Language/2/Files/Other/bell.wav"));
@@ -72,9 +75,9 @@ TEST_F(ResourceFileDictionaryTest, LayoutFoldersAndFile) {
   EXPECT_EQ(Files()->FindByName(u"Alarm1"), nullptr);
 
   ASSERT_EQ(dictionary->Save(), 0);
-  const Bytes expected =
-      DictionaryBytes(u"de", 2, {RecordBytes(1, u"Alarm", u"bell.wav"),
-                                 RecordBytes(8, u"Alarm1", u"bell.wav")});
+  const Bytes expected = DictionaryBytes(
+      u"de", 2,
+      {RecordBytes(1, u"Alarm", u"bell.wav"), RecordBytes(8, u"Alarm1", u"bell.wav")});
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)), expected);
 
   Reopen();
@@ -113,8 +116,9 @@ TEST_F(ResourceFileDictionaryTest, ImportNeedsTheNameInTheCatalogueFirst) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
-    EXPECT_EQ(dictionary->ImportFile(c.name, RES_FILE_AUDIO, c.source, c.fileName, &sentinel),
-              c.expected)
+    EXPECT_EQ(
+        dictionary->ImportFile(c.name, RES_FILE_AUDIO, c.source, c.fileName, &sentinel),
+        c.expected)
         << "case " << i;
   }
   EXPECT_EQ(sentinel, alarm);
@@ -143,7 +147,8 @@ TEST_F(ResourceFileDictionaryTest, RemovalAndRenameStayInTheDictionary) {
   EXPECT_EQ(dictionary->Rename(u"Alarm", u"Alarm1"), RES_E_RESOURCE_NAME_REPEAT);
   EXPECT_EQ(dictionary->Rename(u"Alarm", u"x:y"), RES_E_INVALID_ARG);
   EXPECT_EQ(dictionary->Rename(u"Siren", u"Horn"), RES_E_RESOURCE_NOT_EXIST);
-  EXPECT_EQ(dictionary->Rename(u"Alarm1", u" Siren "), 0);  // the catalogue need not hold it
+  EXPECT_EQ(dictionary->Rename(u"Alarm1", u" Siren "),
+            0);  // the catalogue need not hold it
   EXPECT_EQ(Names(dictionary), (std::vector<std::u16string>{u"Alarm", u"Siren"}));
   EXPECT_EQ(Names(Files()), std::vector<std::u16string>{u"Alarm"});
   EXPECT_EQ(Names(other), std::vector<std::u16string>{u"Alarm"});
@@ -179,12 +184,14 @@ TEST_F(ResourceFileDictionaryTest, LoadedFileDecidesTheLanguage) {
 
   // A file saved for language 2 read from the folder of language 6.
   rvtest::MakeFolder(PathOf("Language/6"));
-  rvtest::WriteBytes(DictionaryFile(6), DictionaryBytes(u"de", 2, {RecordBytes(1, u"Alarm", u"b.wav")}));
+  rvtest::WriteBytes(DictionaryFile(6),
+                     DictionaryBytes(u"de", 2, {RecordBytes(1, u"Alarm", u"b.wav")}));
   CrvLanguage six(u"six", 6);
   dictionary = Dictionary(&six);
   EXPECT_EQ(dictionary->GetLanguage()->GetId(), 2);
   EXPECT_EQ(dictionary->GetLanguage()->GetName(), u"de");
-  EXPECT_EQ(dictionary->GetFolder(RES_FILE_AUDIO), Folder().Join16("Language/2/Files/Audios"));
+  EXPECT_EQ(dictionary->GetFolder(RES_FILE_AUDIO),
+            Folder().Join16("Language/2/Files/Audios"));
   EXPECT_EQ(dictionary->FindByName(u"Alarm")->GetFilePath(),
             Folder().Join16("Language/2/Files/Audios/b.wav"));
   EXPECT_EQ(Dictionary(german), dictionary);  // matched by the stored id
@@ -206,10 +213,11 @@ TEST_F(ResourceFileDictionaryTest, OddKeysAreDroppedByRemoveAll) {
   rvtest::MakeFolder(TranslatedFile(2, "Audios"));
   rvtest::WriteText(TranslatedFile(2, "x.wav"), "outside");
   rvtest::WriteText(TranslatedFile(2, "Audios/pad.wav"), "pad");
-  rvtest::WriteBytes(DictionaryFile(2),
-                     DictionaryBytes(u"de", 2, {RecordBytes(1, u"Escape", u"../x.wav"),
-                                                RecordBytes(1, u"Pad ", u"pad.wav"),
-                                                ArchiveInt32(0)}));
+  rvtest::WriteBytes(
+      DictionaryFile(2),
+      DictionaryBytes(u"de", 2,
+                      {RecordBytes(1, u"Escape", u"../x.wav"),
+                       RecordBytes(1, u"Pad ", u"pad.wav"), ArchiveInt32(0)}));
   IrvResourceFileDictionary* dictionary = Dictionary(german);
   ASSERT_EQ(dictionary->GetCount(), 3);
   EXPECT_EQ(dictionary->FindByName(u"Escape")->RenameFile(u"y.wav"), RES_E_FILE_RENAME);
@@ -223,7 +231,8 @@ TEST_F(ResourceFileDictionaryTest, OddKeysAreDroppedByRemoveAll) {
 // behaves as the dictionary itself.
 TEST_F(ResourceFileDictionaryTest, BothViewsReachTheSameCode) {
   IrvResourceFileDictionary* dictionary = Dictionary(german);
-  IrvResourceFile* translation = Import(dictionary, u"Alarm", RES_FILE_AUDIO, "g.wav", u"g.wav");
+  IrvResourceFile* translation =
+      Import(dictionary, u"Alarm", RES_FILE_AUDIO, "g.wav", u"g.wav");
   ASSERT_NE(translation, nullptr);
   auto* concrete = static_cast<CrvResourceFileDictionary*>(dictionary);
   IrvResourceFileManager* part = static_cast<CrvResourceFileManager*>(concrete);
@@ -245,8 +254,9 @@ TEST_F(ResourceFileDictionaryTest, BothViewsReachTheSameCode) {
   IrvResourceFile* out = nullptr;
   EXPECT_EQ(part->ImportFile(u"Siren", RES_FILE_AUDIO, Source("s.wav"), u"s.wav", &out),
             RES_E_RESOURCE_NOT_EXIST);
-  EXPECT_EQ(part->ImportFile(u"Siren", RES_FILE_AUDIO, Source("s.wav"), u"s.wav", nullptr),
-            RES_E_INVALID_ARG);
+  EXPECT_EQ(
+      part->ImportFile(u"Siren", RES_FILE_AUDIO, Source("s.wav"), u"s.wav", nullptr),
+      RES_E_INVALID_ARG);
   EXPECT_EQ(part->Save(), 0);
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)),
             DictionaryBytes(u"de", 2, {RecordBytes(1, u"Alarm", u"g.wav")}));

@@ -28,12 +28,12 @@ TEST(ResourceFileRecordTest, ArchiveFormKeepsTheLowByteOfTheType) {
     int32_t type;
     uint8_t stored;
   };
-  for (const Case& c : {Case{1, 1}, Case{255, 255}, Case{256, 0}, Case{-1, 255}, Case{3, 3}}) {
+  for (const Case& c :
+       {Case{1, 1}, Case{255, 255}, Case{256, 0}, Case{-1, 255}, Case{3, 3}}) {
     CrvResourceFile record(nullptr, c.type, u"Alarm", u"bell.wav");
     EXPECT_EQ(record.GetType(), c.type);  // kept as given until stored
     const Bytes bytes = Stored(record);
-    EXPECT_EQ(bytes, rvtest::RecordBytes(c.stored, u"Alarm", u"bell.wav"))
-        << c.type;
+    EXPECT_EQ(bytes, rvtest::RecordBytes(c.stored, u"Alarm", u"bell.wav")) << c.type;
 
     CrvMemoryDevice device(bytes);
     CrvArchive archive(device, CrvArchive::Mode::kLoad);
@@ -47,7 +47,8 @@ TEST(ResourceFileRecordTest, ArchiveFormKeepsTheLowByteOfTheType) {
 }
 
 TEST(ResourceFileRecordTest, MarkerZeroReadsFourBytesAndKeepsTheValues) {
-  CrvMemoryDevice device(rvtest::Concat({rvtest::ArchiveInt32(0), rvtest::ArchiveString(u"x")}));
+  CrvMemoryDevice device(
+      rvtest::Concat({rvtest::ArchiveInt32(0), rvtest::ArchiveString(u"x")}));
   CrvArchive archive(device, CrvArchive::Mode::kLoad);
   CrvResourceFile record(nullptr, 8, u"keep", u"keep.bin");
   record.Serialize(archive);
@@ -103,10 +104,12 @@ TEST(ResourceFileRecordTest, QueryInterface) {
 class ResourceFileRenameTest : public rvtest::ResourceFilesTest {};
 
 TEST_F(ResourceFileRenameTest, ChecksRunInOrderAndLeaveTheDiskAlone) {
-  IrvResourceFile* bell = Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
+  IrvResourceFile* bell =
+      Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
   Import(Files(), u"Ring", RES_FILE_AUDIO, "ring.wav", u"ring.wav");
   rvtest::WriteText(PathOf("Resources/Files/Audios/stray.wav"), "x");
-  IrvResourceFile* data = Import(Files(), u"Data", RES_FILE_OTHER, "data.bin", u"data.bin");
+  IrvResourceFile* data =
+      Import(Files(), u"Data", RES_FILE_OTHER, "data.bin", u"data.bin");
   ASSERT_NE(bell, nullptr);
   ASSERT_NE(data, nullptr);
 
@@ -136,7 +139,8 @@ TEST_F(ResourceFileRenameTest, ChecksRunInOrderAndLeaveTheDiskAlone) {
 }
 
 TEST_F(ResourceFileRenameTest, RenamesTheFileToTheTrimmedName) {
-  IrvResourceFile* bell = Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
+  IrvResourceFile* bell =
+      Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
   ASSERT_NE(bell, nullptr);
   ASSERT_EQ(Files()->Save(), 0);
   const Bytes saved = rvtest::ReadBytes(PathOf("Resources/Files.rvp"));
@@ -147,12 +151,13 @@ TEST_F(ResourceFileRenameTest, RenamesTheFileToTheTrimmedName) {
   EXPECT_EQ(bell->GetFilePath(), Folder().Join16("Resources/Files/Audios/chime.wav"));
   EXPECT_TRUE(rvtest::Exists(PathOf("Resources/Files/Audios/chime.wav")));
   EXPECT_FALSE(rvtest::Exists(PathOf("Resources/Files/Audios/bell.wav")));
-  EXPECT_EQ(Files()->FindByName(u"Alarm"), bell);  // the key stays
+  EXPECT_EQ(Files()->FindByName(u"Alarm"), bell);                      // the key stays
   EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")), saved);  // nothing saved
 }
 
 TEST_F(ResourceFileRenameTest, FileMissingOnDiskGivesFileRename) {
-  IrvResourceFile* bell = Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
+  IrvResourceFile* bell =
+      Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
   ASSERT_NE(bell, nullptr);
   std::filesystem::remove(PathOf("Resources/Files/Audios/bell.wav"));
   EXPECT_EQ(bell->RenameFile(u"chime.wav"), RES_E_FILE_RENAME);

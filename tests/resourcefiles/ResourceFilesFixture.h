@@ -18,13 +18,14 @@ namespace rvtest {
 // Expected bytes of a record, of a catalogue body and of a dictionary file.
 inline Bytes RecordBytes(uint8_t type, const std::u16string& name,
                          const std::u16string& fileName) {
-  return Concat({ArchiveInt32(1), Bytes{type}, ArchiveString(name),
-                 ArchiveString(fileName)});
+  return Concat(
+      {ArchiveInt32(1), Bytes{type}, ArchiveString(name), ArchiveString(fileName)});
 }
 
 // The catalogue body: marker, count, the records as given.
 inline Bytes CatalogueBytes(const std::vector<Bytes>& records) {
-  Bytes out = Concat({ArchiveInt32(1), ArchiveInt32(static_cast<int32_t>(records.size()))});
+  Bytes out =
+      Concat({ArchiveInt32(1), ArchiveInt32(static_cast<int32_t>(records.size()))});
   for (const Bytes& record : records) out.insert(out.end(), record.begin(), record.end());
   return out;
 }
@@ -67,9 +68,9 @@ class ResourceFilesTest : public ProjectTest {
                           int32_t type, const std::string& sourceName,
                           const std::u16string& fileName) {
     IrvResourceFile* record = nullptr;
-    EXPECT_EQ(into->ImportFile(name, type, Source(sourceName, sourceName), fileName,
-                               &record),
-              0);
+    EXPECT_EQ(
+        into->ImportFile(name, type, Source(sourceName, sourceName), fileName, &record),
+        0);
     return record;
   }
 

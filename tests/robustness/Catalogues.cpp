@@ -11,7 +11,8 @@ namespace {
 template <class Catalogue>
 OpenedCatalogue Wrap(Catalogue* catalogue) {
   if (catalogue == nullptr) return {};
-  return {[catalogue] { return catalogue->Load(); }, [catalogue] { return catalogue->Save(); }};
+  return {[catalogue] { return catalogue->Load(); },
+          [catalogue] { return catalogue->Save(); }};
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ struct CatalogueKind {
   const char* relativePath;  // the file inside the project folder
   // Asks the application for the catalogue, which loads its file when it
   // exists and otherwise writes it empty.
-  OpenedCatalogue (*open)(CrvResourceApplication& app, NrvResource::IrvLanguage* language);
+  OpenedCatalogue (*open)(CrvResourceApplication& app,
+                          NrvResource::IrvLanguage* language);
 };
 
 const std::vector<CatalogueKind>& CatalogueKinds();

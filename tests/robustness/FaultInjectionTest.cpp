@@ -1,11 +1,11 @@
 // Saves and copies that fail part-way, processes killed while saving, and
 // project folders that are missing, blocked or locked.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,9 +76,9 @@ void AddTexts(CrvResourceApplication& app, bool many) {
   CrvStringItem* item = nullptr;
   const int count = many ? 3000 : 3;
   for (int i = 0; i < count; ++i) {
-    app.GetStringManager()->AddString(Text("text number " + std::to_string(i) +
-                                           " of a table that outgrows the limit"),
-                                      0, &item);
+    app.GetStringManager()->AddString(
+        Text("text number " + std::to_string(i) + " of a table that outgrows the limit"),
+        0, &item);
   }
 }
 
@@ -121,7 +121,8 @@ TEST(FaultInjectionTest, SaveFailingPartWayKeepsThePreviousFileAndNoTemporary) {
       try {
         catalogue.addAndSave(*app, true);
       } catch (const NrvCore::CrvArchiveException& failure) {
-        return failure.GetKind() == NrvCore::CrvArchiveException::Kind::kWriteFailed ? 0 : 2;
+        return failure.GetKind() == NrvCore::CrvArchiveException::Kind::kWriteFailed ? 0
+                                                                                     : 2;
       }
       return 1;  // the save claimed success
     });
@@ -149,17 +150,18 @@ struct Import {
 TEST(FaultInjectionTest, CopyFailingPartWayLeavesNoPartialTarget) {
   const Import imports[] = {
       {"image catalogue", "Resources/Images",
-       [](CrvResourceApplication& app, NrvResource::IrvLanguage*, const std::u16string& source) {
+       [](CrvResourceApplication& app, NrvResource::IrvLanguage*,
+          const std::u16string& source) {
          IrvImageFile* record = nullptr;
-         return app.GetImageFileManager()->ImportImage(u"logo", source + u".png", u"logo.png",
-                                                       &record);
+         return app.GetImageFileManager()->ImportImage(u"logo", source + u".png",
+                                                       u"logo.png", &record);
        }},
       {"image dictionary", "Language/5/Images",
        [](CrvResourceApplication& app, NrvResource::IrvLanguage* language,
           const std::u16string& source) {
          IrvImageFile* record = nullptr;
-         return app.GetImageFileDictionary(language)->ImportImage(u"logo", source + u".png",
-                                                                  u"logo.png", &record);
+         return app.GetImageFileDictionary(language)->ImportImage(
+             u"logo", source + u".png", u"logo.png", &record);
        }},
       {"Genius image dictionary", "Genius/Pump/5/Images",
        [](CrvResourceApplication& app, NrvResource::IrvLanguage* language,
@@ -169,10 +171,11 @@ TEST(FaultInjectionTest, CopyFailingPartWayLeavesNoPartialTarget) {
              ->ImportImage(u"logo", source + u".png", u"logo.png", &record);
        }},
       {"file catalogue", "Resources/Files/Audios",
-       [](CrvResourceApplication& app, NrvResource::IrvLanguage*, const std::u16string& source) {
+       [](CrvResourceApplication& app, NrvResource::IrvLanguage*,
+          const std::u16string& source) {
          IrvResourceFile* record = nullptr;
-         return app.GetResourceFileManager()->ImportFile(u"logo", RES_FILE_AUDIO,
-                                                         source + u".wav", u"logo.wav", &record);
+         return app.GetResourceFileManager()->ImportFile(
+             u"logo", RES_FILE_AUDIO, source + u".wav", u"logo.wav", &record);
        }},
       {"file dictionary", "Language/5/Files/Audios",
        [](CrvResourceApplication& app, NrvResource::IrvLanguage* language,
@@ -198,12 +201,13 @@ TEST(FaultInjectionTest, CopyFailingPartWayLeavesNoPartialTarget) {
       App app(folder.ProjectPath());
       IrvImageFile* image = nullptr;
       IrvResourceFile* file = nullptr;
-      ASSERT_EQ(app->GetImageFileManager()->ImportImage(u"logo", folder.Join16("small.png"),
-                                                        u"logo.png", &image),
+      ASSERT_EQ(app->GetImageFileManager()->ImportImage(
+                    u"logo", folder.Join16("small.png"), u"logo.png", &image),
                 0);
-      ASSERT_EQ(app->GetResourceFileManager()->ImportFile(
-                    u"logo", RES_FILE_AUDIO, folder.Join16("small.wav"), u"logo.wav", &file),
-                0);
+      ASSERT_EQ(
+          app->GetResourceFileManager()->ImportFile(
+              u"logo", RES_FILE_AUDIO, folder.Join16("small.wav"), u"logo.wav", &file),
+          0);
       ASSERT_EQ(app->GetImageFileManager()->Save(), 0);
       ASSERT_EQ(app->GetResourceFileManager()->Save(), 0);
       for (const rvtest::CatalogueKind& kind : CatalogueKinds()) kind.open(*app, &german);
@@ -233,7 +237,8 @@ std::u16string VersionText(int version, int32_t i) {
 
 // Saves one version after the other, for ever; writes a byte to ready after
 // the first save.
-[[noreturn]] void SaveForEver(const std::u16string& projectPath, int firstVersion, int ready) {
+[[noreturn]] void SaveForEver(const std::u16string& projectPath, int firstVersion,
+                              int ready) {
   App app(projectPath);
   NrvResource::IrvStringManager* table = app->GetStringManager();
   for (int version = firstVersion;; ++version) {
@@ -309,14 +314,16 @@ void ExpectEveryCatalogueRefused(const std::u16string& projectPath) {
 }
 
 // What may not be made on a broken project, refused with a result code.
-void ExpectNothingCanBeAdded(const rvtest::TempFolder& folder, const std::u16string& projectPath) {
+void ExpectNothingCanBeAdded(const rvtest::TempFolder& folder,
+                             const std::u16string& projectPath) {
   rvtest::WriteText(folder.Join("source.png"), "png");
   rvtest::WriteText(folder.Join("source.wav"), "wav");
   App app(projectPath);
   NrvResource::IrvLanguage* language = nullptr;
   IrvImageFile* image = nullptr;
   IrvResourceFile* file = nullptr;
-  EXPECT_EQ(app->GetLanguageManager()->AddLanguage(u"de", 7, &language), RES_E_CREATE_DIRECTORY);
+  EXPECT_EQ(app->GetLanguageManager()->AddLanguage(u"de", 7, &language),
+            RES_E_CREATE_DIRECTORY);
   EXPECT_EQ(app->GetImageFileManager()->ImportImage(u"logo", folder.Join16("source.png"),
                                                     u"logo.png", &image),
             RES_E_FILE_COPY);

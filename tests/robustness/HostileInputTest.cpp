@@ -30,7 +30,8 @@ using rvtest::ScopedApp;
 using Kind = NrvCore::CrvArchiveException::Kind;
 
 Bytes LanguageRecord() {
-  return Concat({ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(rvtest::kLanguageId)});
+  return Concat(
+      {ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(rvtest::kLanguageId)});
 }
 
 std::u16string Units(size_t count, char16_t unit) { return std::u16string(count, unit); }
@@ -48,11 +49,13 @@ const std::map<std::string, Framing>& Framings() {
   static const std::map<std::string, Framing> framings = {
       {"language list", {ArchiveInt32(1), ArchiveInt32(1)}},
       {"string table", {ArchiveInt32(1), ArchiveInt32(1)}},
-      {"string dictionary", {Concat({LanguageRecord(), ArchiveInt32(1)}), ArchiveInt32(1)}},
+      {"string dictionary",
+       {Concat({LanguageRecord(), ArchiveInt32(1)}), ArchiveInt32(1)}},
       {"image catalogue", {ArchiveInt32(1), ArchiveInt32(1)}},
       {"image dictionary",
        {Concat({ArchiveInt32(1), LanguageRecord(), ArchiveInt32(1)}), ArchiveInt32(1)}},
-      {"Genius image dictionary", {Concat({ArchiveInt32(1), LanguageRecord()}), ArchiveInt32(1)}},
+      {"Genius image dictionary",
+       {Concat({ArchiveInt32(1), LanguageRecord()}), ArchiveInt32(1)}},
       {"file catalogue", {ArchiveInt32(1), Concat({ArchiveInt32(1), {8}})}},
       {"file dictionary",
        {Concat({ArchiveInt32(1), LanguageRecord(), ArchiveInt32(1)}),
@@ -71,8 +74,7 @@ TEST(HostileInputTest, ImpossibleCountsAndLengthsFailAsEndOfDataAndKeepTheFile) 
   const Case cases[] = {
       {"count 2^31-1, one record behind", INT32_MAX, ArchiveString(u"a")},
       {"string beyond the file", 1, Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0x00, 0x10}, few})},
-      {"UTF-16 length 0xFFFFFFFF",
-       1,
+      {"UTF-16 length 0xFFFFFFFF", 1,
        Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, few})},
       {"8-bit length 0xFFFFFFFF", 1,
        Concat({{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, few})},
@@ -120,8 +122,10 @@ class CtypeLocale {
 };
 
 Bytes StringTable(const std::vector<Bytes>& records) {
-  Bytes bytes = Concat({ArchiveInt32(1), ArchiveInt32(static_cast<int32_t>(records.size()))});
-  for (const Bytes& record : records) bytes.insert(bytes.end(), record.begin(), record.end());
+  Bytes bytes =
+      Concat({ArchiveInt32(1), ArchiveInt32(static_cast<int32_t>(records.size()))});
+  for (const Bytes& record : records)
+    bytes.insert(bytes.end(), record.begin(), record.end());
   return bytes;
 }
 
@@ -161,9 +165,10 @@ TEST(HostileInputTest, UndecodableEightBitTextBecomesReplacementsAndIsSavedAsUtf
 TEST(HostileInputTest, StoredNulEndsTheTextAndTheFirstRecordOfAKeyWins) {
   rvtest::TempFolder folder;
   rvtest::MakeFolder(folder.Join("Resources"));
-  rvtest::WriteBytes(folder.Join("Resources/string.rvp"),
-                     StringTable({Entry(ArchiveString(std::u16string(u"Hel\0lo", 6)), 7, 1),
-                                  Entry(ArchiveString(u"Hel"), 9, 0)}));
+  rvtest::WriteBytes(
+      folder.Join("Resources/string.rvp"),
+      StringTable({Entry(ArchiveString(std::u16string(u"Hel\0lo", 6)), 7, 1),
+                   Entry(ArchiveString(u"Hel"), 9, 0)}));
   ScopedApp app(folder.ProjectPath());
   ASSERT_EQ(app->GetStringManager()->GetCount(), 1);
   CrvStringItem* item = app->GetStringManager()->GetAt(0);
@@ -200,7 +205,9 @@ const Importer kImporters[] = {
      [](CrvResourceApplication& app, IrvLanguage*, const std::u16string& name) {
        return PathOf(app.GetImageFileManager()->FindByName(name));
      },
-     [](CrvResourceApplication& app, IrvLanguage*) { return app.GetImageFileManager()->Save(); }},
+     [](CrvResourceApplication& app, IrvLanguage*) {
+       return app.GetImageFileManager()->Save();
+     }},
     {"Genius image dictionary",
      [](CrvResourceApplication& app, IrvLanguage* language, const std::u16string& name,
         const std::u16string& source, const std::u16string& fileName) {
@@ -209,7 +216,8 @@ const Importer kImporters[] = {
            ->ImportImage(name, source, fileName, &record);
      },
      [](CrvResourceApplication& app, IrvLanguage* language, const std::u16string& name) {
-       return PathOf(app.GetGeniusImageDictionary(rvtest::kGeniusName, language)->FindByName(name));
+       return PathOf(
+           app.GetGeniusImageDictionary(rvtest::kGeniusName, language)->FindByName(name));
      },
      [](CrvResourceApplication& app, IrvLanguage* language) {
        return app.GetGeniusImageDictionary(rvtest::kGeniusName, language)->Save();
@@ -218,8 +226,8 @@ const Importer kImporters[] = {
      [](CrvResourceApplication& app, IrvLanguage*, const std::u16string& name,
         const std::u16string& source, const std::u16string& fileName) {
        IrvResourceFile* record = nullptr;
-       return app.GetResourceFileManager()->ImportFile(name, RES_FILE_OTHER, source, fileName,
-                                                       &record);
+       return app.GetResourceFileManager()->ImportFile(name, RES_FILE_OTHER, source,
+                                                       fileName, &record);
      },
      [](CrvResourceApplication& app, IrvLanguage*, const std::u16string& name) {
        return PathOf(app.GetResourceFileManager()->FindByName(name));
@@ -231,7 +239,8 @@ const Importer kImporters[] = {
 
 TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
   const std::u16string lone(1, static_cast<char16_t>(0xD800));
-  const std::u16string loneLow = u"a" + std::u16string(1, static_cast<char16_t>(0xDC00)) + u"b";
+  const std::u16string loneLow =
+      u"a" + std::u16string(1, static_cast<char16_t>(0xDC00)) + u"b";
   struct Case {
     const char* what;
     std::u16string name;
@@ -245,7 +254,8 @@ TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
       {"lone high surrogate as name", lone, u"a.png", 0},
       {"lone low surrogate inside a name", loneLow, u"a.png", 0},
       {"127-unit file name", u"logo", Units(123, u'f') + u".png", 0},
-      {"128-unit file name", u"logo", Units(124, u'f') + u".png", RES_E_FILE_NAME_INVALID},
+      {"128-unit file name", u"logo", Units(124, u'f') + u".png",
+       RES_E_FILE_NAME_INVALID},
       {"file name with U+0000", u"logo", std::u16string(u"lo\0go.png", 9),
        RES_E_FILE_NAME_INVALID},
       {"file name with a lone surrogate", u"logo", lone + u".png", 0},
@@ -276,8 +286,9 @@ TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
       const auto before = rvtest::Snapshot(folder.Path());
 
       ScopedApp app(project);
-      ASSERT_EQ(importer.import(*app, &german, c.name, folder.Join16("source.png"), c.fileName),
-                c.expected);
+      ASSERT_EQ(
+          importer.import(*app, &german, c.name, folder.Join16("source.png"), c.fileName),
+          c.expected);
       if (c.expected != 0) {
         EXPECT_EQ(rvtest::Snapshot(folder.Path()), before);
         continue;
@@ -295,15 +306,24 @@ TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
 
 TEST(HostileInputTest, GeniusNamesThatCannotBeFoldersAreRefused) {
   const std::u16string names[] = {
-      u"..", u".", u"  ..  ", u"../Escape", u"a/b", u"a\\b", std::u16string(u"Pu\0mp", 5),
-      u"", u"   ", Units(128, u'g'),
+      u"..",
+      u".",
+      u"  ..  ",
+      u"../Escape",
+      u"a/b",
+      u"a\\b",
+      std::u16string(u"Pu\0mp", 5),
+      u"",
+      u"   ",
+      Units(128, u'g'),
   };
   rvtest::TempFolder folder;
   const std::u16string project = folder.Join16("project/");
   rvtest::MakeFolder(folder.Join("project"));
   ScopedApp app(project);
   IrvLanguage* german = nullptr;
-  ASSERT_EQ(app->GetLanguageManager()->AddLanguage(u"de", rvtest::kLanguageId, &german), 0);
+  ASSERT_EQ(app->GetLanguageManager()->AddLanguage(u"de", rvtest::kLanguageId, &german),
+            0);
   app->SetCurrentLanguage(german);
   rvtest::MakeFolder(folder.Join("project/Genius"));
   const auto before = rvtest::Snapshot(folder.Path());
@@ -317,8 +337,8 @@ TEST(HostileInputTest, GeniusNamesThatCannotBeFoldersAreRefused) {
   }
   // The longest name that can be one still is.
   ASSERT_NE(app->GetGeniusImageDictionary(Units(127, u'g'), german), nullptr);
-  EXPECT_TRUE(rvtest::IsDirectory(
-      folder.Join("project/Genius/" + std::string(127, 'g') + "/5")));
+  EXPECT_TRUE(
+      rvtest::IsDirectory(folder.Join("project/Genius/" + std::string(127, 'g') + "/5")));
 }
 
 // ---- Stored file names that point outside their folder ------------------------
@@ -336,7 +356,10 @@ Bytes ImageRecords(const Records& records) {
 Bytes FileRecords(const Records& records) {
   Bytes bytes = ArchiveInt32(static_cast<int32_t>(records.size()));
   for (const auto& [name, file] : records) {
-    bytes = Concat({bytes, ArchiveInt32(1), {RES_FILE_OTHER}, ArchiveString(name),
+    bytes = Concat({bytes,
+                    ArchiveInt32(1),
+                    {RES_FILE_OTHER},
+                    ArchiveString(name),
                     ArchiveString(file)});
   }
   return bytes;
@@ -355,7 +378,8 @@ struct Container {
 
 Container Images(NrvResource::IrvImageFileManager* images) {
   return {[images](const std::u16string& name) { return images->RemoveByName(name); },
-          [images] { return images->RemoveAll(); }, [images] { return images->GetCount(); },
+          [images] { return images->RemoveAll(); },
+          [images] { return images->GetCount(); },
           [images](const std::u16string& name, const std::u16string& fileName) {
             return images->FindByName(name)->RenameFile(fileName);
           },
@@ -370,7 +394,9 @@ Container Files(NrvResource::IrvResourceFileManager* files) {
           [files](const std::u16string& name, const std::u16string& fileName) {
             return files->FindByName(name)->RenameFile(fileName);
           },
-          [](const std::u16string&) -> std::optional<std::u16string> { return std::nullopt; }};
+          [](const std::u16string&) -> std::optional<std::u16string> {
+            return std::nullopt;
+          }};
 }
 
 struct StoredKind {
@@ -383,28 +409,38 @@ struct StoredKind {
 
 const StoredKind kStoredKinds[] = {
     {"image catalogue", "Resources/Images.rvp", "Resources/Images",
-     [](const Records& r) { return Concat({ArchiveInt32(1), ImageRecords(r)}); },
-     [](CrvResourceApplication& app, IrvLanguage*) { return Images(app.GetImageFileManager()); }},
+     [](const Records& r) {
+       return Concat({ArchiveInt32(1), ImageRecords(r)});
+     },
+     [](CrvResourceApplication& app, IrvLanguage*) {
+       return Images(app.GetImageFileManager());
+     }},
     {"image dictionary", "Language/5/Images.rvp", "Language/5/Images",
      [](const Records& r) {
-       return Concat({ArchiveInt32(1), LanguageRecord(), ArchiveInt32(1), ImageRecords(r)});
+       return Concat(
+           {ArchiveInt32(1), LanguageRecord(), ArchiveInt32(1), ImageRecords(r)});
      },
      [](CrvResourceApplication& app, IrvLanguage* language) {
        return Images(app.GetImageFileDictionary(language));
      }},
     {"Genius image dictionary", "Genius/Pump/5/Images.rvp", "Genius/Pump/5/Images",
-     [](const Records& r) { return Concat({ArchiveInt32(1), LanguageRecord(), ImageRecords(r)}); },
+     [](const Records& r) {
+       return Concat({ArchiveInt32(1), LanguageRecord(), ImageRecords(r)});
+     },
      [](CrvResourceApplication& app, IrvLanguage* language) {
        return Images(app.GetGeniusImageDictionary(rvtest::kGeniusName, language));
      }},
     {"file catalogue", "Resources/Files.rvp", "Resources/Files/Other",
-     [](const Records& r) { return Concat({ArchiveInt32(1), FileRecords(r)}); },
+     [](const Records& r) {
+       return Concat({ArchiveInt32(1), FileRecords(r)});
+     },
      [](CrvResourceApplication& app, IrvLanguage*) {
        return Files(app.GetResourceFileManager());
      }},
     {"file dictionary", "Language/5/Files.rvp", "Language/5/Files/Other",
      [](const Records& r) {
-       return Concat({ArchiveInt32(1), LanguageRecord(), ArchiveInt32(1), FileRecords(r)});
+       return Concat(
+           {ArchiveInt32(1), LanguageRecord(), ArchiveInt32(1), FileRecords(r)});
      },
      [](CrvResourceApplication& app, IrvLanguage* language) {
        return Files(app.GetResourceFileDictionary(language));
@@ -426,14 +462,17 @@ class Escapes {
   // their own inside the folder (e0.png, e1.png, ...).
   Records Escaping() const { return Make(true); }
   Records Own() const { return Make(false); }
-  static std::u16string Name(size_t i) { return u"e" + NrvCore::Utf8ToUtf16(std::to_string(i)); }
+  static std::u16string Name(size_t i) {
+    return u"e" + NrvCore::Utf8ToUtf16(std::to_string(i));
+  }
   size_t Count() const { return m_fileNames.size(); }
 
   // Puts a file where each escaping name points from the records folder.
   void PlaceVictims(const std::string& recordsFolder) const {
     rvtest::MakeFolder(m_folder.Join(recordsFolder));
     rvtest::WriteText(m_folder.Join("outside.png"), "outside the project");
-    rvtest::WriteText(m_folder.Join(recordsFolder + "/../victim.png"), "beside the folder");
+    rvtest::WriteText(m_folder.Join(recordsFolder + "/../victim.png"),
+                      "beside the folder");
     rvtest::WriteText(m_folder.Join(recordsFolder + "/..\\victim.png"), "a name with \\");
   }
 
@@ -467,7 +506,8 @@ TEST(HostileInputTest, StoredFileNamesPointingOutsideAreNeverFollowed) {
     rvtest::WriteText(folder.Join(records + "/good.png"), "good");
     Records stored = escapes.Escaping();
     stored.emplace_back(u"good", u"good.png");
-    rvtest::WriteBytes(folder.Join(std::string("project/") + kind.catalogue), kind.body(stored));
+    rvtest::WriteBytes(folder.Join(std::string("project/") + kind.catalogue),
+                       kind.body(stored));
     const auto before = rvtest::Snapshot(folder.Path());
 
     {
@@ -476,7 +516,8 @@ TEST(HostileInputTest, StoredFileNamesPointingOutsideAreNeverFollowed) {
       for (size_t i = 0; i < escapes.Count(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_NE(container.renameFile(Escapes::Name(i), u"moved.png"), 0);
-        const std::optional<std::u16string> picture = container.picturePath(Escapes::Name(i));
+        const std::optional<std::u16string> picture =
+            container.picturePath(Escapes::Name(i));
         if (picture) {
           EXPECT_EQ(*picture, u"");
         }
@@ -506,7 +547,8 @@ TEST(HostileInputTest, RemovalCascadesNeverFollowStoredNamesOutside) {
   {
     ScopedApp app(project);
     IrvLanguage* german = nullptr;
-    ASSERT_EQ(app->GetLanguageManager()->AddLanguage(u"de", rvtest::kLanguageId, &german), 0);
+    ASSERT_EQ(app->GetLanguageManager()->AddLanguage(u"de", rvtest::kLanguageId, &german),
+              0);
     ASSERT_EQ(app->GetLanguageManager()->Save(), 0);
     for (const rvtest::CatalogueKind& catalogue : rvtest::CatalogueKinds()) {
       catalogue.open(*app, german);
@@ -520,9 +562,9 @@ TEST(HostileInputTest, RemovalCascadesNeverFollowStoredNamesOutside) {
     escapes.PlaceVictims(records);
     if (catalogue) {
       for (size_t i = 0; i < escapes.Count(); ++i) {
-        rvtest::WriteText(folder.Join(records + "/" + NrvCore::Utf16ToUtf8(Escapes::Name(i)) +
-                                      ".png"),
-                          "own");
+        rvtest::WriteText(
+            folder.Join(records + "/" + NrvCore::Utf16ToUtf8(Escapes::Name(i)) + ".png"),
+            "own");
       }
     }
     rvtest::WriteBytes(folder.Join(std::string("project/") + kind.catalogue),
@@ -552,7 +594,8 @@ TEST(HostileInputTest, RemovalCascadesNeverFollowStoredNamesOutside) {
   EXPECT_EQ(app->GetImageFileManager()->RemoveByName(Escapes::Name(0)), 0);
   EXPECT_EQ(app->GetResourceFileManager()->RemoveByName(Escapes::Name(0)), 0);
   EXPECT_EQ(app->GetImageFileDictionary(german)->FindByName(Escapes::Name(0)), nullptr);
-  EXPECT_EQ(app->GetResourceFileDictionary(german)->FindByName(Escapes::Name(0)), nullptr);
+  EXPECT_EQ(app->GetResourceFileDictionary(german)->FindByName(Escapes::Name(0)),
+            nullptr);
   expectVictimsIntact();
   // Removing the language empties its open dictionaries, the Genius one too.
   ASSERT_NE(app->GetGeniusImageDictionary(rvtest::kGeniusName, german), nullptr);

@@ -27,8 +27,9 @@ class StringCascadeTest : public rvtest::ProjectTest {
   void Translate(IrvLanguage* language, const std::u16string& source,
                  const std::u16string& translation) {
     CrvStringTranslateItem* item = nullptr;
-    ASSERT_EQ(App().GetStringDictionary(language)->SetTranslation(source, translation, &item),
-              0);
+    ASSERT_EQ(
+        App().GetStringDictionary(language)->SetTranslation(source, translation, &item),
+        0);
   }
   std::string DictionaryPath(int id) const {
     return PathOf("Language/" + std::to_string(id) + "/StringDictionary.rvp");
@@ -64,8 +65,8 @@ TEST_F(StringCascadeTest, RemoveStringRemovesTranslationsInEveryLanguage) {
             RES_E_RESOURCE_NOT_EXIST);
   EXPECT_EQ(App().GetStringDictionary(german)->Translate(u"Valve", out), 0);
   EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(3)),
-            Concat({ArchiveInt32(1), ArchiveString(u"fr"), ArchiveInt32(3), ArchiveInt32(1),
-                    ArchiveInt32(0)}));
+            Concat({ArchiveInt32(1), ArchiveString(u"fr"), ArchiveInt32(3),
+                    ArchiveInt32(1), ArchiveInt32(0)}));
   EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(4)), polishFile);
 }
 

@@ -110,9 +110,9 @@ TEST_F(StringDictionaryTest, GetItemsAppendsInKeyOrder) {
 TEST_F(StringDictionaryTest, SavesTheDesignedBytesAndLoadsThemBack) {
   Set(u"Hi", u"Hallo");
   ASSERT_EQ(Dictionary().Save(), 0);
-  const Bytes expected =
-      Concat({ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(7), ArchiveInt32(1),
-              ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"Hi"), ArchiveString(u"Hallo")});
+  const Bytes expected = Concat({ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(7),
+                                 ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1),
+                                 ArchiveString(u"Hi"), ArchiveString(u"Hallo")});
   ASSERT_EQ(expected.size(), 50u);
   EXPECT_EQ(rvtest::ReadBytes(FilePath()), expected);
 
@@ -141,9 +141,9 @@ TEST_F(StringDictionaryTest, LoadTakesOddFilesAsTheyAre) {
   };
   // Language marker 0, duplicate sources (the first wins), a source the
   // string table does not hold.
-  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(0), ArchiveInt32(1), ArchiveInt32(3),
-                                         item(u"Hi", u"one"), item(u"Hi", u"two"),
-                                         item(u"Gone", u"weg")}));
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(0), ArchiveInt32(1),
+                                         ArchiveInt32(3), item(u"Hi", u"one"),
+                                         item(u"Hi", u"two"), item(u"Gone", u"weg")}));
   ASSERT_EQ(Dictionary().Load(), 0);
   EXPECT_EQ(Dictionary().GetLanguage()->GetId(), 7);
   EXPECT_EQ(Translated(u"Hi"), u"one");

@@ -35,9 +35,8 @@ TEST_F(StringTableTest, EmptyProjectGetsResourcesAndAnEmptyTable) {
 }
 
 TEST_F(StringTableTest, AddStringRefusesBlankTextsAndOddFlags) {
-  for (const std::u16string& blank :
-       {std::u16string(u" "), std::u16string(u"\t\r\n"), std::u16string(u"\u3000"),
-        std::u16string()}) {
+  for (const std::u16string& blank : {std::u16string(u" "), std::u16string(u"\t\r\n"),
+                                      std::u16string(u"\u3000"), std::u16string()}) {
     EXPECT_EQ(Add(blank, 0), RES_E_INVALID_ARG);
   }
   EXPECT_EQ(Add(u"Hello", 2), RES_E_INVALID_ARG);
@@ -150,10 +149,12 @@ TEST_F(StringTableTest, LoadTakesOddFilesAsTheyAre) {
 
   // The same text twice: the first record wins; a flag byte of 7 survives.
   auto entry = [](const std::u16string& text, int32_t count, uint8_t fixed) {
-    return Concat({ArchiveInt32(1), ArchiveString(text), ArchiveInt32(count), Bytes{fixed}});
+    return Concat(
+        {ArchiveInt32(1), ArchiveString(text), ArchiveInt32(count), Bytes{fixed}});
   };
-  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveInt32(3), entry(u"A", 4, 7),
-                                         entry(u"A", 9, 0), entry(u"B", 1, 0)}));
+  rvtest::WriteBytes(FilePath(),
+                     Concat({ArchiveInt32(1), ArchiveInt32(3), entry(u"A", 4, 7),
+                             entry(u"A", 9, 0), entry(u"B", 1, 0)}));
   ASSERT_EQ(Table().Load(), 0);
   ASSERT_EQ(Table().GetCount(), 2);
   EXPECT_EQ(CountOf(u"A"), 4);
@@ -167,9 +168,10 @@ TEST_F(StringTableTest, LoadTakesOddFilesAsTheyAre) {
 
 TEST_F(StringTableTest, DamageRaisesAndKeepsWhatWasRead) {
   Add(u"gone", 0);
-  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveInt32(5), ArchiveInt32(1),
-                                         ArchiveString(u"kept"), ArchiveInt32(1), Bytes{0},
-                                         ArchiveInt32(1), Bytes{0xFF, 0xFE, 0xFF, 0x40}}));
+  rvtest::WriteBytes(FilePath(),
+                     Concat({ArchiveInt32(1), ArchiveInt32(5), ArchiveInt32(1),
+                             ArchiveString(u"kept"), ArchiveInt32(1), Bytes{0},
+                             ArchiveInt32(1), Bytes{0xFF, 0xFE, 0xFF, 0x40}}));
   EXPECT_THROW(Table().Load(), NrvCore::CrvArchiveException);
   ASSERT_EQ(Table().GetCount(), 1);
   EXPECT_NE(Table().FindString(u"kept"), nullptr);

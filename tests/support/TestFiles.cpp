@@ -70,9 +70,7 @@ bool IsDirectory(const std::string& path) {
   return std::filesystem::is_directory(path, ignored);
 }
 
-void MakeFolder(const std::string& path) {
-  std::filesystem::create_directories(path);
-}
+void MakeFolder(const std::string& path) { std::filesystem::create_directories(path); }
 
 Bytes ArchiveString(const std::u16string& text) {
   Bytes out = {0xFF, 0xFE, 0xFF};

@@ -2,8 +2,8 @@
 // temporary project folders.
 #include <gtest/gtest.h>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "tests/tools/RvresRunner.h"
@@ -35,10 +35,14 @@ TEST_F(RvresTest, CommandsOnAFolderThatIsNoProjectChangeNothing) {
   MakeFolder(P());
   const std::string picture = Source("logo.png");
   const std::vector<std::vector<std::string>> commands = {
-      {"lang", "add", P(), "2", "Deutsch"},  {"lang", "list", P()},
-      {"text", "add", P(), "Pump on"},       {"translate", "list", P(), "2"},
-      {"image", "import", P(), "logo", picture}, {"file", "list", P()},
-      {"find", P(), "logo", "--kind", "image"},  {"check", P()},
+      {"lang", "add", P(), "2", "Deutsch"},
+      {"lang", "list", P()},
+      {"text", "add", P(), "Pump on"},
+      {"translate", "list", P(), "2"},
+      {"image", "import", P(), "logo", picture},
+      {"file", "list", P()},
+      {"find", P(), "logo", "--kind", "image"},
+      {"check", P()},
       {"po", "export", P(), "2", m_temp.Join("x.po")},
   };
   for (const auto& command : commands) {
@@ -56,11 +60,13 @@ TEST_F(RvresTest, LanguagesAreAddedRenamedAndRemovedWithTheirFiles) {
   for (const char* file : {"StringDictionary.rvp", "Images.rvp", "Files.rvp"}) {
     EXPECT_TRUE(Exists(InP(std::string("Language/2/") + file))) << file;
   }
-  EXPECT_TRUE(FailedWith(Run({"lang", "add", P(), "2", "Again"}), "Language Repeat", "0x20008101"));
+  EXPECT_TRUE(FailedWith(Run({"lang", "add", P(), "2", "Again"}), "Language Repeat",
+                         "0x20008101"));
 
   Ok({"lang", "rename", P(), "3", "Français"});
   EXPECT_EQ(Json({"lang", "list", P()})[1]["name"], "Français");
-  EXPECT_TRUE(FailedWith(Run({"lang", "rename", P(), "3", ""}), "Invalid Arguments", "0x20008002"));
+  EXPECT_TRUE(FailedWith(Run({"lang", "rename", P(), "3", ""}), "Invalid Arguments",
+                         "0x20008002"));
 
   // A translated image and a translated text of language 2 go with it.
   Ok({"image", "import", P(), "logo", Source("logo.png")});
@@ -71,12 +77,14 @@ TEST_F(RvresTest, LanguagesAreAddedRenamedAndRemovedWithTheirFiles) {
   const auto before = Snapshot(P());
   EXPECT_TRUE(FailedWith(Run({"lang", "remove", P(), "2", "--current", "2"}),
                          "Invalid Arguments", "0x20008002"));
-  EXPECT_TRUE(FailedWith(Run({"lang", "remove", P(), "9"}), "Language Not Exist", "0x2000810C"));
+  EXPECT_TRUE(
+      FailedWith(Run({"lang", "remove", P(), "9"}), "Language Not Exist", "0x2000810C"));
   EXPECT_TRUE(FailedWith(Run({"lang", "remove", P(), "3", "--current", "9"}),
                          "Language Not Exist", "0x2000810C"));
   EXPECT_EQ(Snapshot(P()), before);
 
-  EXPECT_EQ(Json({"lang", "remove", P(), "2", "--current", "3"})["removed"]["name"], "Deutsch");
+  EXPECT_EQ(Json({"lang", "remove", P(), "2", "--current", "3"})["removed"]["name"],
+            "Deutsch");
   EXPECT_EQ(Json({"lang", "list", P()}).size(), 1u);
   EXPECT_FALSE(Exists(InP("Language/2")));
   EXPECT_TRUE(Exists(InP("Resources/Images/logo.png")));
@@ -99,8 +107,8 @@ TEST_F(RvresTest, TextsAreCountedRemovedAndSweptWithTheirTranslations) {
   const auto before = Snapshot(P());
   EXPECT_TRUE(FailedWith(Run({"text", "add", P(), "Valve", " \t"}), "Invalid Arguments",
                          "0x20008002"));
-  EXPECT_TRUE(FailedWith(Run({"text", "remove", P(), "Pump off", "Nope"}), "Resource Not Exist",
-                         "0x20008103"));
+  EXPECT_TRUE(FailedWith(Run({"text", "remove", P(), "Pump off", "Nope"}),
+                         "Resource Not Exist", "0x20008103"));
   EXPECT_EQ(Snapshot(P()), before);
 
   EXPECT_EQ(Json({"text", "remove", P(), "Pump off"})["removed"], json({"Pump off"}));
@@ -140,8 +148,8 @@ TEST_F(RvresTest, TranslateGetShowsWhatTheHostShows) {
   EXPECT_EQ(Json({"translate", "list", P(), "2", "--missing"}), json({"Pump off"}));
   EXPECT_TRUE(FailedWith(Run({"translate", "set", P(), "2", "Unknown", "x"}),
                          "Resource Not Exist", "0x20008103"));
-  EXPECT_TRUE(FailedWith(Run({"translate", "get", P(), "4", "Pump on"}), "Language Not Exist",
-                         "0x2000810C"));
+  EXPECT_TRUE(FailedWith(Run({"translate", "get", P(), "4", "Pump on"}),
+                         "Language Not Exist", "0x2000810C"));
 }
 
 TEST_F(RvresTest, ImageImportsNumberNamesAndRefusalsChangeNothing) {
@@ -162,22 +170,31 @@ TEST_F(RvresTest, ImageImportsNumberNamesAndRefusalsChangeNothing) {
   };
   const Refusal refusals[] = {
       {{"image", "import", P(), "lo:go", logo}, "Resource Name Error", "0x2000810E"},
-      {{"image", "import", P(), "pump", m_temp.Join("src/missing.png")}, "Source File Invalid",
+      {{"image", "import", P(), "pump", m_temp.Join("src/missing.png")},
+       "Source File Invalid",
        "0x2000810D"},
-      {{"image", "import", P(), "pump", logo, "--file-name", "pump.bmp"}, "File Name Invalid",
+      {{"image", "import", P(), "pump", logo, "--file-name", "pump.bmp"},
+       "File Name Invalid",
        "0x2000810F"},
-      {{"image", "import", P(), "pump", logo, "--lang", "2"}, "Resource Not Exist", "0x20008103"},
-      {{"image", "import", P(), "logo", logo, "--lang", "7"}, "Language Not Exist", "0x2000810C"},
-      {{"image", "import", P(), "on", m_temp.Join("src/missing.png"), "--genius", "Pump", "--lang",
-        "2"},
-       "Source File Invalid", "0x2000810D"},
-      {{"image", "import", P(), "on", logo, "--genius", "a/b", "--lang", "2"}, "Invalid Arguments",
+      {{"image", "import", P(), "pump", logo, "--lang", "2"},
+       "Resource Not Exist",
+       "0x20008103"},
+      {{"image", "import", P(), "logo", logo, "--lang", "7"},
+       "Language Not Exist",
+       "0x2000810C"},
+      {{"image", "import", P(), "on", m_temp.Join("src/missing.png"), "--genius", "Pump",
+        "--lang", "2"},
+       "Source File Invalid",
+       "0x2000810D"},
+      {{"image", "import", P(), "on", logo, "--genius", "a/b", "--lang", "2"},
+       "Invalid Arguments",
        "0x20008002"},
       {{"image", "rename", P(), "logo", "logo1"}, "Resource Name Repeat", "0x20008104"},
       {{"image", "remove", P(), "nope"}, "Resource Not Exist", "0x20008103"},
   };
   for (const Refusal& refusal : refusals) {
-    EXPECT_TRUE(FailedWith(Run(refusal.args), refusal.message, refusal.code)) << refusal.args[3];
+    EXPECT_TRUE(FailedWith(Run(refusal.args), refusal.message, refusal.code))
+        << refusal.args[3];
   }
   EXPECT_EQ(Run({"image", "import", P(), "on", logo, "--genius", "Pump"}).status, 2);
   EXPECT_EQ(Snapshot(P()), before);
@@ -193,12 +210,15 @@ TEST_F(RvresTest, ImageRenamesAndRemovalsReachEveryLanguage) {
   EXPECT_EQ(dictionary["records"][0]["name"], "brand");
   EXPECT_EQ(Json({"image", "list", P()})[0]["name"], "brand");
 
-  const json renamed = Json({"image", "rename", P(), "brand", "--file-name", "brand.png"});
+  const json renamed =
+      Json({"image", "rename", P(), "brand", "--file-name", "brand.png"});
   EXPECT_EQ(renamed["previousFileName"], "logo.png");
   EXPECT_TRUE(Exists(InP("Resources/Images/brand.png")));
-  EXPECT_TRUE(FailedWith(Run({"image", "rename", P(), "brand", "--file-name", "brand.gif"}),
-                         "File Name Invalid", "0x2000810F"));
-  EXPECT_EQ(Run({"image", "rename", P(), "brand", "x", "--file-name", "x.png"}).status, 2);
+  EXPECT_TRUE(
+      FailedWith(Run({"image", "rename", P(), "brand", "--file-name", "brand.gif"}),
+                 "File Name Invalid", "0x2000810F"));
+  EXPECT_EQ(Run({"image", "rename", P(), "brand", "x", "--file-name", "x.png"}).status,
+            2);
 
   Ok({"image", "remove", P(), "brand"});
   EXPECT_FALSE(Exists(InP("Resources/Images/brand.png")));
@@ -215,17 +235,20 @@ TEST_F(RvresTest, GeniusImagesAreKeptPerLanguage) {
   EXPECT_FALSE(Exists(InP("Genius/Pump")));
 
   const std::string on = Source("on.png");
-  EXPECT_EQ(Json({"image", "import", P(), "on", on, "--genius", "Pump", "--lang", "2"})["path"],
-            "Genius/Pump/2/Images/on.png");
-  EXPECT_TRUE(FailedWith(Run({"image", "import", P(), "on", on, "--genius", "Pump", "--lang", "2"}),
-                         "File Already Exit", "0x20008108"));
+  EXPECT_EQ(
+      Json({"image", "import", P(), "on", on, "--genius", "Pump", "--lang", "2"})["path"],
+      "Genius/Pump/2/Images/on.png");
+  EXPECT_TRUE(FailedWith(
+      Run({"image", "import", P(), "on", on, "--genius", "Pump", "--lang", "2"}),
+      "File Already Exit", "0x20008108"));
   EXPECT_EQ(Json({"image", "list", P(), "--genius", "Pump", "--lang", "2"}).size(), 1u);
-  EXPECT_EQ(Json({"find", P(), "on", "--kind", "genius", "--genius", "Pump", "--lang", "2"})["path"],
+  EXPECT_EQ(Json({"find", P(), "on", "--kind", "genius", "--genius", "Pump", "--lang",
+                  "2"})["path"],
             "Genius/Pump/2/Images/on.png");
   // No fallback to another language, and no current language finds nothing.
-  EXPECT_TRUE(FailedWith(Run({"find", P(), "on", "--kind", "genius", "--genius", "Pump",
-                              "--lang", "3"}),
-                         "Not Found", "0x20008114"));
+  EXPECT_TRUE(FailedWith(
+      Run({"find", P(), "on", "--kind", "genius", "--genius", "Pump", "--lang", "3"}),
+      "Not Found", "0x20008114"));
   EXPECT_FALSE(Exists(InP("Genius/Pump/3")));
   EXPECT_TRUE(FailedWith(Run({"find", P(), "on", "--kind", "genius", "--genius", "Pump"}),
                          "Not Found", "0x20008114"));
@@ -270,9 +293,11 @@ TEST_F(RvresTest, AddDirImportsRenamesAndRefusesWithASummary) {
   WriteText(german + "/other.png", "other");
   const RunResult translated = Run({"image", "add-dir", P(), german, "--lang", "2"});
   EXPECT_EQ(translated.status, 3);
-  EXPECT_NE(translated.out.find("other.png: Resource Not Exist (0x20008103)"), std::string::npos)
+  EXPECT_NE(translated.out.find("other.png: Resource Not Exist (0x20008103)"),
+            std::string::npos)
       << translated.out;
-  EXPECT_EQ(Json({"image", "list", P(), "--lang", "2"})[0]["path"], "Language/2/Images/logo.png");
+  EXPECT_EQ(Json({"image", "list", P(), "--lang", "2"})[0]["path"],
+            "Language/2/Images/logo.png");
 }
 
 TEST_F(RvresTest, FilesAreKeptByCategoryAndRenamedInEveryLanguage) {
@@ -280,19 +305,24 @@ TEST_F(RvresTest, FilesAreKeptByCategoryAndRenamedInEveryLanguage) {
   EXPECT_EQ(Json({"file", "import", P(), "Alarm", Source("bell.wav")})["type"], "audio");
   EXPECT_EQ(Json({"file", "import", P(), "Manual", Source("manual.txt")})["path"],
             "Resources/Files/Documents/manual.txt");
-  EXPECT_EQ(Json({"file", "import", P(), "Data", Source("data.bin"), "--type", "all"})["path"],
-            "Resources/Files/data.bin");
+  EXPECT_EQ(
+      Json({"file", "import", P(), "Data", Source("data.bin"), "--type", "all"})["path"],
+      "Resources/Files/data.bin");
   Ok({"file", "import", P(), "Alarm", Source("glocke.wav"), "--lang", "2", "--file-name",
       "bell.wav"});
 
   const auto before = Snapshot(P());
-  EXPECT_TRUE(FailedWith(Run({"file", "import", P(), "Clip", Source("clip.wav"), "--type", "video"}),
-                         "File Name Invalid", "0x2000810F"));
-  EXPECT_TRUE(FailedWith(Run({"file", "import", P(), "Clip", Source("clip.avi"), "--lang", "2"}),
-                         "Resource Not Exist", "0x20008103"));
+  EXPECT_TRUE(FailedWith(
+      Run({"file", "import", P(), "Clip", Source("clip.wav"), "--type", "video"}),
+      "File Name Invalid", "0x2000810F"));
+  EXPECT_TRUE(
+      FailedWith(Run({"file", "import", P(), "Clip", Source("clip.avi"), "--lang", "2"}),
+                 "Resource Not Exist", "0x20008103"));
   EXPECT_TRUE(FailedWith(Run({"file", "rename", P(), "Alarm", "--file-name", "bell.mp3"}),
                          "File Name Invalid", "0x2000810F"));
-  EXPECT_EQ(Run({"file", "import", P(), "Clip", Source("clip.avi"), "--type", "film"}).status, 2);
+  EXPECT_EQ(
+      Run({"file", "import", P(), "Clip", Source("clip.avi"), "--type", "film"}).status,
+      2);
   EXPECT_EQ(Snapshot(P()), before);
 
   EXPECT_EQ(Json({"file", "list", P(), "--type", "audio"}).size(), 1u);
@@ -321,10 +351,16 @@ TEST_F(RvresTest, FindTellsTheLanguageFromTheFallback) {
     const char* shown;  // path or translation
   };
   const Case cases[] = {
-      {{"logo", "--kind", "image", "--lang", "2"}, "language", "Language/2/Images/logo-de.png"},
-      {{"logo", "--kind", "image", "--lang", "3"}, "catalogue", "Resources/Images/logo.png"},
+      {{"logo", "--kind", "image", "--lang", "2"},
+       "language",
+       "Language/2/Images/logo-de.png"},
+      {{"logo", "--kind", "image", "--lang", "3"},
+       "catalogue",
+       "Resources/Images/logo.png"},
       {{"logo", "--kind", "image"}, "catalogue", "Resources/Images/logo.png"},
-      {{"Alarm", "--kind", "file", "--lang", "2"}, "catalogue", "Resources/Files/Audios/bell.wav"},
+      {{"Alarm", "--kind", "file", "--lang", "2"},
+       "catalogue",
+       "Resources/Files/Audios/bell.wav"},
       {{"Pump on", "--kind", "text", "--lang", "2"}, "language", "Pumpe an"},
       {{"Pump on", "--kind", "text", "--lang", "3"}, "text", "Pump on"},
   };
@@ -332,13 +368,16 @@ TEST_F(RvresTest, FindTellsTheLanguageFromTheFallback) {
     std::vector<std::string> args = {"find", P()};
     args.insert(args.end(), lookup.args.begin(), lookup.args.end());
     const json found = Json(args);
-    EXPECT_EQ(found["source"], lookup.source) << lookup.args[0] << ' ' << lookup.args.size();
-    EXPECT_EQ(found.contains("path") ? found["path"] : found["translation"], lookup.shown);
+    EXPECT_EQ(found["source"], lookup.source)
+        << lookup.args[0] << ' ' << lookup.args.size();
+    EXPECT_EQ(found.contains("path") ? found["path"] : found["translation"],
+              lookup.shown);
   }
-  EXPECT_EQ(Run({"find", P(), "logo", "--kind", "image", "--lang", "2"}).out,
-            "image \"logo\" in language 2: Language/2/Images/logo-de.png (from language 2)\n");
-  EXPECT_TRUE(FailedWith(Run({"find", P(), "pump", "--kind", "image", "--lang", "2"}), "Not Found",
-                         "0x20008114"));
+  EXPECT_EQ(
+      Run({"find", P(), "logo", "--kind", "image", "--lang", "2"}).out,
+      "image \"logo\" in language 2: Language/2/Images/logo-de.png (from language 2)\n");
+  EXPECT_TRUE(FailedWith(Run({"find", P(), "pump", "--kind", "image", "--lang", "2"}),
+                         "Not Found", "0x20008114"));
   EXPECT_EQ(Run({"find", P(), "logo", "--kind", "sound"}).status, 2);
 }
 
@@ -363,12 +402,13 @@ TEST_F(RvresTest, ALockedCatalogueStopsTheCommandBeforeAnyChange) {
     EXPECT_TRUE(FailedWith(Run({"text", "add", P(), "Pump off"}), "Can Not Open File",
                            "0x20008106"));
     // A listing would come up empty and say nothing; it fails instead.
-    EXPECT_TRUE(FailedWith(Run({"text", "list", P()}), "Can Not Open File", "0x20008106"));
+    EXPECT_TRUE(
+        FailedWith(Run({"text", "list", P()}), "Can Not Open File", "0x20008106"));
   }
   {
     HeldLock lock(InP("Language/language.lcg"));
-    EXPECT_TRUE(FailedWith(Run({"lang", "add", P(), "4", "Italiano"}), "Can Not Open File",
-                           "0x20008106"));
+    EXPECT_TRUE(FailedWith(Run({"lang", "add", P(), "4", "Italiano"}),
+                           "Can Not Open File", "0x20008106"));
   }
   {
     // Removing a text opens every language's dictionary first.

@@ -29,9 +29,10 @@ TEST_F(RvresDemoTest, TheDemoProjectChecksCleanAndFindsItsVariants) {
   EXPECT_EQ(Json({"lang", "list", P()}).size(), 3u);
   EXPECT_EQ(Json({"find", P(), "logo", "--kind", "image", "--lang", "3"})["path"],
             "Language/3/Images/logo.png");
-  EXPECT_EQ(Json({"find", P(), "Alarm", "--kind", "file", "--lang", "3"})["source"], "language");
-  EXPECT_EQ(Json({"find", P(), "on", "--kind", "genius", "--genius", "Pump", "--lang", "1"})
-                ["exists"],
+  EXPECT_EQ(Json({"find", P(), "Alarm", "--kind", "file", "--lang", "3"})["source"],
+            "language");
+  EXPECT_EQ(Json({"find", P(), "on", "--kind", "genius", "--genius", "Pump", "--lang",
+                  "1"})["exists"],
             true);
   // A folder that is not empty is not built over.
   EXPECT_TRUE(FailedWith(Run({"demo", P()}), "File Already Exit", "0x20008108"));
@@ -65,8 +66,8 @@ TEST_F(RvresDemoTest, DumpTellsEveryKindFromItsNameAndFolder) {
   // A copy under another name needs its kind given.
   WriteBytes(m_temp.Join("copy.bin"), ReadBytes(InP("Language/2/Images.rvp")));
   EXPECT_EQ(Run({"dump", m_temp.Join("copy.bin")}).status, 2);
-  EXPECT_EQ(Json({"dump", m_temp.Join("copy.bin"), "--as", "image-dictionary"})["records"][0]
-                ["fileName"],
+  EXPECT_EQ(Json({"dump", m_temp.Join("copy.bin"), "--as",
+                  "image-dictionary"})["records"][0]["fileName"],
             "logo.png");
   // Read as the wrong layout, the bytes run out.
   EXPECT_EQ(Run({"dump", m_temp.Join("copy.bin"), "--as", "string-table"}).status, 4);
@@ -77,7 +78,8 @@ TEST_F(RvresDemoTest, DumpShowsWhatItReadBeforeTheDamage) {
   WriteBytes(InP("Resources/string.rvp"), Bytes(whole.begin(), whole.begin() + 60));
   const RunResult text = Run({"dump", InP("Resources/string.rvp")});
   EXPECT_EQ(text.status, 4);
-  EXPECT_NE(text.out.find("text \"High level alarm\", count 1, fixed 0"), std::string::npos)
+  EXPECT_NE(text.out.find("text \"High level alarm\", count 1, fixed 0"),
+            std::string::npos)
       << text.out;
   EXPECT_NE(text.out.find("damaged at byte 60"), std::string::npos) << text.out;
   const RunResult machine = Run({"--json", "dump", InP("Resources/string.rvp")});
@@ -98,25 +100,25 @@ TEST_F(RvresDemoTest, CheckReportsEveryPlantedProblem) {
   std::remove(InP("Resources/Images/pump.bmp").c_str());
   WriteText(InP("Resources/Files/Audios/stray.wav"), "stray");
   WriteBytes(InP("Language/2/Images.rvp"),
-             Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"Deutsch"), ArchiveInt32(3),
-                     ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"ghost"),
-                     ArchiveString(u"logo.png")}));
+             Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"Deutsch"),
+                     ArchiveInt32(3), ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1),
+                     ArchiveString(u"ghost"), ArchiveString(u"logo.png")}));
   // A language folder nobody lists, a translation of a text the table lacks.
   MakeFolder(InP("Language/7"));
   WriteBytes(InP("Language/7/StringDictionary.rvp"),
-             Concat({ArchiveInt32(1), ArchiveString(u"x"), ArchiveInt32(7), ArchiveInt32(1),
-                     ArchiveInt32(0)}));
+             Concat({ArchiveInt32(1), ArchiveString(u"x"), ArchiveInt32(7),
+                     ArchiveInt32(1), ArchiveInt32(0)}));
   WriteBytes(InP("Language/3/StringDictionary.rvp"),
              Concat({ArchiveInt32(1), ArchiveString(u"Français"), ArchiveInt32(3),
-                     ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"Ghost"),
-                     ArchiveString(u"Fantôme")}));
+                     ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1),
+                     ArchiveString(u"Ghost"), ArchiveString(u"Fantôme")}));
   // A name twice and one with blanks around it.
   WriteBytes(InP("Resources/Files.rvp"),
-             Concat({ArchiveInt32(1), ArchiveInt32(3),
-                     ArchiveInt32(1), Bytes{1}, ArchiveString(u"Alarm"), ArchiveString(u"alarm.wav"),
-                     ArchiveInt32(1), Bytes{1}, ArchiveString(u"Alarm"), ArchiveString(u"alarm.wav"),
-                     ArchiveInt32(1), Bytes{4}, ArchiveString(u" Manual "),
-                     ArchiveString(u"manual.txt")}));
+             Concat({ArchiveInt32(1), ArchiveInt32(3), ArchiveInt32(1), Bytes{1},
+                     ArchiveString(u"Alarm"), ArchiveString(u"alarm.wav"),
+                     ArchiveInt32(1), Bytes{1}, ArchiveString(u"Alarm"),
+                     ArchiveString(u"alarm.wav"), ArchiveInt32(1), Bytes{4},
+                     ArchiveString(u" Manual "), ArchiveString(u"manual.txt")}));
   // A file that does not load.
   const Bytes genius = ReadBytes(InP("Genius/Pump/1/Images.rvp"));
   WriteBytes(InP("Genius/Pump/1/Images.rvp"), Bytes(genius.begin(), genius.end() - 3));
@@ -127,7 +129,8 @@ TEST_F(RvresDemoTest, CheckReportsEveryPlantedProblem) {
   EXPECT_EQ(report["ok"], false);
   std::set<std::pair<std::string, std::string>> found;
   for (const json& problem : report["problems"]) {
-    found.insert({problem["kind"].get<std::string>(), problem["path"].get<std::string>()});
+    found.insert(
+        {problem["kind"].get<std::string>(), problem["path"].get<std::string>()});
   }
   // Each planted problem, and the one that follows from the blanks around
   // " Manual ": the German manual then translates no file of the catalogue.
@@ -162,7 +165,8 @@ TEST_F(RvresDemoTest, PoExportPassesMsgfmtAndImportReportsWhatItSkipped) {
     return std::string(bytes.begin(), bytes.end());
   }();
   EXPECT_NE(po.find("msgid \"Valve open\"\nmsgstr \"\""), std::string::npos) << po;
-  EXPECT_NE(po.find("msgid \"Pump off\"\nmsgstr \"Pompe arrêtée\""), std::string::npos) << po;
+  EXPECT_NE(po.find("msgid \"Pump off\"\nmsgstr \"Pompe arrêtée\""), std::string::npos)
+      << po;
 
   // A translation that ends a line goes out fuzzy, so msgfmt still passes.
   Ok({"translate", "set", P(), "3", "Pump on", "Pompe\n"});
@@ -203,7 +207,8 @@ TEST_F(RvresDemoTest, PoImportSetsKnownTextsAndReportsTheRest) {
   EXPECT_NE(broken.err.find("de.po:3"), std::string::npos) << broken.err;
   EXPECT_TRUE(FailedWith(Run({"po", "import", P(), "2", m_temp.Join("none.po")}),
                          "Can Not Open File", "0x20008106"));
-  WriteText(file, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n");
+  WriteText(file,
+            "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=ISO-8859-1\\n\"\n");
   EXPECT_TRUE(FailedWith(Run({"po", "import", P(), "2", file}), "Source File Invalid",
                          "0x2000810D"));
   WriteText(file, "msgid \"Pump on\"\nmsgstr \"Pumpe an\"\n");

@@ -36,10 +36,10 @@ RunResult RvresTest::Run(const std::vector<std::string>& args) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   RunResult result;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -91,11 +91,12 @@ void RvresTest::MakeProject() {
                                       const std::string& code) {
   const std::string expected = message + " (" + code + ")";
   if (result.status != 3) {
-    return ::testing::AssertionFailure() << "exit status " << result.status << ", stderr: "
-                                         << result.err;
+    return ::testing::AssertionFailure()
+           << "exit status " << result.status << ", stderr: " << result.err;
   }
   if (result.err.find(expected) == std::string::npos) {
-    return ::testing::AssertionFailure() << "stderr lacks \"" << expected << "\": " << result.err;
+    return ::testing::AssertionFailure()
+           << "stderr lacks \"" << expected << "\": " << result.err;
   }
   return ::testing::AssertionSuccess();
 }

@@ -36,7 +36,9 @@ class RvresTest : public ::testing::Test {
 
   // The project folder (not made yet).
   const std::string& P() const { return m_project; }
-  std::string InP(const std::string& relative) const { return m_project + "/" + relative; }
+  std::string InP(const std::string& relative) const {
+    return m_project + "/" + relative;
+  }
   // A file of a few bytes named name, outside the project.
   std::string Source(const std::string& name, const std::string& content = "bytes");
   // init, then languages 2 (Deutsch) and 3 (Francais).

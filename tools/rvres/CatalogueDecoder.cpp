@@ -22,9 +22,11 @@ struct KindEntry {
 constexpr KindEntry kKinds[] = {
     {CatalogueKind::kLanguageList, "language-list", "language list"},
     {CatalogueKind::kStringTable, "string-table", "string table"},
-    {CatalogueKind::kStringDictionary, "string-dictionary", "string dictionary of a language"},
+    {CatalogueKind::kStringDictionary, "string-dictionary",
+     "string dictionary of a language"},
     {CatalogueKind::kImageCatalogue, "image-catalogue", "image catalogue"},
-    {CatalogueKind::kImageDictionary, "image-dictionary", "image dictionary of a language"},
+    {CatalogueKind::kImageDictionary, "image-dictionary",
+     "image dictionary of a language"},
     {CatalogueKind::kGeniusDictionary, "genius-dictionary",
      "Genius image dictionary of a language"},
     {CatalogueKind::kFileCatalogue, "file-catalogue", "resource file catalogue"},
@@ -200,18 +202,19 @@ std::string RecordText(CatalogueKind kind, const CatalogueRecord& record) {
     case CatalogueKind::kLanguageList:
       return "id " + std::to_string(record.number) + ", name " + Quoted(U8(record.name));
     case CatalogueKind::kStringTable:
-      return "text " + Quoted(U8(record.name)) + ", count " + std::to_string(record.number) +
-             ", fixed " + std::to_string(record.fixed);
+      return "text " + Quoted(U8(record.name)) + ", count " +
+             std::to_string(record.number) + ", fixed " + std::to_string(record.fixed);
     case CatalogueKind::kStringDictionary:
-      return "text " + Quoted(U8(record.name)) + ", translation " + Quoted(U8(record.value));
+      return "text " + Quoted(U8(record.name)) + ", translation " +
+             Quoted(U8(record.value));
     case CatalogueKind::kImageCatalogue:
     case CatalogueKind::kImageDictionary:
     case CatalogueKind::kGeniusDictionary:
       return "name " + Quoted(U8(record.name)) + ", file " + Quoted(U8(record.value));
     case CatalogueKind::kFileCatalogue:
     case CatalogueKind::kFileDictionary:
-      return "name " + Quoted(U8(record.name)) + ", " + layout::CategoryName(record.number) +
-             ", file " + Quoted(U8(record.value));
+      return "name " + Quoted(U8(record.name)) + ", " +
+             layout::CategoryName(record.number) + ", file " + Quoted(U8(record.value));
   }
   return {};
 }
@@ -278,7 +281,8 @@ Json DecodedJson(const DecodedCatalogue& decoded) {
   }
   out["size"] = decoded.size;
   if (decoded.marker) out["marker"] = *decoded.marker;
-  if (decoded.language) out["language"] = RecordJson(CatalogueKind::kLanguageList, *decoded.language);
+  if (decoded.language)
+    out["language"] = RecordJson(CatalogueKind::kLanguageList, *decoded.language);
   if (decoded.catalogueMarker) out["catalogueMarker"] = *decoded.catalogueMarker;
   if (decoded.count) out["count"] = *decoded.count;
   Json records = Json::array();
@@ -294,8 +298,8 @@ Json DecodedJson(const DecodedCatalogue& decoded) {
 }
 
 void PrintDecoded(const DecodedCatalogue& decoded, std::ostream& out) {
-  out << decoded.path << ": " << Entry(decoded.kind).description << " (" << KindName(decoded.kind)
-      << ")";
+  out << decoded.path << ": " << Entry(decoded.kind).description << " ("
+      << KindName(decoded.kind) << ")";
   if (decoded.openResult != 0) {
     out << "\n  " << DescribeFailure(decoded.openResult, "cannot open") << '\n';
     return;
@@ -306,7 +310,8 @@ void PrintDecoded(const DecodedCatalogue& decoded, std::ostream& out) {
     out << "  language @" << decoded.language->offset << ": "
         << RecordText(CatalogueKind::kLanguageList, *decoded.language) << '\n';
   }
-  if (decoded.catalogueMarker) out << "  catalogue marker " << *decoded.catalogueMarker << '\n';
+  if (decoded.catalogueMarker)
+    out << "  catalogue marker " << *decoded.catalogueMarker << '\n';
   if (decoded.count) {
     out << "  " << *decoded.count << (*decoded.count == 1 ? " record\n" : " records\n");
   }
@@ -314,10 +319,12 @@ void PrintDecoded(const DecodedCatalogue& decoded, std::ostream& out) {
     out << "  @" << record.offset << ": " << RecordText(decoded.kind, record) << '\n';
   }
   if (decoded.trailingBytes && *decoded.trailingBytes > 0) {
-    out << "  " << *decoded.trailingBytes << " bytes after the end, which no loader reads\n";
+    out << "  " << *decoded.trailingBytes
+        << " bytes after the end, which no loader reads\n";
   }
   if (decoded.damageOffset) {
-    out << "  damaged at byte " << *decoded.damageOffset << ": " << decoded.damage << '\n';
+    out << "  damaged at byte " << *decoded.damageOffset << ": " << decoded.damage
+        << '\n';
   }
 }
 

@@ -57,9 +57,9 @@ struct DecodedCatalogue {
   uint64_t size = 0;
   // Not 0 when the file could not be opened (missing, locked, no file).
   int32_t openResult = 0;
-  std::optional<int32_t> marker;           // the catalogue's or dictionary's first int32
+  std::optional<int32_t> marker;            // the catalogue's or dictionary's first int32
   std::optional<CatalogueRecord> language;  // a dictionary's own language record
-  std::optional<int32_t> catalogueMarker;  // the marker of a dictionary's body
+  std::optional<int32_t> catalogueMarker;   // the marker of a dictionary's body
   std::optional<int32_t> count;
   std::vector<CatalogueRecord> records;
   // Set once the whole body was read: bytes after it, which no loader reads.

@@ -17,8 +17,9 @@ struct CheckOptions {
 
 int RunCheck(const CheckOptions& options, const GlobalOptions& global) {
   if (!Project::IsProject(options.project)) {
-    throw CommandError(RES_E_FILE_NOT_EXIST,
-                       options.project + " is not a project (no Resources or Language folder)");
+    throw CommandError(
+        RES_E_FILE_NOT_EXIST,
+        options.project + " is not a project (no Resources or Language folder)");
   }
   const CheckReport report = CheckProject(options.project);
   if (global.json) {

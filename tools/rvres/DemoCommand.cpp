@@ -29,7 +29,8 @@ struct DemoLanguage {
   const char16_t* name;
 };
 
-constexpr DemoLanguage kLanguages[] = {{1, u"English"}, {2, u"Deutsch"}, {3, u"Français"}};
+constexpr DemoLanguage kLanguages[] = {
+    {1, u"English"}, {2, u"Deutsch"}, {3, u"Français"}};
 
 struct DemoText {
   const char* text;
@@ -54,9 +55,9 @@ struct DemoAsset {
 };
 
 constexpr DemoAsset kImages[] = {
-    {"logo", "logo.png", "logo.png", 0},     {"pump", "pump.bmp", "pump.bmp", 0},
-    {"valve", "valve.gif", "valve.gif", 0},  {"alarm", "alarm.ico", "alarm.ico", 0},
-    {"logo", "logo-de.png", "logo.png", 2},  {"logo", "logo-fr.png", "logo.png", 3},
+    {"logo", "logo.png", "logo.png", 0},    {"pump", "pump.bmp", "pump.bmp", 0},
+    {"valve", "valve.gif", "valve.gif", 0}, {"alarm", "alarm.ico", "alarm.ico", 0},
+    {"logo", "logo-de.png", "logo.png", 2}, {"logo", "logo-fr.png", "logo.png", 3},
 };
 
 constexpr DemoAsset kFiles[] = {
@@ -67,8 +68,10 @@ constexpr DemoAsset kFiles[] = {
 };
 
 constexpr DemoAsset kGenius[] = {
-    {"on", "pump-on.png", "pump-on.png", 1},  {"off", "pump-off.png", "pump-off.png", 1},
-    {"on", "pump-on.png", "pump-on.png", 2},  {"off", "pump-off.png", "pump-off.png", 2},
+    {"on", "pump-on.png", "pump-on.png", 1},
+    {"off", "pump-off.png", "pump-off.png", 1},
+    {"on", "pump-on.png", "pump-on.png", 2},
+    {"off", "pump-off.png", "pump-off.png", 2},
 };
 
 constexpr const char* kGeniusGroup = "Pump";
@@ -85,7 +88,8 @@ std::string FindAssets(const std::string& given) {
       if (fs::is_directory(candidate, error)) return candidate.string();
     }
   }
-  throw CommandError(RES_E_SOURCE_FILE_INVALID, "no demo-assets folder (give one with --assets)");
+  throw CommandError(RES_E_SOURCE_FILE_INVALID,
+                     "no demo-assets folder (give one with --assets)");
 }
 
 void Import(Project& project, const ImageTarget& target, const DemoAsset& image,
@@ -114,11 +118,13 @@ void Build(Project& project, const std::string& assets) {
   NrvResource::IrvStringManager& strings = project.Strings();
   for (const DemoText& text : kTexts) {
     CrvStringItem* item = nullptr;
-    Require(strings.AddString(U16(text.text), text.fixed ? 1 : 0, &item), Quoted(text.text));
+    Require(strings.AddString(U16(text.text), text.fixed ? 1 : 0, &item),
+            Quoted(text.text));
   }
   Require(strings.Save(), layout::StringTable());
   for (int32_t id : {2, 3}) {
-    NrvResource::IrvStringDictionary& dictionary = project.StringDictionary(project.Language(id));
+    NrvResource::IrvStringDictionary& dictionary =
+        project.StringDictionary(project.Language(id));
     for (const DemoText& text : kTexts) {
       const char* translation = id == 2 ? text.german : text.french;
       if (translation == nullptr) continue;
@@ -162,9 +168,9 @@ int RunDemo(const DemoOptions& options, const GlobalOptions& global) {
 
   const CheckReport report = CheckProject(project->Folder());
   const std::vector<LookupRequest> requests = {
-      {"text", "Pump on", 2, ""},      {"text", "Valve open", 3, ""},
-      {"image", "logo", 2, ""},        {"image", "logo", 1, ""},
-      {"file", "Alarm", 3, ""},        {"file", "Manual", 3, ""},
+      {"text", "Pump on", 2, ""},        {"text", "Valve open", 3, ""},
+      {"image", "logo", 2, ""},          {"image", "logo", 1, ""},
+      {"file", "Alarm", 3, ""},          {"file", "Manual", 3, ""},
       {"genius", "on", 2, kGeniusGroup}, {"genius", "on", 3, kGeniusGroup},
   };
   Json lookups = Json::array();
@@ -176,16 +182,20 @@ int RunDemo(const DemoOptions& options, const GlobalOptions& global) {
   }
 
   if (global.json) {
-    PrintJson({{"project", project->Folder()}, {"check", ReportJson(report)}, {"lookups", lookups}});
+    PrintJson({{"project", project->Folder()},
+               {"check", ReportJson(report)},
+               {"lookups", lookups}});
   } else {
-    std::cout << "demo project in " << project->Folder() << ":\n"
-              << "  3 languages: 1 English, 2 Deutsch, 3 Français\n"
-              << "  5 texts, translated into Deutsch and (all but one) Français\n"
-              << "  4 images; logo has its own picture in Deutsch and Français\n"
-              << "  2 files: Alarm (audio, own sound in Français), Manual (document, own text"
-                 " in Deutsch)\n"
-              << "  Genius group " << kGeniusGroup << ": images on and off in English and Deutsch\n"
-              << "\ncheck:\n";
+    std::cout
+        << "demo project in " << project->Folder() << ":\n"
+        << "  3 languages: 1 English, 2 Deutsch, 3 Français\n"
+        << "  5 texts, translated into Deutsch and (all but one) Français\n"
+        << "  4 images; logo has its own picture in Deutsch and Français\n"
+        << "  2 files: Alarm (audio, own sound in Français), Manual (document, own text"
+           " in Deutsch)\n"
+        << "  Genius group " << kGeniusGroup
+        << ": images on and off in English and Deutsch\n"
+        << "\ncheck:\n";
     PrintReport(report, std::cout);
     std::cout << "\nfind:\n";
     for (const std::string& line : lines) std::cout << "  " << line << '\n';
@@ -200,7 +210,8 @@ void AddDemoCommand(CommandLine& commandLine) {
   CLI::App* demo = commandLine.app.add_subcommand(
       "demo", "build a sample project in a new (or empty) folder, then check it");
   demo->add_option("DIR", options->folder, "the folder to build it in")->required();
-  demo->add_option("--assets", options->assets, "the folder of the demo's pictures and files");
+  demo->add_option("--assets", options->assets,
+                   "the folder of the demo's pictures and files");
   const GlobalOptions& global = commandLine.global;
   commandLine.OnRun(demo, [options, &global] { return RunDemo(*options, global); });
 }

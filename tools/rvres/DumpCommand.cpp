@@ -41,8 +41,9 @@ int RunDump(const DumpOptions& options, const GlobalOptions& global) {
 void AddDumpCommand(CommandLine& commandLine) {
   auto options = std::make_shared<DumpOptions>();
   CLI::App* dump = commandLine.app.add_subcommand(
-      "dump", "decode a catalogue file (language.lcg, string.rvp, StringDictionary.rvp, "
-              "Images.rvp, Files.rvp)");
+      "dump",
+      "decode a catalogue file (language.lcg, string.rvp, StringDictionary.rvp, "
+      "Images.rvp, Files.rvp)");
   dump->add_option("FILE", options->file, "the catalogue file")->required();
   dump->add_option("--as", options->kind, "the kind of file, when its name does not tell")
       ->check(CLI::IsMember(KindNames()));

@@ -1,9 +1,9 @@
 // file import|list|rename|remove: the resource file catalogue and a
 // language's translated files (--lang), by category (--type).
 #include <iostream>
-#include <vector>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "Commands.h"
 #include "Errors.h"
@@ -27,7 +27,8 @@ struct FileOptions {
 
 std::vector<std::string> CategoryNames() {
   std::vector<std::string> names;
-  for (const layout::Category& category : layout::Categories()) names.push_back(category.name);
+  for (const layout::Category& category : layout::Categories())
+    names.push_back(category.name);
   return names;
 }
 
@@ -59,7 +60,8 @@ int RunImport(const FileOptions& options, const GlobalOptions& global) {
 int RunList(const FileOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
   const int32_t mask = options.type.empty() ? RES_FILE_ALL : TypeOf(options);
-  NrvResource::IrvResourceFileManager& catalogue = OpenFileTarget(*project, options.language);
+  NrvResource::IrvResourceFileManager& catalogue =
+      OpenFileTarget(*project, options.language);
   std::vector<NrvResource::IrvResourceFile*> records;
   catalogue.GetByType(mask, records);
   // The library's mask also selects files kept for every category (255);
@@ -91,17 +93,21 @@ int RunList(const FileOptions& options, const GlobalOptions& global) {
 
 int RunRename(const FileOptions& options, const GlobalOptions& global) {
   if (options.newName.empty() == options.fileName.empty()) {
-    throw UsageError("give either NEW (a new resource name) or --file-name (a new file name)");
+    throw UsageError(
+        "give either NEW (a new resource name) or --file-name (a new file name)");
   }
   auto project = Project::Open(options.project);
   if (options.language) project->Language(*options.language);
   Json out;
   if (!options.fileName.empty()) {
-    NrvResource::IrvResourceFileManager& catalogue = OpenFileTarget(*project, options.language);
+    NrvResource::IrvResourceFileManager& catalogue =
+        OpenFileTarget(*project, options.language);
     NrvResource::IrvResourceFile* record = catalogue.FindByName(U16(options.name));
-    if (record == nullptr) throw CommandError(RES_E_RESOURCE_NOT_EXIST, "file " + Quoted(options.name));
+    if (record == nullptr)
+      throw CommandError(RES_E_RESOURCE_NOT_EXIST, "file " + Quoted(options.name));
     const std::string previous = U8(record->GetFileName());
-    Require(record->RenameFile(U16(options.fileName)), "file name " + Quoted(options.fileName));
+    Require(record->RenameFile(U16(options.fileName)),
+            "file name " + Quoted(options.fileName));
     Require(catalogue.Save(), FileTargetFile(options.language));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
@@ -110,16 +116,19 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
     // The catalogue renames the file in every language's dictionary but
     // leaves them unsaved: save each after the catalogue.
     if (!options.language) project->OpenAllFileDictionaries();
-    NrvResource::IrvResourceFileManager& catalogue = OpenFileTarget(*project, options.language);
+    NrvResource::IrvResourceFileManager& catalogue =
+        OpenFileTarget(*project, options.language);
     Require(catalogue.Rename(U16(options.name), U16(options.newName)),
             "file " + Quoted(options.name));
     Require(catalogue.Save(), FileTargetFile(options.language));
     if (!options.language) {
       for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
-        Require(project->FileDictionary(*language).Save(), layout::FileDictionary(language->GetId()));
+        Require(project->FileDictionary(*language).Save(),
+                layout::FileDictionary(language->GetId()));
       }
     }
-    out = {{"name", U8(Trimmed(U16(options.newName)))}, {"previous", U8(Trimmed(U16(options.name)))}};
+    out = {{"name", U8(Trimmed(U16(options.newName)))},
+           {"previous", U8(Trimmed(U16(options.name)))}};
   }
   if (global.json) {
     PrintJson(out);
@@ -139,7 +148,8 @@ int RunRemove(const FileOptions& options, const GlobalOptions& global) {
   if (options.language) project->Language(*options.language);
   // The catalogue removes the file's translations in every language too.
   if (!options.language) project->OpenAllFileDictionaries();
-  NrvResource::IrvResourceFileManager& catalogue = OpenFileTarget(*project, options.language);
+  NrvResource::IrvResourceFileManager& catalogue =
+      OpenFileTarget(*project, options.language);
   Require(catalogue.RemoveByName(U16(options.name)), "file " + Quoted(options.name));
   Require(catalogue.Save(), FileTargetFile(options.language));
   if (global.json) {
@@ -160,17 +170,20 @@ void AddFileCommands(CommandLine& commandLine) {
   const GlobalOptions& global = commandLine.global;
 
   auto import = std::make_shared<FileOptions>();
-  CLI::App* importCommand = file->add_subcommand("import", "copy a file into the project");
+  CLI::App* importCommand =
+      file->add_subcommand("import", "copy a file into the project");
   importCommand->add_option("PROJECT", import->project, "the project folder")->required();
   importCommand->add_option("NAME", import->name, "the resource name")->required();
   importCommand->add_option("SOURCE", import->source, "the file")->required();
-  importCommand->add_option("--type", import->type,
-                            "the category (default: the one the file name fits, else other)")
+  importCommand
+      ->add_option("--type", import->type,
+                   "the category (default: the one the file name fits, else other)")
       ->check(CLI::IsMember(CategoryNames()));
   importCommand->add_option("--file-name", import->fileName,
                             "the stored file's name (default: the source's)");
   importCommand->add_option("--lang", import->language, "a language's translated files");
-  commandLine.OnRun(importCommand, [import, &global] { return RunImport(*import, global); });
+  commandLine.OnRun(importCommand,
+                    [import, &global] { return RunImport(*import, global); });
 
   auto list = std::make_shared<FileOptions>();
   CLI::App* listCommand = file->add_subcommand("list", "list files");
@@ -181,15 +194,18 @@ void AddFileCommands(CommandLine& commandLine) {
   commandLine.OnRun(listCommand, [list, &global] { return RunList(*list, global); });
 
   auto rename = std::make_shared<FileOptions>();
-  CLI::App* renameCommand = file->add_subcommand(
-      "rename", "give a file a new resource name (in every language), or its stored file a new name");
+  CLI::App* renameCommand =
+      file->add_subcommand("rename",
+                           "give a file a new resource name (in every language), or its "
+                           "stored file a new name");
   renameCommand->add_option("PROJECT", rename->project, "the project folder")->required();
   renameCommand->add_option("OLD", rename->name, "the resource name")->required();
   renameCommand->add_option("NEW", rename->newName, "the new resource name");
   renameCommand->add_option("--file-name", rename->fileName,
                             "rename the stored file instead (same extension)");
   renameCommand->add_option("--lang", rename->language, "a language's translated files");
-  commandLine.OnRun(renameCommand, [rename, &global] { return RunRename(*rename, global); });
+  commandLine.OnRun(renameCommand,
+                    [rename, &global] { return RunRename(*rename, global); });
 
   auto remove = std::make_shared<FileOptions>();
   CLI::App* removeCommand = file->add_subcommand(
@@ -197,7 +213,8 @@ void AddFileCommands(CommandLine& commandLine) {
   removeCommand->add_option("PROJECT", remove->project, "the project folder")->required();
   removeCommand->add_option("NAME", remove->name, "the resource name")->required();
   removeCommand->add_option("--lang", remove->language, "a language's translated files");
-  commandLine.OnRun(removeCommand, [remove, &global] { return RunRemove(*remove, global); });
+  commandLine.OnRun(removeCommand,
+                    [remove, &global] { return RunRemove(*remove, global); });
 }
 
 }  // namespace rvres

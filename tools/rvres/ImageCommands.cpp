@@ -40,7 +40,9 @@ void AddTargetOptions(CLI::App* command, ImageOptions& options, bool genius) {
   }
 }
 
-bool Exists(const std::u16string& path) { return CrvFileOperHelper::FileDirCheck(path) != 0; }
+bool Exists(const std::u16string& path) {
+  return CrvFileOperHelper::FileDirCheck(path) != 0;
+}
 
 void PrintImported(const Imported& imported) {
   std::cout << "imported " << Quoted(imported.name) << " as " << imported.path << '\n';
@@ -86,8 +88,8 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
     const std::string name = entry.path().filename().string();
     // A picture by its extension; whether its name is one the library takes
     // is for the import to say.
-    if (CrvFileOperHelper::IsImageFileNameValid(u"x" + U16(entry.path().extension().string())) !=
-        0) {
+    if (CrvFileOperHelper::IsImageFileNameValid(
+            u"x" + U16(entry.path().extension().string())) != 0) {
       pictures.push_back(entry.path());
     } else {
       skipped.push_back(name);
@@ -99,7 +101,8 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
   std::vector<Imported> imported;
   std::vector<Refusal> refused;
   if (!pictures.empty()) {
-    NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, options.Target());
+    NrvResource::IrvImageFileManager& catalogue =
+        OpenImageTarget(*project, options.Target());
     ProgressBar progress(pictures.size());
     for (size_t i = 0; i < pictures.size(); ++i) {
       const std::string fileName = pictures[i].filename().string();
@@ -117,9 +120,9 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
 
   if (global.json) {
     Json out = {{"imported", Json::array()},
-                          {"renamed", Json::array()},
-                          {"refused", Json::array()},
-                          {"skipped", skipped}};
+                {"renamed", Json::array()},
+                {"refused", Json::array()},
+                {"skipped", skipped}};
     for (const Imported& one : imported) {
       out[one.Renamed() ? "renamed" : "imported"].push_back(one.ToJson());
     }
@@ -133,10 +136,11 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
     const auto renamed = std::count_if(imported.begin(), imported.end(),
                                        [](const Imported& one) { return one.Renamed(); });
     std::cout << "imported " << imported.size() << " of "
-              << Counted(pictures.size(), "picture", "pictures") << " from " << options.source
-              << '\n';
+              << Counted(pictures.size(), "picture", "pictures") << " from "
+              << options.source << '\n';
     for (const Imported& one : imported) {
-      if (!one.Renamed()) std::cout << "  " << Quoted(one.name) << " as " << one.path << '\n';
+      if (!one.Renamed())
+        std::cout << "  " << Quoted(one.name) << " as " << one.path << '\n';
     }
     if (renamed > 0) std::cout << "renamed " << renamed << ":\n";
     for (const Imported& one : imported) {
@@ -148,7 +152,8 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
     }
     if (!refused.empty()) std::cout << "refused " << refused.size() << ":\n";
     for (const Refusal& one : refused) {
-      std::cout << "  " << BaseName(one.source) << ": " << DescribeFailure(one.code, "") << '\n';
+      std::cout << "  " << BaseName(one.source) << ": " << DescribeFailure(one.code, "")
+                << '\n';
     }
     if (!skipped.empty()) {
       std::cout << "skipped " << Counted(skipped.size(), "file that is", "files that are")
@@ -167,13 +172,15 @@ int RunList(const ImageOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
   const ImageTarget target = options.Target();
   if (!target.genius.empty() && !target.language) {
-    throw UsageError("--genius needs --lang: a Genius group keeps its images per language");
+    throw UsageError(
+        "--genius needs --lang: a Genius group keeps its images per language");
   }
   if (!target.genius.empty()) {
     // Listing must not make a Genius dictionary that is not there.
     project->Language(*target.language);
     const std::string file = ImageTargetFile(target);
-    if (GeniusFolderName(U16(target.genius)).empty() || !Exists(U16(project->Join(file)))) {
+    if (GeniusFolderName(U16(target.genius)).empty() ||
+        !Exists(U16(project->Join(file)))) {
       throw CommandError(RES_E_NOT_FOUND, file);
     }
   }
@@ -188,7 +195,8 @@ int RunList(const ImageOptions& options, const GlobalOptions& global) {
                    {"fileName", U8(record->GetFileName())},
                    {"path", project->Relative(record->GetFilePath())},
                    {"exists", exists}});
-    table.Add({U8(record->GetName()), U8(record->GetFileName()), exists ? "ok" : "missing"});
+    table.Add(
+        {U8(record->GetName()), U8(record->GetFileName()), exists ? "ok" : "missing"});
   }
   if (global.json) {
     PrintJson(out);
@@ -200,7 +208,8 @@ int RunList(const ImageOptions& options, const GlobalOptions& global) {
 
 int RunRename(const ImageOptions& options, const GlobalOptions& global) {
   if (options.newName.empty() == options.fileName.empty()) {
-    throw UsageError("give either NEW (a new resource name) or --file-name (a new file name)");
+    throw UsageError(
+        "give either NEW (a new resource name) or --file-name (a new file name)");
   }
   auto project = Project::Open(options.project);
   const ImageTarget target = options.Target();
@@ -209,9 +218,11 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
   if (!options.fileName.empty()) {
     NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
     NrvResource::IrvImageFile* record = catalogue.FindByName(U16(options.name));
-    if (record == nullptr) throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(options.name));
+    if (record == nullptr)
+      throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(options.name));
     const std::string previous = U8(record->GetFileName());
-    Require(record->RenameFile(U16(options.fileName)), "file name " + Quoted(options.fileName));
+    Require(record->RenameFile(U16(options.fileName)),
+            "file name " + Quoted(options.fileName));
     Require(catalogue.Save(), ImageTargetFile(target));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
@@ -223,7 +234,8 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     Require(catalogue.Rename(U16(options.name), U16(options.newName)),
             "image " + Quoted(options.name));
     Require(catalogue.Save(), ImageTargetFile(target));
-    out = {{"name", U8(Trimmed(U16(options.newName)))}, {"previous", U8(Trimmed(U16(options.name)))}};
+    out = {{"name", U8(Trimmed(U16(options.newName)))},
+           {"previous", U8(Trimmed(U16(options.name)))}};
   }
   if (global.json) {
     PrintJson(out);
@@ -244,7 +256,8 @@ int RunRemove(const ImageOptions& options, const GlobalOptions& global) {
   if (target.language) project->Language(*target.language);
   if (!target.genius.empty() && target.language) {
     const std::string file = ImageTargetFile(target);
-    if (GeniusFolderName(U16(target.genius)).empty() || !Exists(U16(project->Join(file)))) {
+    if (GeniusFolderName(U16(target.genius)).empty() ||
+        !Exists(U16(project->Join(file)))) {
       throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(options.name));
     }
   }
@@ -271,14 +284,16 @@ void AddImageCommands(CommandLine& commandLine) {
   const GlobalOptions& global = commandLine.global;
 
   auto import = std::make_shared<ImageOptions>();
-  CLI::App* importCommand = image->add_subcommand("import", "copy a picture into the project");
+  CLI::App* importCommand =
+      image->add_subcommand("import", "copy a picture into the project");
   importCommand->add_option("PROJECT", import->project, "the project folder")->required();
   importCommand->add_option("NAME", import->name, "the resource name")->required();
   importCommand->add_option("SOURCE", import->source, "the picture file")->required();
   importCommand->add_option("--file-name", import->fileName,
                             "the stored file's name (default: the source's)");
   AddTargetOptions(importCommand, *import, true);
-  commandLine.OnRun(importCommand, [import, &global] { return RunImport(*import, global); });
+  commandLine.OnRun(importCommand,
+                    [import, &global] { return RunImport(*import, global); });
 
   auto addDir = std::make_shared<ImageOptions>();
   CLI::App* addDirCommand = image->add_subcommand(
@@ -286,7 +301,8 @@ void AddImageCommands(CommandLine& commandLine) {
   addDirCommand->add_option("PROJECT", addDir->project, "the project folder")->required();
   addDirCommand->add_option("DIR", addDir->source, "the folder of pictures")->required();
   AddTargetOptions(addDirCommand, *addDir, true);
-  commandLine.OnRun(addDirCommand, [addDir, &global] { return RunAddDir(*addDir, global); });
+  commandLine.OnRun(addDirCommand,
+                    [addDir, &global] { return RunAddDir(*addDir, global); });
 
   auto list = std::make_shared<ImageOptions>();
   CLI::App* listCommand = image->add_subcommand("list", "list images");
@@ -296,22 +312,26 @@ void AddImageCommands(CommandLine& commandLine) {
 
   auto rename = std::make_shared<ImageOptions>();
   CLI::App* renameCommand = image->add_subcommand(
-      "rename", "give an image a new resource name (in every language), or its file a new name");
+      "rename",
+      "give an image a new resource name (in every language), or its file a new name");
   renameCommand->add_option("PROJECT", rename->project, "the project folder")->required();
   renameCommand->add_option("OLD", rename->name, "the resource name")->required();
   renameCommand->add_option("NEW", rename->newName, "the new resource name");
   renameCommand->add_option("--file-name", rename->fileName,
                             "rename the stored file instead (same extension)");
   AddTargetOptions(renameCommand, *rename, false);
-  commandLine.OnRun(renameCommand, [rename, &global] { return RunRename(*rename, global); });
+  commandLine.OnRun(renameCommand,
+                    [rename, &global] { return RunRename(*rename, global); });
 
   auto remove = std::make_shared<ImageOptions>();
   CLI::App* removeCommand = image->add_subcommand(
-      "remove", "remove an image with its file (from the catalogue: with its translations)");
+      "remove",
+      "remove an image with its file (from the catalogue: with its translations)");
   removeCommand->add_option("PROJECT", remove->project, "the project folder")->required();
   removeCommand->add_option("NAME", remove->name, "the resource name")->required();
   AddTargetOptions(removeCommand, *remove, true);
-  commandLine.OnRun(removeCommand, [remove, &global] { return RunRemove(*remove, global); });
+  commandLine.OnRun(removeCommand,
+                    [remove, &global] { return RunRemove(*remove, global); });
 }
 
 }  // namespace rvres

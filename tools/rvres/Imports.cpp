@@ -35,20 +35,25 @@ std::string BaseName(const std::string& path) {
 }
 
 Json Imported::ToJson() const {
-  Json out = {{"source", source},       {"name", name},
-                        {"fileName", fileName},   {"path", path},
-                        {"requestedName", requestedName},
-                        {"requestedFileName", requestedFileName}};
+  Json out = {{"source", source},
+              {"name", name},
+              {"fileName", fileName},
+              {"path", path},
+              {"requestedName", requestedName},
+              {"requestedFileName", requestedFileName}};
   if (type != 0) out["type"] = layout::CategoryName(type);
   return out;
 }
 
-NrvResource::IrvImageFileManager& OpenImageTarget(Project& project, const ImageTarget& target) {
+NrvResource::IrvImageFileManager& OpenImageTarget(Project& project,
+                                                  const ImageTarget& target) {
   if (!target.genius.empty()) {
     if (!target.language) {
-      throw UsageError("--genius needs --lang: a Genius group keeps its images per language");
+      throw UsageError(
+          "--genius needs --lang: a Genius group keeps its images per language");
     }
-    return project.GeniusDictionary(U16(target.genius), project.Language(*target.language));
+    return project.GeniusDictionary(U16(target.genius),
+                                    project.Language(*target.language));
   }
   if (target.language) return project.ImageDictionary(project.Language(*target.language));
   return project.Images();
@@ -56,17 +61,20 @@ NrvResource::IrvImageFileManager& OpenImageTarget(Project& project, const ImageT
 
 std::string ImageTargetFile(const ImageTarget& target) {
   if (!target.genius.empty() && target.language) {
-    return layout::GeniusDictionary(U8(GeniusFolderName(U16(target.genius))), *target.language);
+    return layout::GeniusDictionary(U8(GeniusFolderName(U16(target.genius))),
+                                    *target.language);
   }
   if (target.language) return layout::ImageDictionary(*target.language);
   return layout::ImageCatalogue();
 }
 
-void CheckImageImport(Project& project, const ImageTarget& target, const std::string& name,
-                      const std::string& source, const std::string& fileName) {
+void CheckImageImport(Project& project, const ImageTarget& target,
+                      const std::string& name, const std::string& source,
+                      const std::string& fileName) {
   if (!target.genius.empty()) {
     if (!target.language) {
-      throw UsageError("--genius needs --lang: a Genius group keeps its images per language");
+      throw UsageError(
+          "--genius needs --lang: a Genius group keeps its images per language");
     }
     if (GeniusFolderName(U16(target.genius)).empty()) {
       throw CommandError(RES_E_INVALID_ARG, "genius name " + Quoted(target.genius));
@@ -77,8 +85,8 @@ void CheckImageImport(Project& project, const ImageTarget& target, const std::st
   // asks that first.
   if (target.language && target.genius.empty() &&
       project.Images().FindByName(U16(name)) == nullptr) {
-    throw CommandError(RES_E_RESOURCE_NOT_EXIST,
-                       "image " + Quoted(name) + " is not in " + layout::ImageCatalogue());
+    throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(name) + " is not in " +
+                                                     layout::ImageCatalogue());
   }
   const std::u16string file = U16(EffectiveFileName(source, fileName));
   CheckNameSourceFileName(name, source, file,
@@ -93,7 +101,8 @@ Imported ImportImage(Project& project, NrvResource::IrvImageFileManager& catalog
   imported.requestedName = U8(Trimmed(U16(name)));
   imported.requestedFileName = U8(Trimmed(U16(EffectiveFileName(source, fileName))));
   NrvResource::IrvImageFile* record = nullptr;
-  Require(catalogue.ImportImage(U16(name), U16(source), U16(imported.requestedFileName), &record),
+  Require(catalogue.ImportImage(U16(name), U16(source), U16(imported.requestedFileName),
+                                &record),
           "image " + Quoted(name));
   imported.name = U8(record->GetName());
   imported.fileName = U8(record->GetFileName());
@@ -111,8 +120,9 @@ std::string FileTargetFile(std::optional<int32_t> language) {
   return language ? layout::FileDictionary(*language) : layout::FileCatalogue();
 }
 
-Imported ImportFile(Project& project, std::optional<int32_t> language, const std::string& name,
-                    int32_t type, const std::string& source, const std::string& fileName) {
+Imported ImportFile(Project& project, std::optional<int32_t> language,
+                    const std::string& name, int32_t type, const std::string& source,
+                    const std::string& fileName) {
   const std::u16string file = U16(EffectiveFileName(source, fileName));
   if (type == 0) type = layout::GuessCategory(Trimmed(file));
   if (language) {
@@ -120,8 +130,9 @@ Imported ImportFile(Project& project, std::optional<int32_t> language, const std
     // A language's file translates a file of the catalogue; the library
     // asks that first.
     if (project.Files().FindByName(U16(name)) == nullptr) {
-      throw CommandError(RES_E_RESOURCE_NOT_EXIST,
-                         "file " + Quoted(name) + " is not in " + layout::FileCatalogue());
+      throw CommandError(
+          RES_E_RESOURCE_NOT_EXIST,
+          "file " + Quoted(name) + " is not in " + layout::FileCatalogue());
     }
   }
   CheckNameSourceFileName(name, source, file,

@@ -25,7 +25,8 @@ struct ImageTarget {
 
 // The catalogue or dictionary of target; UsageError for a Genius group
 // without a language.
-NrvResource::IrvImageFileManager& OpenImageTarget(Project& project, const ImageTarget& target);
+NrvResource::IrvImageFileManager& OpenImageTarget(Project& project,
+                                                  const ImageTarget& target);
 // The catalogue file of target, relative to the project.
 std::string ImageTargetFile(const ImageTarget& target);
 
@@ -48,16 +49,18 @@ Imported ImportImage(Project& project, NrvResource::IrvImageFileManager& catalog
                      const std::string& name, const std::string& source,
                      const std::string& fileName);
 // Checks what the library checks first, in its order; throws CommandError.
-void CheckImageImport(Project& project, const ImageTarget& target, const std::string& name,
-                      const std::string& source, const std::string& fileName);
+void CheckImageImport(Project& project, const ImageTarget& target,
+                      const std::string& name, const std::string& source,
+                      const std::string& fileName);
 
 // The catalogue or the language's dictionary of resource files.
 NrvResource::IrvResourceFileManager& OpenFileTarget(Project& project,
                                                     std::optional<int32_t> language);
 std::string FileTargetFile(std::optional<int32_t> language);
 // type 0: the category the file name fits. Checks, imports, saves.
-Imported ImportFile(Project& project, std::optional<int32_t> language, const std::string& name,
-                    int32_t type, const std::string& source, const std::string& fileName);
+Imported ImportFile(Project& project, std::optional<int32_t> language,
+                    const std::string& name, int32_t type, const std::string& source,
+                    const std::string& fileName);
 
 // The file name part of a path.
 std::string BaseName(const std::string& path);

@@ -64,7 +64,8 @@ int RunInit(const InitOptions& options, const GlobalOptions& global) {
     return kExitOk;
   }
   std::cout << "project " << project->Folder() << " is ready\n";
-  for (const auto& file : created) std::cout << "created " << file.get<std::string>() << '\n';
+  for (const auto& file : created)
+    std::cout << "created " << file.get<std::string>() << '\n';
   if (created.empty()) std::cout << "every catalogue was there already\n";
   return kExitOk;
 }
@@ -75,7 +76,8 @@ void AddInitCommand(CommandLine& commandLine) {
   auto options = std::make_shared<InitOptions>();
   CLI::App* init = commandLine.app.add_subcommand(
       "init", "make a project folder with empty catalogues (or complete one)");
-  init->add_option("PROJECT", options->project, "the project folder (its parent must exist)")
+  init->add_option("PROJECT", options->project,
+                   "the project folder (its parent must exist)")
       ->required();
   commandLine.OnRun(init, [options, &global = commandLine.global] {
     return RunInit(*options, global);

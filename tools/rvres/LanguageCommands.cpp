@@ -66,7 +66,8 @@ int RunList(const LanguageOptions& options, const GlobalOptions& global) {
   const auto languages = project->AllLanguages();
   if (global.json) {
     Json out = Json::array();
-    for (NrvResource::IrvLanguage* language : languages) out.push_back(LanguageJson(*language));
+    for (NrvResource::IrvLanguage* language : languages)
+      out.push_back(LanguageJson(*language));
     PrintJson(out);
     return kExitOk;
   }
@@ -93,7 +94,8 @@ int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
     project->ImageDictionary(language);
     project->FileDictionary(language);
     for (const std::string& genius : project->GeniusNames()) {
-      const std::string folder = layout::GeniusFolder(genius) + "/" + layout::IdText(options.id);
+      const std::string folder =
+          layout::GeniusFolder(genius) + "/" + layout::IdText(options.id);
       std::error_code error;
       if (!fs::is_directory(project->Join(folder), error)) continue;
       project->GeniusDictionary(U16(genius), language);
@@ -102,7 +104,8 @@ int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
   }
   const bool current = &language == project->App().GetCurrentLanguage();
   Require(project->Languages().RemoveLanguage(&language),
-          "language " + layout::IdText(options.id) + (current ? " is the current language" : ""));
+          "language " + layout::IdText(options.id) +
+              (current ? " is the current language" : ""));
   Require(project->Languages().Save(), layout::LanguageList());
   // What the dictionaries leave behind is empty folders.
   RemoveIfNoFiles(project->Join(layout::LanguageFolder(options.id)));
@@ -122,7 +125,8 @@ int RunRename(const LanguageOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
   NrvResource::IrvLanguage& language = project->Language(options.id);
   // The library ignores an empty name; say so instead of claiming success.
-  if (options.name.empty()) throw CommandError(RES_E_INVALID_ARG, "an empty language name");
+  if (options.name.empty())
+    throw CommandError(RES_E_INVALID_ARG, "an empty language name");
   const std::string previous = U8(language.GetName());
   language.SetName(U16(options.name));
   Require(project->Languages().Save(), layout::LanguageList());
@@ -147,7 +151,8 @@ void AddLanguageCommands(CommandLine& commandLine) {
   auto add = std::make_shared<LanguageOptions>();
   CLI::App* addCommand = lang->add_subcommand("add", "add a language and its folder");
   addCommand->add_option("PROJECT", add->project, "the project folder")->required();
-  addCommand->add_option("ID", add->id, "the language id (its folder's name)")->required();
+  addCommand->add_option("ID", add->id, "the language id (its folder's name)")
+      ->required();
   addCommand->add_option("NAME", add->name, "the display name")->required();
   commandLine.OnRun(addCommand, [add, &global] { return RunAdd(*add, global); });
 
@@ -163,14 +168,16 @@ void AddLanguageCommands(CommandLine& commandLine) {
   removeCommand->add_option("ID", remove->id, "the language id")->required();
   removeCommand->add_option("--current", remove->current,
                             "the current language, which cannot be removed");
-  commandLine.OnRun(removeCommand, [remove, &global] { return RunRemove(*remove, global); });
+  commandLine.OnRun(removeCommand,
+                    [remove, &global] { return RunRemove(*remove, global); });
 
   auto rename = std::make_shared<LanguageOptions>();
   CLI::App* renameCommand = lang->add_subcommand("rename", "give a language a new name");
   renameCommand->add_option("PROJECT", rename->project, "the project folder")->required();
   renameCommand->add_option("ID", rename->id, "the language id")->required();
   renameCommand->add_option("NAME", rename->name, "the new display name")->required();
-  commandLine.OnRun(renameCommand, [rename, &global] { return RunRename(*rename, global); });
+  commandLine.OnRun(renameCommand,
+                    [rename, &global] { return RunRename(*rename, global); });
 }
 
 }  // namespace rvres

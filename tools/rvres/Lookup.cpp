@@ -7,10 +7,13 @@
 namespace rvres {
 namespace {
 
-bool Exists(const std::u16string& path) { return CrvFileOperHelper::FileDirCheck(path) != 0; }
+bool Exists(const std::u16string& path) {
+  return CrvFileOperHelper::FileDirCheck(path) != 0;
+}
 
 std::string Origin(const LookupRequest& request, const LookupResult& result) {
-  if (result.source == "language") return "from language " + layout::IdText(*request.language);
+  if (result.source == "language")
+    return "from language " + layout::IdText(*request.language);
   if (result.source == "catalogue") return "from the catalogue";
   return "untranslated";
 }
@@ -33,7 +36,8 @@ LookupResult Lookup(Project& project, const LookupRequest& request) {
     if (record == nullptr) return result;
     result.found = true;
     result.source = dictionary != nullptr && dictionary->FindByName(name) == record
-                        ? "language" : "catalogue";
+                        ? "language"
+                        : "catalogue";
     result.name = U8(record->GetName());
     result.fileName = U8(record->GetFileName());
     result.path = project.Relative(record->GetFilePath());
@@ -46,7 +50,8 @@ LookupResult Lookup(Project& project, const LookupRequest& request) {
     if (record == nullptr) return result;
     result.found = true;
     result.source = dictionary != nullptr && dictionary->FindByName(name) == record
-                        ? "language" : "catalogue";
+                        ? "language"
+                        : "catalogue";
     result.name = U8(record->GetName());
     result.fileName = U8(record->GetFileName());
     result.type = layout::CategoryName(record->GetType());
@@ -58,7 +63,8 @@ LookupResult Lookup(Project& project, const LookupRequest& request) {
     // Without a current language there is no Genius dictionary to ask; a
     // lookup must not make one that is not there.
     if (language == nullptr || genius.empty() ||
-        !Exists(U16(project.Join(layout::GeniusDictionary(U8(genius), language->GetId()))))) {
+        !Exists(
+            U16(project.Join(layout::GeniusDictionary(U8(genius), language->GetId()))))) {
       return result;
     }
     project.GeniusDictionary(genius, *language);
@@ -77,7 +83,8 @@ LookupResult Lookup(Project& project, const LookupRequest& request) {
     result.found = true;
     result.translation = U8(app.TranslateString(name));
     result.source = dictionary != nullptr && dictionary->FindItem(name) != nullptr
-                        ? "language" : "text";
+                        ? "language"
+                        : "text";
   } else {
     throw UsageError("unknown kind " + Quoted(request.kind));
   }
@@ -86,10 +93,9 @@ LookupResult Lookup(Project& project, const LookupRequest& request) {
 
 Json LookupJson(const LookupRequest& request, const LookupResult& result) {
   Json out = {{"kind", request.kind},
-                        {"name", request.name},
-                        {"language", request.language ? Json(*request.language)
-                                                      : Json(nullptr)},
-                        {"found", result.found}};
+              {"name", request.name},
+              {"language", request.language ? Json(*request.language) : Json(nullptr)},
+              {"found", result.found}};
   if (request.kind == "genius") out["genius"] = request.genius;
   if (!result.found) return out;
   out["source"] = result.source;
@@ -107,11 +113,12 @@ Json LookupJson(const LookupRequest& request, const LookupResult& result) {
 }
 
 std::string LookupLine(const LookupRequest& request, const LookupResult& result) {
-  std::string asked = (request.kind == "genius" ? "genius image" : request.kind) + ' ' +
-                      Quoted(request.name) +
-                      (request.kind == "genius" ? " of " + request.genius : std::string()) +
-                      (request.language ? " in language " + layout::IdText(*request.language)
-                                        : std::string(" with no current language"));
+  std::string asked =
+      (request.kind == "genius" ? "genius image" : request.kind) + ' ' +
+      Quoted(request.name) +
+      (request.kind == "genius" ? " of " + request.genius : std::string()) +
+      (request.language ? " in language " + layout::IdText(*request.language)
+                        : std::string(" with no current language"));
   if (!result.found) return asked + ": not found";
   if (request.kind == "text") {
     return asked + ": " + Quoted(result.translation) + " (" + Origin(request, result) +

@@ -23,8 +23,7 @@ std::string U8(std::u16string_view text) { return NrvCore::Utf16ToUtf8(text); }
 std::u16string U16(std::string_view text) { return NrvCore::Utf8ToUtf16(text); }
 
 void PrintJson(const Json& value) {
-  std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace)
-            << '\n';
+  std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 std::string Quoted(std::string_view text) {
@@ -50,7 +49,8 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
-std::string Counted(size_t count, const std::string& singular, const std::string& plural) {
+std::string Counted(size_t count, const std::string& singular,
+                    const std::string& plural) {
   return std::to_string(count) + ' ' + (count == 1 ? singular : plural);
 }
 
@@ -65,7 +65,8 @@ void Table::Print(std::ostream& out) const {
   std::vector<size_t> widths;
   for (const std::string& cell : m_header) widths.push_back(Width(cell));
   for (const auto& row : m_rows) {
-    for (size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+    for (size_t i = 0; i < row.size(); ++i)
+      widths[i] = std::max(widths[i], Width(row[i]));
   }
   auto printRow = [&](const std::vector<std::string>& row) {
     std::string line;

@@ -45,23 +45,27 @@ int RunExport(const PoOptions& options, const GlobalOptions& global) {
   folder.pop_back();
   contents.header = "Project-Id-Version: " + BaseName(folder) +
                     "\n"
-                    "PO-Revision-Date: " + Now() +
+                    "PO-Revision-Date: " +
+                    Now() +
                     "\n"
                     "Last-Translator: \n"
-                    "Language-Team: " + U8(language.GetName()) +
+                    "Language-Team: " +
+                    U8(language.GetName()) +
                     "\n"
                     "Language: \n"
                     "MIME-Version: 1.0\n"
                     "Content-Type: text/plain; charset=UTF-8\n"
                     "Content-Transfer-Encoding: 8bit\n"
                     "X-Generator: rvres\n"
-                    "X-rvres-Language-Id: " + layout::IdText(options.language) + "\n";
+                    "X-rvres-Language-Id: " +
+                    layout::IdText(options.language) + "\n";
   int translated = 0;
   int fuzzy = 0;
   for (CrvStringItem* item : items) {
     PoEntry entry;
     entry.msgid = U8(item->GetText());
-    NrvResource::CrvStringTranslateItem* translation = dictionary.FindItem(item->GetText());
+    NrvResource::CrvStringTranslateItem* translation =
+        dictionary.FindItem(item->GetText());
     if (translation != nullptr) {
       entry.msgstr = U8(translation->GetTranslation());
       ++translated;
@@ -86,7 +90,8 @@ int RunExport(const PoOptions& options, const GlobalOptions& global) {
   } else {
     std::cout << "wrote " << items.size() << " texts, " << translated
               << " translated, to " << options.file << '\n';
-    if (fuzzy > 0) std::cout << fuzzy << " marked fuzzy: their line breaks do not match\n";
+    if (fuzzy > 0)
+      std::cout << fuzzy << " marked fuzzy: their line breaks do not match\n";
   }
   return kExitOk;
 }
@@ -127,7 +132,8 @@ int RunImport(const PoOptions& options, const GlobalOptions& global) {
       set.push_back(entry.msgid);
     }
   }
-  if (!set.empty()) Require(dictionary.Save(), layout::StringDictionary(options.language));
+  if (!set.empty())
+    Require(dictionary.Save(), layout::StringDictionary(options.language));
 
   if (global.json) {
     PrintJson({{"file", options.file},
@@ -140,11 +146,11 @@ int RunImport(const PoOptions& options, const GlobalOptions& global) {
                {"skippedOther", other}});
     return kExitOk;
   }
-  std::cout << "set " << Counted(set.size(), "translation", "translations") << " of language "
-            << options.language
-            << ", " << unchanged << " unchanged\n";
+  std::cout << "set " << Counted(set.size(), "translation", "translations")
+            << " of language " << options.language << ", " << unchanged << " unchanged\n";
   auto list = [](const char* what, const Json& texts) {
-    for (const auto& text : texts) std::cout << what << ' ' << Quoted(text.get<std::string>()) << '\n';
+    for (const auto& text : texts)
+      std::cout << what << ' ' << Quoted(text.get<std::string>()) << '\n';
   };
   list("unknown text (not in the string table):", unknown);
   list("skipped fuzzy:", fuzzy);
@@ -156,28 +162,38 @@ int RunImport(const PoOptions& options, const GlobalOptions& global) {
 }  // namespace
 
 void AddPoCommands(CommandLine& commandLine) {
-  CLI::App* po = commandLine.app.add_subcommand(
-      "po", "translations through GNU gettext PO files");
+  CLI::App* po =
+      commandLine.app.add_subcommand("po", "translations through GNU gettext PO files");
   po->require_subcommand(1);
   const GlobalOptions& global = commandLine.global;
 
   auto exportOptions = std::make_shared<PoOptions>();
   CLI::App* exportCommand = po->add_subcommand(
-      "export", "write every text with its translation (empty when missing) to a PO file");
-  exportCommand->add_option("PROJECT", exportOptions->project, "the project folder")->required();
-  exportCommand->add_option("LANG", exportOptions->language, "the language id")->required();
-  exportCommand->add_option("FILE", exportOptions->file, "the PO file to write")->required();
-  commandLine.OnRun(exportCommand,
-                    [exportOptions, &global] { return RunExport(*exportOptions, global); });
+      "export",
+      "write every text with its translation (empty when missing) to a PO file");
+  exportCommand->add_option("PROJECT", exportOptions->project, "the project folder")
+      ->required();
+  exportCommand->add_option("LANG", exportOptions->language, "the language id")
+      ->required();
+  exportCommand->add_option("FILE", exportOptions->file, "the PO file to write")
+      ->required();
+  commandLine.OnRun(exportCommand, [exportOptions, &global] {
+    return RunExport(*exportOptions, global);
+  });
 
   auto importOptions = std::make_shared<PoOptions>();
   CLI::App* importCommand = po->add_subcommand(
-      "import", "set the translations of a PO file; report unknown texts and skipped entries");
-  importCommand->add_option("PROJECT", importOptions->project, "the project folder")->required();
-  importCommand->add_option("LANG", importOptions->language, "the language id")->required();
-  importCommand->add_option("FILE", importOptions->file, "the PO file to read")->required();
-  commandLine.OnRun(importCommand,
-                    [importOptions, &global] { return RunImport(*importOptions, global); });
+      "import",
+      "set the translations of a PO file; report unknown texts and skipped entries");
+  importCommand->add_option("PROJECT", importOptions->project, "the project folder")
+      ->required();
+  importCommand->add_option("LANG", importOptions->language, "the language id")
+      ->required();
+  importCommand->add_option("FILE", importOptions->file, "the PO file to read")
+      ->required();
+  commandLine.OnRun(importCommand, [importOptions, &global] {
+    return RunImport(*importOptions, global);
+  });
 }
 
 }  // namespace rvres

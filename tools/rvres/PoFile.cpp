@@ -32,8 +32,8 @@ std::string Located(const char* file, size_t line, const char* text) {
   return out;
 }
 
-void OnPoError(int severity, po_message_t, const char* file, size_t line, size_t,
-               int, const char* text) {
+void OnPoError(int severity, po_message_t, const char* file, size_t line, size_t, int,
+               const char* text) {
   if (severity == PO_SEVERITY_WARNING) return;
   const std::string message = Located(file, line, text);
   if (severity == PO_SEVERITY_FATAL_ERROR) {
@@ -50,7 +50,8 @@ void OnPoError2(int severity, po_message_t message1, const char* file1, size_t l
                 size_t column1, int multiline1, const char* text1, po_message_t,
                 const char* file2, size_t line2, size_t, int, const char* text2) {
   const std::string second = Located(file2, line2, text2);
-  const std::string text = std::string(text1 != nullptr ? text1 : "") + " (" + second + ")";
+  const std::string text =
+      std::string(text1 != nullptr ? text1 : "") + " (" + second + ")";
   OnPoError(severity, message1, file1, line1, column1, multiline1, text.c_str());
 }
 
@@ -62,9 +63,12 @@ struct PoFileDeleter {
 using PoFilePtr = std::unique_ptr<std::remove_pointer_t<po_file_t>, PoFileDeleter>;
 
 struct IteratorDeleter {
-  void operator()(po_message_iterator_t iterator) const { po_message_iterator_free(iterator); }
+  void operator()(po_message_iterator_t iterator) const {
+    po_message_iterator_free(iterator);
+  }
 };
-using IteratorPtr = std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, IteratorDeleter>;
+using IteratorPtr =
+    std::unique_ptr<std::remove_pointer_t<po_message_iterator_t>, IteratorDeleter>;
 
 class ErrorScope {
  public:
@@ -104,7 +108,8 @@ PoContents ReadPoFile(const std::string& path) {
   PoFilePtr file(po_file_read(path.c_str(), &kHandler));
   if (!file) throw CommandError(RES_E_OPEN_FILE, path);
   if (!scope.Errors().empty()) {
-    for (const std::string& error : scope.Errors()) std::cerr << "rvres: po: " << error << '\n';
+    for (const std::string& error : scope.Errors())
+      std::cerr << "rvres: po: " << error << '\n';
     throw CommandError(RES_E_SOURCE_FILE_INVALID, path);
   }
 
@@ -114,10 +119,11 @@ PoContents ReadPoFile(const std::string& path) {
       const_cast<char*>(po_file_domain_header(file.get(), nullptr)), &std::free);
   if (header) contents.header = header.get();
   const std::string charset = Charset(contents.header);
-  if (!charset.empty() && charset != "utf-8" && charset != "ascii" && charset != "us-ascii" &&
-      charset != "charset") {
-    throw CommandError(RES_E_SOURCE_FILE_INVALID,
-                       path + " is in " + charset + ", not UTF-8 (msgconv --to-code=UTF-8)");
+  if (!charset.empty() && charset != "utf-8" && charset != "ascii" &&
+      charset != "us-ascii" && charset != "charset") {
+    throw CommandError(
+        RES_E_SOURCE_FILE_INVALID,
+        path + " is in " + charset + ", not UTF-8 (msgconv --to-code=UTF-8)");
   }
 
   IteratorPtr iterator(po_message_iterator(file.get(), nullptr));
@@ -158,7 +164,8 @@ void WritePoFile(const std::string& path, const PoContents& contents) {
   ErrorScope scope;
   po_file_write(file.get(), path.c_str(), &kHandler);
   if (!scope.Errors().empty()) {
-    for (const std::string& error : scope.Errors()) std::cerr << "rvres: po: " << error << '\n';
+    for (const std::string& error : scope.Errors())
+      std::cerr << "rvres: po: " << error << '\n';
     throw CommandError(RES_E_OPEN_FILE, path);
   }
 }

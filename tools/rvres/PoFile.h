@@ -17,7 +17,7 @@ struct PoEntry {
 };
 
 struct PoContents {
-  std::string header;  // the msgstr of the header entry
+  std::string header;            // the msgstr of the header entry
   std::vector<PoEntry> entries;  // without the header and obsolete entries
 };
 

@@ -24,8 +24,10 @@ void ProgressBar::Show(size_t done, const std::string& what) {
   const size_t filled = done * kWidth / m_total;
   std::string bar(filled, '#');
   bar.resize(kWidth, '.');
-  std::string label = what.size() > kLabelWidth ? what.substr(0, kLabelWidth - 3) + "..." : what;
-  std::fprintf(stderr, "\r\033[K[%s] %zu/%zu %s", bar.c_str(), done, m_total, label.c_str());
+  std::string label =
+      what.size() > kLabelWidth ? what.substr(0, kLabelWidth - 3) + "..." : what;
+  std::fprintf(stderr, "\r\033[K[%s] %zu/%zu %s", bar.c_str(), done, m_total,
+               label.c_str());
   std::fflush(stderr);
 }
 

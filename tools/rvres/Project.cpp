@@ -74,8 +74,7 @@ std::unique_ptr<Project> Project::OpenFolder(const std::string& folder) {
 Project::Project(const std::string& folder)
     : m_folder(WithSeparator(folder)), m_project(U16(m_folder)) {
   NrvResource::IrvResourceApplication* app = nullptr;
-  Require(Service().CreateApplicationForProject(&m_project, &app),
-          "opening " + m_folder);
+  Require(Service().CreateApplicationForProject(&m_project, &app), "opening " + m_folder);
   m_app = static_cast<CrvResourceApplication*>(app);
 }
 

@@ -55,11 +55,13 @@ class Project {
   std::vector<NrvResource::IrvLanguage*> AllLanguages();
 
   NrvResource::IrvStringDictionary& StringDictionary(NrvResource::IrvLanguage& language);
-  NrvResource::IrvImageFileDictionary& ImageDictionary(NrvResource::IrvLanguage& language);
-  NrvResource::IrvResourceFileDictionary& FileDictionary(NrvResource::IrvLanguage& language);
+  NrvResource::IrvImageFileDictionary& ImageDictionary(
+      NrvResource::IrvLanguage& language);
+  NrvResource::IrvResourceFileDictionary& FileDictionary(
+      NrvResource::IrvLanguage& language);
   // RES_E_INVALID_ARG for a genius name that cannot be a folder name.
-  NrvResource::IrvImageFileDictionary& GeniusDictionary(const std::u16string& genius,
-                                                       NrvResource::IrvLanguage& language);
+  NrvResource::IrvImageFileDictionary& GeniusDictionary(
+      const std::u16string& genius, NrvResource::IrvLanguage& language);
 
   // Opens the dictionaries of every language, as the catalogue cascades
   // will, so that one that cannot be read stops the command first.

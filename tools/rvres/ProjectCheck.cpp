@@ -41,7 +41,9 @@ std::vector<std::string> Entries(const fs::path& folder, bool folders) {
 
 class Checker {
  public:
-  explicit Checker(const std::string& folder) : m_root(folder) { m_report.project = folder; }
+  explicit Checker(const std::string& folder) : m_root(folder) {
+    m_report.project = folder;
+  }
 
   CheckReport Run() {
     CheckLanguageList();
@@ -86,24 +88,28 @@ class Checker {
     }
     if (decoded.trailingBytes && *decoded.trailingBytes > 0) {
       Add("trailing-bytes", relative,
-          std::to_string(*decoded.trailingBytes) + " bytes after the end of the catalogue");
+          std::to_string(*decoded.trailingBytes) +
+              " bytes after the end of the catalogue");
     }
     return decoded;
   }
 
   // Empty, untrimmed and (for resource names) invalid names, and names
   // stored twice. Returns the names, first record of a name first.
-  std::set<std::u16string> CheckNames(const DecodedCatalogue& decoded, const std::string& path,
-                                      const char* what, bool resourceNames) {
+  std::set<std::u16string> CheckNames(const DecodedCatalogue& decoded,
+                                      const std::string& path, const char* what,
+                                      bool resourceNames) {
     std::set<std::u16string> names;
     for (const CatalogueRecord& record : decoded.records) {
       const std::string shown = Quoted(U8(record.name));
       if (record.name.empty()) {
         Add("untrimmed-name", path, std::string("a record with an empty ") + what);
       } else if (Trimmed(record.name) != record.name) {
-        Add("untrimmed-name", path, std::string(what) + ' ' + shown + " has white space around it");
+        Add("untrimmed-name", path,
+            std::string(what) + ' ' + shown + " has white space around it");
       } else if (resourceNames && CrvFileOperHelper::IsResNameValid(record.name) == 0) {
-        Add("invalid-name", path, std::string(what) + ' ' + shown + " is no valid resource name");
+        Add("invalid-name", path,
+            std::string(what) + ' ' + shown + " is no valid resource name");
       }
       if (!names.insert(record.name).second) {
         Add("duplicate-name", path,
@@ -113,7 +119,8 @@ class Checker {
     return names;
   }
 
-  bool LanguageMatches(const DecodedCatalogue& decoded, int32_t id, const std::string& path) {
+  bool LanguageMatches(const DecodedCatalogue& decoded, int32_t id,
+                       const std::string& path) {
     if (!decoded.language || !decoded.language->read || decoded.language->number == id) {
       return true;
     }
@@ -140,15 +147,19 @@ class Checker {
       referenced[folder].insert(record.value);
       if (images && CrvFileOperHelper::IsImageFileNameValid(record.value) == 0) {
         Add("invalid-file-name", path,
-            "record " + name + " names " + Quoted(U8(record.value)) + ", which is no picture");
-      } else if (!images && CrvFileOperHelper::IsFileNameValid(record.number, record.value) == 0) {
+            "record " + name + " names " + Quoted(U8(record.value)) +
+                ", which is no picture");
+      } else if (!images &&
+                 CrvFileOperHelper::IsFileNameValid(record.number, record.value) == 0) {
         Add("invalid-file-name", path,
             "record " + name + " names " + Quoted(U8(record.value)) +
-                ", which does not fit the category " + layout::CategoryName(record.number));
+                ", which does not fit the category " +
+                layout::CategoryName(record.number));
       }
       if (!Exists(folder + "/" + U8(record.value))) {
         Add("missing-file", path,
-            "record " + name + " names " + U8(record.value) + ", which is not in " + folder);
+            "record " + name + " names " + U8(record.value) + ", which is not in " +
+                folder);
       }
     }
   }
@@ -157,14 +168,16 @@ class Checker {
                          const std::string& catalogue) {
     for (const std::string& file : Entries(m_root / folder, false)) {
       if (names.count(U16(file)) == 0) {
-        Add("unreferenced-file", folder + "/" + file, "no record of " + catalogue + " names it");
+        Add("unreferenced-file", folder + "/" + file,
+            "no record of " + catalogue + " names it");
       }
     }
   }
 
   // The folders of the categories below a files folder, the folder itself
   // first.
-  void CheckUnreferencedFiles(const std::string& filesFolder, const Referenced& referenced,
+  void CheckUnreferencedFiles(const std::string& filesFolder,
+                              const Referenced& referenced,
                               const std::string& catalogue) {
     static const std::set<std::u16string> none;
     auto namesOf = [&](const std::string& folder) -> const std::set<std::u16string>& {
@@ -199,7 +212,8 @@ class Checker {
     for (int32_t id : m_languages) {
       if (!IsFolder(layout::LanguageFolder(id))) {
         Add("missing-language-folder", layout::LanguageFolder(id),
-            "language " + layout::IdText(id) + " is listed in " + path + " but has no folder");
+            "language " + layout::IdText(id) + " is listed in " + path +
+                " but has no folder");
       }
     }
   }
@@ -221,8 +235,9 @@ class Checker {
     Referenced referenced;
     if (decoded) {
       m_images = CheckNames(*decoded, path, "name", true);
-      CheckStoredFiles(*decoded, path, true,
-                       [](const CatalogueRecord&) { return layout::ImageFolder(); }, referenced);
+      CheckStoredFiles(
+          *decoded, path, true,
+          [](const CatalogueRecord&) { return layout::ImageFolder(); }, referenced);
     } else if (Exists(path)) {
       m_imagesKnown = false;
       return;
@@ -236,11 +251,12 @@ class Checker {
     Referenced referenced;
     if (decoded) {
       m_files = CheckNames(*decoded, path, "name", true);
-      CheckStoredFiles(*decoded, path, false,
-                       [](const CatalogueRecord& record) {
-                         return FileFolder(layout::FilesFolder(), record.number);
-                       },
-                       referenced);
+      CheckStoredFiles(
+          *decoded, path, false,
+          [](const CatalogueRecord& record) {
+            return FileFolder(layout::FilesFolder(), record.number);
+          },
+          referenced);
     } else if (Exists(path)) {
       m_filesKnown = false;
       return;
@@ -255,7 +271,8 @@ class Checker {
       if (!id || m_languages.count(*id) == 0) {
         std::string holds;
         for (const char* file : {"StringDictionary.rvp", "Images.rvp", "Files.rvp"}) {
-          if (Exists(folder + "/" + file)) holds += std::string(holds.empty() ? "" : ", ") + file;
+          if (Exists(folder + "/" + file))
+            holds += std::string(holds.empty() ? "" : ", ") + file;
         }
         Add("unknown-language-folder", folder,
             "no language " + name + " in " + layout::LanguageList() +
@@ -270,13 +287,15 @@ class Checker {
 
   void CheckStringDictionary(int32_t id) {
     const std::string path = layout::StringDictionary(id);
-    std::optional<DecodedCatalogue> decoded = Read(path, CatalogueKind::kStringDictionary);
+    std::optional<DecodedCatalogue> decoded =
+        Read(path, CatalogueKind::kStringDictionary);
     if (!decoded) return;
     LanguageMatches(*decoded, id, path);
     for (const std::u16string& text : CheckNames(*decoded, path, "text", false)) {
       if (m_textsKnown && m_texts.count(text) == 0) {
         Add("translation-without-text", path,
-            "translates " + Quoted(U8(text)) + ", which is not in " + layout::StringTable());
+            "translates " + Quoted(U8(text)) + ", which is not in " +
+                layout::StringTable());
       }
     }
   }
@@ -294,8 +313,9 @@ class Checker {
               "image " + Quoted(U8(name)) + " is not in " + layout::ImageCatalogue());
         }
       }
-      CheckStoredFiles(*decoded, path, true,
-                       [&folder](const CatalogueRecord&) { return folder; }, referenced);
+      CheckStoredFiles(
+          *decoded, path, true, [&folder](const CatalogueRecord&) { return folder; },
+          referenced);
     } else if (Exists(path)) {
       return;
     }
@@ -315,11 +335,12 @@ class Checker {
               "file " + Quoted(U8(name)) + " is not in " + layout::FileCatalogue());
         }
       }
-      CheckStoredFiles(*decoded, path, false,
-                       [&filesFolder](const CatalogueRecord& record) {
-                         return FileFolder(filesFolder, record.number);
-                       },
-                       referenced);
+      CheckStoredFiles(
+          *decoded, path, false,
+          [&filesFolder](const CatalogueRecord& record) {
+            return FileFolder(filesFolder, record.number);
+          },
+          referenced);
     } else if (Exists(path)) {
       return;
     }
@@ -345,13 +366,15 @@ class Checker {
         }
         const std::string path = layout::GeniusDictionary(genius, *id);
         const std::string images = layout::GeniusImagesFolder(genius, *id);
-        std::optional<DecodedCatalogue> decoded = Read(path, CatalogueKind::kGeniusDictionary);
+        std::optional<DecodedCatalogue> decoded =
+            Read(path, CatalogueKind::kGeniusDictionary);
         Referenced referenced;
         if (decoded) {
           LanguageMatches(*decoded, *id, path);
           CheckNames(*decoded, path, "name", true);
-          CheckStoredFiles(*decoded, path, true,
-                           [&images](const CatalogueRecord&) { return images; }, referenced);
+          CheckStoredFiles(
+              *decoded, path, true, [&images](const CatalogueRecord&) { return images; },
+              referenced);
         } else if (Exists(path)) {
           continue;
         }
@@ -391,7 +414,8 @@ void PrintReport(const CheckReport& report, std::ostream& out) {
   for (const Problem& problem : report.problems) {
     out << problem.path << ": " << problem.message << " [" << problem.kind << "]\n";
   }
-  const std::string files = Counted(report.filesRead, "catalogue file", "catalogue files");
+  const std::string files =
+      Counted(report.filesRead, "catalogue file", "catalogue files");
   if (report.problems.empty()) {
     out << "no problems found (" << files << " read)\n";
   } else {

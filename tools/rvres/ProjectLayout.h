@@ -14,21 +14,21 @@ namespace layout {
 
 std::string IdText(int32_t id);  // "%d"
 
-std::string LanguageList();                          // Language/language.lcg
-std::string LanguageFolder(int32_t id);              // Language/2
-std::string StringTable();                           // Resources/string.rvp
-std::string ImageCatalogue();                        // Resources/Images.rvp
-std::string ImageFolder();                           // Resources/Images
-std::string FileCatalogue();                         // Resources/Files.rvp
-std::string FilesFolder();                           // Resources/Files
-std::string StringDictionary(int32_t id);            // Language/2/StringDictionary.rvp
-std::string ImageDictionary(int32_t id);             // Language/2/Images.rvp
-std::string ImageDictionaryFolder(int32_t id);       // Language/2/Images
-std::string FileDictionary(int32_t id);              // Language/2/Files.rvp
-std::string FileDictionaryFolder(int32_t id);        // Language/2/Files
-std::string GeniusRoot();                            // Genius
-std::string GeniusFolder(const std::string& genius); // Genius/Pump
-std::string GeniusDictionary(const std::string& genius, int32_t id);    // .../2/Images.rvp
+std::string LanguageList();                           // Language/language.lcg
+std::string LanguageFolder(int32_t id);               // Language/2
+std::string StringTable();                            // Resources/string.rvp
+std::string ImageCatalogue();                         // Resources/Images.rvp
+std::string ImageFolder();                            // Resources/Images
+std::string FileCatalogue();                          // Resources/Files.rvp
+std::string FilesFolder();                            // Resources/Files
+std::string StringDictionary(int32_t id);             // Language/2/StringDictionary.rvp
+std::string ImageDictionary(int32_t id);              // Language/2/Images.rvp
+std::string ImageDictionaryFolder(int32_t id);        // Language/2/Images
+std::string FileDictionary(int32_t id);               // Language/2/Files.rvp
+std::string FileDictionaryFolder(int32_t id);         // Language/2/Files
+std::string GeniusRoot();                             // Genius
+std::string GeniusFolder(const std::string& genius);  // Genius/Pump
+std::string GeniusDictionary(const std::string& genius, int32_t id);  // .../2/Images.rvp
 std::string GeniusImagesFolder(const std::string& genius, int32_t id);  // .../2/Images
 
 // A resource file category: its name on the command line, its value and

@@ -35,7 +35,8 @@ struct TranslateOptions {
 // before the first change.
 void RequireNotBlank(const std::vector<std::string>& texts) {
   for (const std::string& text : texts) {
-    if (Trimmed(U16(text)).empty()) throw CommandError(RES_E_INVALID_ARG, "text " + Quoted(text));
+    if (Trimmed(U16(text)).empty())
+      throw CommandError(RES_E_INVALID_ARG, "text " + Quoted(text));
   }
 }
 
@@ -86,8 +87,8 @@ int RunAdd(const TextOptions& options, const GlobalOptions& global) {
   for (const auto& entry : out) {
     std::cout << (entry["added"].get<bool>() ? "added " : "counted again ")
               << Quoted(entry["text"].get<std::string>()) << " (count "
-              << entry["count"].get<int32_t>() << (entry["fixed"].get<int32_t>() ? ", fixed" : "")
-              << ")\n";
+              << entry["count"].get<int32_t>()
+              << (entry["fixed"].get<int32_t>() ? ", fixed" : "") << ")\n";
   }
   return kExitOk;
 }
@@ -128,12 +129,14 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   Require(strings.Save(), layout::StringTable());
   if (global.json) {
     Json removed = Json::array();
-    for (const std::string& text : options.texts) removed.push_back(U8(Trimmed(U16(text))));
+    for (const std::string& text : options.texts)
+      removed.push_back(U8(Trimmed(U16(text))));
     PrintJson({{"removed", removed}});
     return kExitOk;
   }
   for (const std::string& text : options.texts) {
-    std::cout << "removed " << Quoted(U8(Trimmed(U16(text)))) << " and its translations\n";
+    std::cout << "removed " << Quoted(U8(Trimmed(U16(text))))
+              << " and its translations\n";
   }
   return kExitOk;
 }
@@ -176,7 +179,8 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
           ++removedTranslations;
         }
       }
-      if (changed) Require(dictionary.Save(), layout::StringDictionary(language->GetId()));
+      if (changed)
+        Require(dictionary.Save(), layout::StringDictionary(language->GetId()));
     }
   }
 
@@ -185,7 +189,9 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
     Json dropped = Json::array();
     for (const auto& text : after) kept.push_back(U8(text));
     for (const auto& text : removed) dropped.push_back(U8(text));
-    PrintJson({{"kept", kept}, {"removed", dropped}, {"translationsRemoved", removedTranslations}});
+    PrintJson({{"kept", kept},
+               {"removed", dropped},
+               {"translationsRemoved", removedTranslations}});
     return kExitOk;
   }
   std::cout << "kept " << after.size() << " texts, removed " << removed.size() << '\n';
@@ -257,7 +263,8 @@ int RunTranslateList(const TranslateOptions& options, const GlobalOptions& globa
   if (global.json) {
     Json out = Json::array();
     for (auto* item : items) {
-      out.push_back({{"text", U8(item->GetSource())}, {"translation", U8(item->GetTranslation())}});
+      out.push_back(
+          {{"text", U8(item->GetSource())}, {"translation", U8(item->GetTranslation())}});
     }
     PrintJson(out);
     return kExitOk;
@@ -279,31 +286,36 @@ void AddTextCommands(CommandLine& commandLine) {
   const GlobalOptions& global = commandLine.global;
 
   auto add = std::make_shared<TextOptions>();
-  CLI::App* addCommand = text->add_subcommand("add", "add texts, or count one more use of each");
+  CLI::App* addCommand =
+      text->add_subcommand("add", "add texts, or count one more use of each");
   addCommand->add_option("PROJECT", add->project, "the project folder")->required();
   addCommand->add_option("TEXT", add->texts, "the texts")->required();
   addCommand->add_flag("--fixed", add->fixed, "the texts keep a reference of their own");
   commandLine.OnRun(addCommand, [add, &global] { return RunAdd(*add, global); });
 
   auto list = std::make_shared<TextOptions>();
-  CLI::App* listCommand = text->add_subcommand("list", "list the texts with their counts");
+  CLI::App* listCommand =
+      text->add_subcommand("list", "list the texts with their counts");
   listCommand->add_option("PROJECT", list->project, "the project folder")->required();
   commandLine.OnRun(listCommand, [list, &global] { return RunList(*list, global); });
 
   auto remove = std::make_shared<TextOptions>();
-  CLI::App* removeCommand =
-      text->add_subcommand("remove", "remove texts and their translations in every language");
+  CLI::App* removeCommand = text->add_subcommand(
+      "remove", "remove texts and their translations in every language");
   removeCommand->add_option("PROJECT", remove->project, "the project folder")->required();
   removeCommand->add_option("TEXT", remove->texts, "the texts")->required();
-  commandLine.OnRun(removeCommand, [remove, &global] { return RunRemove(*remove, global); });
+  commandLine.OnRun(removeCommand,
+                    [remove, &global] { return RunRemove(*remove, global); });
 
   auto sweep = std::make_shared<TextOptions>();
-  CLI::App* sweepCommand = text->add_subcommand(
-      "sweep",
-      "reset every count, count the given texts again and remove the texts nobody counted");
+  CLI::App* sweepCommand =
+      text->add_subcommand("sweep",
+                           "reset every count, count the given texts again and remove "
+                           "the texts nobody counted");
   sweepCommand->add_option("PROJECT", sweep->project, "the project folder")->required();
   sweepCommand->add_option("TEXT", sweep->texts, "the texts still in use");
-  sweepCommand->add_option("--from", sweep->from, "a UTF-8 file of texts in use, one a line");
+  sweepCommand->add_option("--from", sweep->from,
+                           "a UTF-8 file of texts in use, one a line");
   sweepCommand->add_flag("--keep-translations", sweep->keepTranslations,
                          "keep the translations of the removed texts");
   commandLine.OnRun(sweepCommand, [sweep, &global] { return RunSweep(*sweep, global); });
@@ -316,8 +328,8 @@ void AddTranslateCommands(CommandLine& commandLine) {
   const GlobalOptions& global = commandLine.global;
 
   auto set = std::make_shared<TranslateOptions>();
-  CLI::App* setCommand =
-      translate->add_subcommand("set", "set the translation of a text of the string table");
+  CLI::App* setCommand = translate->add_subcommand(
+      "set", "set the translation of a text of the string table");
   setCommand->add_option("PROJECT", set->project, "the project folder")->required();
   setCommand->add_option("LANG", set->language, "the language id")->required();
   setCommand->add_option("TEXT", set->text, "the text")->required();
@@ -333,12 +345,14 @@ void AddTranslateCommands(CommandLine& commandLine) {
   commandLine.OnRun(getCommand, [get, &global] { return RunTranslateGet(*get, global); });
 
   auto list = std::make_shared<TranslateOptions>();
-  CLI::App* listCommand = translate->add_subcommand("list", "list a language's translations");
+  CLI::App* listCommand =
+      translate->add_subcommand("list", "list a language's translations");
   listCommand->add_option("PROJECT", list->project, "the project folder")->required();
   listCommand->add_option("LANG", list->language, "the language id")->required();
   listCommand->add_flag("--missing", list->missing,
                         "list the texts of the string table that have no translation");
-  commandLine.OnRun(listCommand, [list, &global] { return RunTranslateList(*list, global); });
+  commandLine.OnRun(listCommand,
+                    [list, &global] { return RunTranslateList(*list, global); });
 }
 
 }  // namespace rvres

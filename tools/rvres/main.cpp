@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
                "rvres"};
   app.require_subcommand(1);
   app.footer(
-      "Exit status: 0 done, 1 check found problems, 2 a wrong command line, 3 the library\n"
-      "refused or failed (its message and result code are printed), 4 a damaged catalogue.");
+      "Exit status: 0 done, 1 check found problems, 2 a wrong command line, 3 the "
+      "library\n"
+      "refused or failed (its message and result code are printed), 4 a damaged "
+      "catalogue.");
   app.fallthrough();
   rvres::GlobalOptions global;
   rvres::Action action;
