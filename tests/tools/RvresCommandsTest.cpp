@@ -4,7 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "tests/tools/RvresRunner.h"
 
@@ -431,6 +434,21 @@ TEST_F(RvresTest, ATruncatedCatalogueIsReportedWithItsOffset) {
   EXPECT_NE(result.err.find("damaged catalogue"), std::string::npos) << result.err;
   EXPECT_NE(result.err.find("at byte offset 12"), std::string::npos) << result.err;
   EXPECT_EQ(Snapshot(P()), before);
+}
+
+}  // namespace
+}  // namespace rvtest
+
+namespace rvtest {
+namespace {
+
+TEST_F(RvresTest, OutputThatCannotBeWrittenFailsTheCommand) {
+  MakeProject();
+  const std::string command = std::string("'") + RVRES_PATH + "' lang list '" + P() +
+                              "' > /dev/full 2> /dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
 }  // namespace

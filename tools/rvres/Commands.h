@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <CLI/CLI.hpp>
 
@@ -25,7 +26,7 @@ struct CommandLine {
 
   // Makes run the action of command when command is chosen.
   void OnRun(CLI::App* command, std::function<int()> run) {
-    command->callback([this, run] { action = run; });
+    command->callback([this, run = std::move(run)] { action = run; });
   }
 };
 

@@ -24,7 +24,8 @@ std::string MessageText(int32_t code) {
 
 std::string HexCode(int32_t code) {
   char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<uint32_t>(code));
+  // Ten characters and the terminator always fit.
+  (void)std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<uint32_t>(code));
   return buffer;
 }
 

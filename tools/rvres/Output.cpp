@@ -39,7 +39,8 @@ std::string Quoted(std::string_view text) {
       out += "\\t";
     } else if (byte < 0x20 || byte == 0x7F) {
       char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      // Four characters and the terminator always fit.
+      (void)std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
       out += escaped;
     } else {
       out += c;

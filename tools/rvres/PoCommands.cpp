@@ -20,13 +20,15 @@ struct PoOptions {
   std::string file;
 };
 
+// The local time for the PO header; empty when the clock cannot be read.
 std::string Now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
-  localtime_r(&now, &local);
+  if (now == static_cast<std::time_t>(-1) || localtime_r(&now, &local) == nullptr)
+    return {};
   char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M%z", &local);
-  return buffer;
+  const size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M%z", &local);
+  return std::string(buffer, length);
 }
 
 bool StartsOrEndsWithNewline(const std::string& text) {

@@ -83,7 +83,7 @@ Project::~Project() {
 }
 
 std::string Project::Relative(const std::string& path) const {
-  const std::string normal = fs::path(path).lexically_normal().string();
+  std::string normal = fs::path(path).lexically_normal().string();
   const std::string root = fs::path(m_folder).lexically_normal().string();
   if (normal.size() > root.size() && normal.compare(0, root.size(), root) == 0) {
     return normal.substr(root.size());

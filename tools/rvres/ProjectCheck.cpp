@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include <rvResource/rvResource.h>
@@ -24,6 +27,17 @@ namespace fs = std::filesystem;
 bool NamesFileInFolder(const std::u16string& fileName) {
   return !fileName.empty() && fileName != u"." && fileName != u".." &&
          fileName.find_first_of(std::u16string(u"/\\\0", 3)) == std::u16string::npos;
+}
+
+// The parts one after the other, built in one allocation: the checks below
+// build a message for every record of a catalogue.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  size_t size = 0;
+  for (std::string_view part : parts) size += part.size();
+  std::string joined;
+  joined.reserve(size);
+  for (std::string_view part : parts) joined += part;
+  return joined;
 }
 
 std::vector<std::string> Entries(const fs::path& folder, bool folders) {
@@ -131,35 +145,35 @@ class Checker {
   }
 
   // The stored files of image or file records. folderOf gives the folder of
-  // a record, relative to the project.
+  // a record, relative to the project; where every record has the same
+  // folder it returns a reference, so nothing is copied per record.
   template <class FolderOf>
   void CheckStoredFiles(const DecodedCatalogue& decoded, const std::string& path,
                         bool images, FolderOf folderOf, Referenced& referenced) {
     for (const CatalogueRecord& record : decoded.records) {
       const std::string name = Quoted(U8(record.name));
-      const std::string folder = folderOf(record);
+      const std::string value = U8(record.value);
+      const std::string& folder = folderOf(record);
       if (!NamesFileInFolder(record.value)) {
         Add("invalid-file-name", path,
-            "record " + name + " names " + Quoted(U8(record.value)) +
-                ", which is no file inside " + folder);
+            Joined({"record ", name, " names ", Quoted(value),
+                    ", which is no file inside ", folder}));
         continue;
       }
       referenced[folder].insert(record.value);
       if (images && CrvFileOperHelper::IsImageFileNameValid(record.value) == 0) {
         Add("invalid-file-name", path,
-            "record " + name + " names " + Quoted(U8(record.value)) +
-                ", which is no picture");
+            "record " + name + " names " + Quoted(value) + ", which is no picture");
       } else if (!images &&
                  CrvFileOperHelper::IsFileNameValid(record.number, record.value) == 0) {
         Add("invalid-file-name", path,
-            "record " + name + " names " + Quoted(U8(record.value)) +
+            "record " + name + " names " + Quoted(value) +
                 ", which does not fit the category " +
                 layout::CategoryName(record.number));
       }
-      if (!Exists(folder + "/" + U8(record.value))) {
+      if (!Exists(Joined({folder, "/", value}))) {
         Add("missing-file", path,
-            "record " + name + " names " + U8(record.value) + ", which is not in " +
-                folder);
+            Joined({"record ", name, " names ", value, ", which is not in ", folder}));
       }
     }
   }
@@ -168,7 +182,7 @@ class Checker {
                          const std::string& catalogue) {
     for (const std::string& file : Entries(m_root / folder, false)) {
       if (names.count(U16(file)) == 0) {
-        Add("unreferenced-file", folder + "/" + file,
+        Add("unreferenced-file", Joined({folder, "/", file}),
             "no record of " + catalogue + " names it");
       }
     }
@@ -314,7 +328,8 @@ class Checker {
         }
       }
       CheckStoredFiles(
-          *decoded, path, true, [&folder](const CatalogueRecord&) { return folder; },
+          *decoded, path, true,
+          [&folder](const CatalogueRecord&) -> const std::string& { return folder; },
           referenced);
     } else if (Exists(path)) {
       return;
@@ -357,7 +372,7 @@ class Checker {
       }
       for (const std::string& name : Entries(m_root / geniusFolder, true)) {
         const std::optional<int32_t> id = layout::IdFromFolderName(name);
-        const std::string folder = geniusFolder + "/" + name;
+        const std::string folder = Joined({geniusFolder, "/", name});
         if (!id || m_languages.count(*id) == 0) {
           Add("unknown-language-folder", folder,
               "no language " + name + " in " + layout::LanguageList() +
@@ -373,7 +388,8 @@ class Checker {
           LanguageMatches(*decoded, *id, path);
           CheckNames(*decoded, path, "name", true);
           CheckStoredFiles(
-              *decoded, path, true, [&images](const CatalogueRecord&) { return images; },
+              *decoded, path, true,
+              [&images](const CatalogueRecord&) -> const std::string& { return images; },
               referenced);
         } else if (Exists(path)) {
           continue;

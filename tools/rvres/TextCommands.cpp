@@ -56,6 +56,7 @@ std::vector<std::u16string> TableTexts(NrvResource::IrvStringManager& strings) {
   std::vector<CrvStringItem*> items;
   strings.GetStrings(items);
   std::vector<std::u16string> texts;
+  texts.reserve(items.size());
   for (CrvStringItem* item : items) texts.push_back(item->GetText());
   return texts;
 }

@@ -60,7 +60,15 @@ int main(int argc, char** argv) {
 
   const std::string command = ChosenCommand(app);
   try {
-    return action ? action() : rvres::kExitUsage;
+    const int status = action ? action() : rvres::kExitUsage;
+    // Output that did not reach its reader (a full disk, a closed pipe) is
+    // a failure of the command, not a success.
+    std::cout.flush();
+    if (!std::cout) {
+      std::cerr << "rvres: " << command << ": the output could not be written\n";
+      return rvres::kExitFailed;
+    }
+    return status;
   } catch (const rvres::CommandError& error) {
     std::cerr << "rvres: " << command << ": " << error.what() << '\n';
     return rvres::kExitFailed;
