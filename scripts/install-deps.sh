@@ -5,8 +5,10 @@ set -euo pipefail
 # libclang-rt-14-dev: clang's sanitizer and libFuzzer runtimes (scripts/fuzz.sh).
 # libcli11-dev, nlohmann-json3-dev, libgettextpo-dev: rvres; gettext: msgfmt,
 # which its tests run on the PO files rvres writes.
+# clang-tidy-14, clang-format-14, cppcheck: scripts/lint.sh.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev pkg-config
-  libcli11-dev nlohmann-json3-dev libgettextpo-dev gettext)
+  libcli11-dev nlohmann-json3-dev libgettextpo-dev gettext
+  clang-tidy-14 clang-format-14 cppcheck)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "${package}" >/dev/null 2>&1 || missing+=("${package}")
