@@ -170,8 +170,8 @@ NrvResource::IrvResourceFileManager* CrvResourceApplication::GetResourceFileMana
 
 NrvResource::IrvStringDictionary* CrvResourceApplication::GetStringDictionary(
     NrvResource::IrvLanguage* language) {
-  if (language == nullptr || !HasProjectFolder()) return nullptr;
   if (auto* open = FindByLanguageId(m_stringDictionaries, language)) return open;
+  if (language == nullptr || !HasProjectFolder()) return nullptr;
   auto dictionary = std::make_unique<CrvStringDictionary>(this, language);
   LoadOrCreate(*dictionary, dictionary->GetFilePath());
   m_stringDictionaries.push_back(dictionary.get());
@@ -180,8 +180,8 @@ NrvResource::IrvStringDictionary* CrvResourceApplication::GetStringDictionary(
 
 NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDictionary(
     NrvResource::IrvLanguage* language) {
-  if (language == nullptr || !HasProjectFolder()) return nullptr;
   if (auto* open = FindByLanguageId(m_imageFileDictionaries, language)) return open;
+  if (language == nullptr || !HasProjectFolder()) return nullptr;
   auto dictionary = std::make_unique<CrvImageFileDictionary>(this, language);
   EnsureFolder(dictionary->GetFolder());
   LoadOrCreate(*dictionary, dictionary->GetCatalogueFilePath());
@@ -191,8 +191,8 @@ NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDiction
 
 NrvResource::IrvResourceFileDictionary* CrvResourceApplication::GetResourceFileDictionary(
     NrvResource::IrvLanguage* language) {
-  if (language == nullptr || !HasProjectFolder()) return nullptr;
   if (auto* open = FindByLanguageId(m_resourceFileDictionaries, language)) return open;
+  if (language == nullptr || !HasProjectFolder()) return nullptr;
   auto dictionary = std::make_unique<CrvResourceFileDictionary>(this, language);
   EnsureCategoryFolders(*dictionary);
   LoadOrCreate(*dictionary, dictionary->GetCatalogueFilePath());

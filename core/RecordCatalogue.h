@@ -16,6 +16,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/PositionCursor.h"
@@ -123,6 +125,7 @@ class RecordMap {
   RecordMap& operator=(const RecordMap&) = delete;
 
   void Clear() {
+    m_index.clear();
     m_records.clear();
     m_cursor.Invalidate();
   }
@@ -130,10 +133,11 @@ class RecordMap {
   int32_t Count() const { return static_cast<int32_t>(m_records.size()); }
   const Map& Entries() const { return m_records; }
 
-  // The record stored under exactly key, or null.
-  Record* Find(const std::u16string& key) const {
-    auto found = m_records.find(key);
-    return found == m_records.end() ? nullptr : found->second.get();
+  // The record stored under exactly key, or null. Hosts look names up while
+  // screens are drawn, so this goes through a hash index beside the map.
+  Record* Find(std::u16string_view key) const {
+    auto found = m_index.find(key);
+    return found == m_index.end() ? nullptr : found->second;
   }
 
   // The first record in name order whose file name equals fileName.
@@ -158,27 +162,41 @@ class RecordMap {
   // Inserts under key; when the key is taken the new record is released and
   // false returned (the first record of a name wins).
   bool Insert(const std::u16string& key, std::unique_ptr<Record> record) {
-    const bool inserted = m_records.try_emplace(key, std::move(record)).second;
-    if (inserted) m_cursor.Invalidate();
-    return inserted;
+    const auto [entry, inserted] = m_records.try_emplace(key, std::move(record));
+    if (!inserted) return false;
+    Index(entry);
+    m_cursor.Invalidate();
+    return true;
   }
 
   // Moves the record under oldKey to newKey. REQUIRES: oldKey present,
   // newKey free.
   void Rekey(const std::u16string& oldKey, const std::u16string& newKey) {
+    m_index.erase(std::u16string_view(oldKey));
     auto node = m_records.extract(oldKey);
     node.key() = newKey;
-    m_records.insert(std::move(node));
+    Index(m_records.insert(std::move(node)).position);
     m_cursor.Invalidate();
   }
 
   // Releases the record under key, if any.
   void Erase(const std::u16string& key) {
-    if (m_records.erase(key) != 0) m_cursor.Invalidate();
+    auto found = m_records.find(key);
+    if (found == m_records.end()) return;
+    m_index.erase(std::u16string_view(found->first));
+    m_records.erase(found);
+    m_cursor.Invalidate();
   }
 
  private:
+  // The index views the key inside the map's node, which stays in place
+  // for as long as the entry exists.
+  void Index(typename Map::iterator entry) {
+    m_index.emplace(std::u16string_view(entry->first), entry->second.get());
+  }
+
   Map m_records;
+  std::unordered_map<std::u16string_view, Record*> m_index;
   PositionCursor<Map> m_cursor;
 };
 
@@ -208,7 +226,7 @@ int32_t RenameRecord(RecordMap<Record>& records, const std::u16string& oldName,
 // The record under the trimmed name, or null (also for an empty name).
 template <class Record>
 Record* FindByTrimmedName(const RecordMap<Record>& records, const std::u16string& name) {
-  const std::u16string key = Trimmed(name);
+  const std::u16string_view key = NrvFileOps::internal::TrimmedView(name);
   return key.empty() ? nullptr : records.Find(key);
 }
 

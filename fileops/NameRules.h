@@ -27,6 +27,14 @@ constexpr bool NamesEntryInFolder(std::u16string_view name) {
   return true;
 }
 
+// text without the white space at both ends, as CrvFileOperHelper::Trim
+// leaves it, but without copying.
+constexpr std::u16string_view TrimmedView(std::u16string_view text) {
+  while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
+  return text;
+}
+
 }  // namespace internal
 }  // namespace NrvFileOps
 

@@ -6,11 +6,12 @@
 #include "rvResource/ResultCodes.h"
 #include "strings/StringKey.h"
 
-using NrvResource::internal::StringKey;
+using NrvResource::internal::StringKeyView;
 
 CrvStringDictionary::CrvStringDictionary(NrvResource::IrvResourceApplication* application,
                                          NrvResource::IrvLanguage* language)
     : m_application(application), m_language(std::u16string(), 0) {
+  m_index.max_load_factor(0.5F);
   m_language.SetId(language->GetId());
   m_language.SetName(language->GetName());
 }
@@ -44,50 +45,66 @@ std::u16string CrvStringDictionary::GetFilePath() {
       u"StringDictionary.rvp");
 }
 
+NrvResource::CrvStringTranslateItem* CrvStringDictionary::Find(
+    std::u16string_view key) const {
+  auto found = m_index.find(key);
+  return found == m_index.end() ? nullptr : found->second;
+}
+
+bool CrvStringDictionary::Insert(std::unique_ptr<Item> item) {
+  const std::u16string_view key = item->GetSource();
+  if (m_index.find(key) != m_index.end()) return false;
+  m_index.emplace(key, item.get());
+  m_items.emplace(key, std::move(item));
+  return true;
+}
+
 int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
                                             const std::u16string& translation,
                                             Item** item) {
   if (item == nullptr) return RES_E_INVALID_ARG;
-  const std::u16string key = StringKey(source);
+  const std::u16string_view key = StringKeyView(source);
   // The trimmed translation serves only the emptiness test.
-  if (key.empty() || StringKey(translation).empty()) return RES_E_INVALID_ARG;
+  if (key.empty() || StringKeyView(translation).empty()) return RES_E_INVALID_ARG;
 
   NrvResource::IrvStringManager* table = m_application->GetStringManager();
-  if (table == nullptr || table->FindString(key) == nullptr) {
+  if (table == nullptr || table->FindString(std::u16string(key)) == nullptr) {
     return RES_E_RESOURCE_NOT_EXIST;
   }
   // Kept as given, blanks included; only a U+0000 ends it, as it would on
   // the way through the file.
   const std::u16string text = NrvResource::internal::UpToFirstNull(translation);
-  auto found = m_items.find(key);
-  if (found != m_items.end()) {
-    found->second->SetTranslationText(text);
-    *item = found->second.get();
+  if (Item* found = Find(key)) {
+    found->SetTranslationText(text);
+    *item = found;
     return 0;
   }
-  auto created = std::make_unique<Item>(key, text);
+  auto created = std::make_unique<Item>(std::u16string(key), text);
   *item = created.get();
-  m_items.emplace(key, std::move(created));
+  Insert(std::move(created));
   return 0;
 }
 
 NrvResource::CrvStringTranslateItem* CrvStringDictionary::FindItem(
     const std::u16string& source) {
-  auto found = m_items.find(StringKey(source));
-  return found == m_items.end() ? nullptr : found->second.get();
+  return Find(StringKeyView(source));
 }
 
 int32_t CrvStringDictionary::RemoveItem(const std::u16string& source) {
-  return m_items.erase(StringKey(source)) == 0 ? RES_E_RESOURCE_NOT_EXIST : 0;
+  auto found = m_items.find(StringKeyView(source));
+  if (found == m_items.end()) return RES_E_RESOURCE_NOT_EXIST;
+  m_index.erase(found->first);
+  m_items.erase(found);
+  return 0;
 }
 
 int32_t CrvStringDictionary::Translate(const std::u16string& source,
                                        std::u16string& translation) {
-  const std::u16string key = StringKey(source);
+  const std::u16string_view key = StringKeyView(source);
   if (key.empty()) return RES_E_INVALID_ARG;
-  auto found = m_items.find(key);
-  if (found == m_items.end()) return RES_E_RESOURCE_NOT_EXIST;
-  translation = found->second->GetTranslation();
+  const Item* found = Find(key);
+  if (found == nullptr) return RES_E_RESOURCE_NOT_EXIST;
+  translation = found->GetTranslation();
   return 0;
 }
 
@@ -97,6 +114,7 @@ int32_t CrvStringDictionary::GetItems(std::vector<Item*>& items) {
 }
 
 int32_t CrvStringDictionary::Clear() {
+  m_index.clear();
   m_items.clear();
   return 0;
 }
@@ -128,7 +146,6 @@ void CrvStringDictionary::Serialize(NrvCore::CrvArchive& archive) {
     entry->Serialize(archive);
     // The first item of a source wins. Items whose text has left the string
     // table stay: loading does not consult the table.
-    const std::u16string key = entry->GetSource();
-    m_items.try_emplace(key, std::move(entry));
+    Insert(std::move(entry));
   }
 }

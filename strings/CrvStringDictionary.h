@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "language/CrvLanguage.h"
@@ -55,10 +57,18 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   using Item = NrvResource::CrvStringTranslateItem;
 
   CrvResourceApplication* Application();
+  Item* Find(std::u16string_view key) const;
+  // Adds an item under its source. False, and the item released, when an
+  // item of that source is there already.
+  bool Insert(std::unique_ptr<Item> item);
 
   NrvResource::IrvResourceApplication* m_application;
   CrvLanguage m_language;
-  std::map<std::u16string, std::unique_ptr<Item>> m_items;
+  // Keyed by views of the items' own sources (an item never changes its
+  // source), in UTF-16 code unit order; the hash index serves the lookups
+  // that hosts make while screens are drawn.
+  std::map<std::u16string_view, std::unique_ptr<Item>> m_items;
+  std::unordered_map<std::u16string_view, Item*> m_index;
 };
 
 #endif  // RVRESOURCE_STRINGS_CRV_STRING_DICTIONARY_H_

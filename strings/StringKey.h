@@ -4,6 +4,9 @@
 #define RVRESOURCE_STRINGS_STRING_KEY_H_
 
 #include <string>
+#include <string_view>
+
+#include "fileops/NameRules.h"
 
 #include "rvResource/FileOperHelper.h"
 
@@ -19,6 +22,13 @@ inline std::u16string StringKey(const std::u16string& text) {
   std::u16string key = UpToFirstNull(text);
   CrvFileOperHelper::Trim(key);
   return key;
+}
+
+// StringKey without copying: a view into text.
+inline std::u16string_view StringKeyView(const std::u16string& text) {
+  std::u16string_view view(text);
+  view = view.substr(0, view.find(u'\0'));
+  return NrvFileOps::internal::TrimmedView(view);
 }
 
 }  // namespace internal
