@@ -1,6 +1,9 @@
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "rvResource/Archive.h"
@@ -11,20 +14,22 @@ namespace NrvCore {
 
 namespace {
 
-// The catalogue file being loaded, read through the archive's buffer.
+// Catalogue files move between the disk and the archive's 4096-byte buffer
+// in blocks of this size, so that a big catalogue costs few system calls.
+constexpr size_t kFileBlock = size_t{1} << 20;
+
+// The catalogue file being loaded, read ahead in blocks.
 class CrvReadFileDevice : public CrvArchiveDevice {
  public:
   CrvReadFileDevice(NrvPlatform::LockedReadFile& file, std::string name)
       : m_file(file), m_name(std::move(name)) {}
 
   size_t Read(void* buffer, size_t size) override {
-    const int64_t count = m_file.Read(buffer, size);
-    if (count < 0) {
-      throw CrvArchiveException(CrvArchiveException::Kind::kReadFailed, m_name,
-                                m_position, "the file cannot be read");
-    }
-    m_position += static_cast<uint64_t>(count);
-    return static_cast<size_t>(count);
+    if (m_begin == m_end) Fill(size);
+    const size_t count = std::min(size, m_end - m_begin);
+    std::memcpy(buffer, m_block.data() + m_begin, count);
+    m_begin += count;
+    return count;
   }
 
   void Write(const void*, size_t) override {
@@ -36,12 +41,32 @@ class CrvReadFileDevice : public CrvArchiveDevice {
   std::string Name() const override { return m_name; }
 
  private:
+  void Fill(size_t wanted) {
+    // Small files need no block of their own.
+    const uint64_t left = m_file.Size() > m_position ? m_file.Size() - m_position : 0;
+    const size_t capacity = static_cast<size_t>(
+        std::min<uint64_t>(std::max<uint64_t>({wanted, left, 1}), kFileBlock));
+    if (m_block.size() < capacity) m_block.resize(capacity);
+    const int64_t count = m_file.Read(m_block.data(), m_block.size());
+    if (count < 0) {
+      throw CrvArchiveException(CrvArchiveException::Kind::kReadFailed, m_name,
+                                m_position, "the file cannot be read");
+    }
+    m_position += static_cast<uint64_t>(count);
+    m_begin = 0;
+    m_end = static_cast<size_t>(count);
+  }
+
   NrvPlatform::LockedReadFile& m_file;
   std::string m_name;
-  uint64_t m_position = 0;
+  uint64_t m_position = 0;  // bytes read from the file
+  std::vector<uint8_t> m_block;
+  size_t m_begin = 0;
+  size_t m_end = 0;
 };
 
-// The temporary file of a save; the target changes only when it is committed.
+// The temporary file of a save, written behind in blocks; the target
+// changes only when it is committed.
 class CrvReplaceFileDevice : public CrvArchiveDevice {
  public:
   CrvReplaceFileDevice(NrvPlatform::AtomicReplaceFile& file, std::string name)
@@ -53,20 +78,43 @@ class CrvReplaceFileDevice : public CrvArchiveDevice {
   }
 
   void Write(const void* data, size_t size) override {
-    if (!m_file.Write(data, size)) {
-      throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, m_name,
-                                m_written, "the temporary file cannot be written");
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (m_pending.size() + size > kFileBlock) Flush();
+    if (size >= kFileBlock) {
+      WriteThrough(bytes, size);
+      return;
     }
+    m_pending.insert(m_pending.end(), bytes, bytes + size);
     m_written += size;
+  }
+
+  // Writes out what is pending; throws as Write does.
+  void Flush() {
+    if (m_pending.empty()) return;
+    const uint64_t accepted = m_written - m_pending.size();
+    if (!m_file.Write(m_pending.data(), m_pending.size())) {
+      throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, m_name, accepted,
+                                "the temporary file cannot be written");
+    }
+    m_pending.clear();
   }
 
   uint64_t Size() const override { return m_written; }
   std::string Name() const override { return m_name; }
 
  private:
+  void WriteThrough(const uint8_t* bytes, size_t size) {
+    if (!m_file.Write(bytes, size)) {
+      throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, m_name,
+                                m_written, "the temporary file cannot be written");
+    }
+    m_written += size;
+  }
+
   NrvPlatform::AtomicReplaceFile& m_file;
   std::string m_name;
-  uint64_t m_written = 0;
+  uint64_t m_written = 0;  // bytes handed to the device
+  std::vector<uint8_t> m_pending;
 };
 
 // Runs serialize; running out of memory inside it (a record, a container)
@@ -110,6 +158,7 @@ int32_t CrvCatalogueFile::Save(const std::u16string& path, const Serializer& ser
     RunSerializer(serialize, archive, name);
     archive.Close();
   }
+  device.Flush();
   if (!file->Commit()) {
     throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name,
                               device.Size(),

@@ -17,9 +17,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/NameIndex.h"
 #include "core/PositionCursor.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
@@ -125,7 +125,7 @@ class RecordMap {
   RecordMap& operator=(const RecordMap&) = delete;
 
   void Clear() {
-    m_index.clear();
+    m_index.Reset();
     m_records.clear();
     m_cursor.Invalidate();
   }
@@ -133,12 +133,8 @@ class RecordMap {
   int32_t Count() const { return static_cast<int32_t>(m_records.size()); }
   const Map& Entries() const { return m_records; }
 
-  // The record stored under exactly key, or null. Hosts look names up while
-  // screens are drawn, so this goes through a hash index beside the map.
-  Record* Find(std::u16string_view key) const {
-    auto found = m_index.find(key);
-    return found == m_index.end() ? nullptr : found->second;
-  }
+  // The record stored under exactly key, or null.
+  Record* Find(std::u16string_view key) const { return m_index.Find(key, m_records); }
 
   // The first record in name order whose file name equals fileName.
   Record* FindByFileName(const std::u16string& fileName) const {
@@ -172,7 +168,7 @@ class RecordMap {
   // Moves the record under oldKey to newKey. REQUIRES: oldKey present,
   // newKey free.
   void Rekey(const std::u16string& oldKey, const std::u16string& newKey) {
-    m_index.erase(std::u16string_view(oldKey));
+    m_index.Remove(oldKey);
     auto node = m_records.extract(oldKey);
     node.key() = newKey;
     Index(m_records.insert(std::move(node)).position);
@@ -183,20 +179,18 @@ class RecordMap {
   void Erase(const std::u16string& key) {
     auto found = m_records.find(key);
     if (found == m_records.end()) return;
-    m_index.erase(std::u16string_view(found->first));
+    m_index.Remove(found->first);
     m_records.erase(found);
     m_cursor.Invalidate();
   }
 
  private:
-  // The index views the key inside the map's node, which stays in place
-  // for as long as the entry exists.
   void Index(typename Map::iterator entry) {
-    m_index.emplace(std::u16string_view(entry->first), entry->second.get());
+    m_index.Add(entry->first, entry->second.get());
   }
 
   Map m_records;
-  std::unordered_map<std::u16string_view, Record*> m_index;
+  NameIndex<Record> m_index;
   PositionCursor<Map> m_cursor;
 };
 

@@ -11,7 +11,6 @@ using NrvResource::internal::StringKeyView;
 CrvStringDictionary::CrvStringDictionary(NrvResource::IrvResourceApplication* application,
                                          NrvResource::IrvLanguage* language)
     : m_application(application), m_language(std::u16string(), 0) {
-  m_index.max_load_factor(0.5F);
   m_language.SetId(language->GetId());
   m_language.SetName(language->GetName());
 }
@@ -47,15 +46,14 @@ std::u16string CrvStringDictionary::GetFilePath() {
 
 NrvResource::CrvStringTranslateItem* CrvStringDictionary::Find(
     std::u16string_view key) const {
-  auto found = m_index.find(key);
-  return found == m_index.end() ? nullptr : found->second;
+  return m_index.Find(key, m_items);
 }
 
 bool CrvStringDictionary::Insert(std::unique_ptr<Item> item) {
   const std::u16string_view key = item->GetSource();
-  if (m_index.find(key) != m_index.end()) return false;
-  m_index.emplace(key, item.get());
-  m_items.emplace(key, std::move(item));
+  Item* added = item.get();
+  if (!m_items.try_emplace(key, std::move(item)).second) return false;
+  m_index.Add(key, added);
   return true;
 }
 
@@ -93,7 +91,7 @@ NrvResource::CrvStringTranslateItem* CrvStringDictionary::FindItem(
 int32_t CrvStringDictionary::RemoveItem(const std::u16string& source) {
   auto found = m_items.find(StringKeyView(source));
   if (found == m_items.end()) return RES_E_RESOURCE_NOT_EXIST;
-  m_index.erase(found->first);
+  m_index.Remove(found->first);
   m_items.erase(found);
   return 0;
 }
@@ -114,7 +112,7 @@ int32_t CrvStringDictionary::GetItems(std::vector<Item*>& items) {
 }
 
 int32_t CrvStringDictionary::Clear() {
-  m_index.clear();
+  m_index.Reset();
   m_items.clear();
   return 0;
 }

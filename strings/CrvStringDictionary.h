@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/NameIndex.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
@@ -68,7 +68,7 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   // source), in UTF-16 code unit order; the hash index serves the lookups
   // that hosts make while screens are drawn.
   std::map<std::u16string_view, std::unique_ptr<Item>> m_items;
-  std::unordered_map<std::u16string_view, Item*> m_index;
+  NrvCore::internal::NameIndex<Item> m_index;
 };
 
 #endif  // RVRESOURCE_STRINGS_CRV_STRING_DICTIONARY_H_
