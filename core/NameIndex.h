@@ -6,6 +6,10 @@
 // loading a catalogue costs no more than filling its map. Order-based work
 // keeps following the map.
 //
+// Open addressing with linear probing: a slot holds the key's view and its
+// hash, so that a lookup reads one slot and then only the key it matches,
+// and growing never reads the entries.
+//
 // The keys are views of the map's own keys, which stay in place as long as
 // their entry exists. The owner tells the index about every entry it adds
 // or removes (Add, Remove) and about a map emptied or refilled wholesale
@@ -13,8 +17,10 @@
 #ifndef RVRESOURCE_CORE_NAME_INDEX_H_
 #define RVRESOURCE_CORE_NAME_INDEX_H_
 
+#include <cstddef>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace NrvCore {
 namespace internal {
@@ -27,35 +33,98 @@ class NameIndex {
   template <class Map>
   Value* Find(std::u16string_view key, const Map& map) const {
     if (!m_built) Build(map);
-    auto found = m_index.find(key);
-    return found == m_index.end() ? nullptr : found->second;
+    if (m_slots.empty()) return nullptr;
+    const size_t hash = Hash(key);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.value == nullptr) return nullptr;
+      if (slot.hash == hash && slot.key == key) return slot.value;
+    }
   }
 
   void Add(std::u16string_view key, Value* value) {
-    if (m_built) m_index.emplace(key, value);
+    if (m_built) Insert(Slot{key, Hash(key), value});
   }
+
   void Remove(std::u16string_view key) {
-    if (m_built) m_index.erase(key);
+    if (!m_built || m_slots.empty()) return;
+    const size_t hash = Hash(key);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    for (;; i = (i + 1) & mask) {
+      if (m_slots[i].value == nullptr) return;
+      if (m_slots[i].hash == hash && m_slots[i].key == key) break;
+    }
+    // Move later entries of the run back, so that no lookup stops at a hole.
+    for (size_t j = (i + 1) & mask; m_slots[j].value != nullptr; j = (j + 1) & mask) {
+      const size_t home = m_slots[j].hash & mask;
+      const bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (!reachable) {
+        m_slots[i] = m_slots[j];
+        i = j;
+      }
+    }
+    m_slots[i] = Slot{};
+    --m_count;
   }
+
   void Reset() {
-    m_index.clear();
+    m_slots.clear();
+    m_slots.shrink_to_fit();
+    m_count = 0;
     m_built = false;
   }
 
  private:
+  struct Slot {
+    std::u16string_view key;
+    size_t hash = 0;
+    Value* value = nullptr;  // null: an empty slot
+  };
+
+  static size_t Hash(std::u16string_view key) {
+    return std::hash<std::u16string_view>{}(key);
+  }
+
   template <class Map>
   void Build(const Map& map) const {
-    // Short chains: each step along one is a memory access of its own.
-    m_index.max_load_factor(0.5F);
-    m_index.reserve(map.size());
+    size_t capacity = 16;
+    while (capacity < 2 * map.size()) capacity *= 2;
+    m_slots.assign(capacity, Slot{});
+    m_count = 0;
     for (const auto& [key, value] : map) {
-      m_index.emplace(std::u16string_view(key), &*value);
+      const std::u16string_view view(key);
+      Insert(Slot{view, Hash(view), &*value});
     }
     m_built = true;
   }
 
+  // At most half the slots in use keeps the runs short.
+  void Insert(const Slot& slot) const {
+    if (2 * (m_count + 1) > m_slots.size()) Grow();
+    const size_t mask = m_slots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (m_slots[i].value != nullptr) i = (i + 1) & mask;
+    m_slots[i] = slot;
+    ++m_count;
+  }
+
+  void Grow() const {
+    std::vector<Slot> old = std::move(m_slots);
+    m_slots.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.value == nullptr) continue;
+      size_t i = slot.hash & mask;
+      while (m_slots[i].value != nullptr) i = (i + 1) & mask;
+      m_slots[i] = slot;
+    }
+  }
+
   mutable bool m_built = false;
-  mutable std::unordered_map<std::u16string_view, Value*> m_index;
+  mutable std::vector<Slot> m_slots;
+  mutable size_t m_count = 0;
 };
 
 }  // namespace internal

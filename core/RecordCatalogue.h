@@ -156,10 +156,13 @@ class RecordMap {
   }
 
   // Inserts under key; when the key is taken the new record is released and
-  // false returned (the first record of a name wins).
-  bool Insert(const std::u16string& key, std::unique_ptr<Record> record) {
-    const auto [entry, inserted] = m_records.try_emplace(key, std::move(record));
-    if (!inserted) return false;
+  // false returned (the first record of a name wins). Keys that arrive in
+  // order, as a catalogue file holds them, go in without a search.
+  bool Insert(std::u16string key, std::unique_ptr<Record> record) {
+    const size_t before = m_records.size();
+    auto entry =
+        m_records.try_emplace(m_records.end(), std::move(key), std::move(record));
+    if (m_records.size() == before) return false;
     Index(entry);
     m_cursor.Invalidate();
     return true;
@@ -308,8 +311,8 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
   for (int32_t i = 0; i < count; ++i) {
     std::unique_ptr<Record> record = makeRecord();
     record->Serialize(archive);
-    const std::u16string key = record->GetName();
-    records.Insert(key, std::move(record));
+    std::u16string key = record->GetName();
+    records.Insert(std::move(key), std::move(record));
   }
 }
 

@@ -52,7 +52,11 @@ NrvResource::CrvStringTranslateItem* CrvStringDictionary::Find(
 bool CrvStringDictionary::Insert(std::unique_ptr<Item> item) {
   const std::u16string_view key = item->GetSource();
   Item* added = item.get();
-  if (!m_items.try_emplace(key, std::move(item)).second) return false;
+  // Sources that arrive in order, as the file holds them, go in without a
+  // search.
+  const size_t before = m_items.size();
+  m_items.try_emplace(m_items.end(), key, std::move(item));
+  if (m_items.size() == before) return false;
   m_index.Add(key, added);
   return true;
 }

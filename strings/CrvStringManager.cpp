@@ -152,8 +152,8 @@ void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {
     auto entry = std::make_unique<CrvStringItem>(std::u16string(), 0);
     entry->Serialize(archive);
     // The first record of a text wins; the counts are kept as stored.
-    const std::u16string key = entry->GetText();
-    m_entries.try_emplace(key, std::move(entry));
+    std::u16string key = entry->GetText();
+    m_entries.try_emplace(m_entries.end(), std::move(key), std::move(entry));
     m_cursor.Invalidate();
   }
 }

@@ -1,5 +1,8 @@
 // Catalogue files on POSIX: exclusive flock(2) locks stand for "no sharing",
 // and a save writes a temporary file that is renamed over the target.
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE  // sync_file_range
+#endif
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -99,6 +102,7 @@ struct AtomicReplaceFile::State {
   int targetFd = -1;  // holds the lock on an existing target
   int temporaryFd = -1;
   bool committed = false;
+  off_t written = 0;  // bytes of the temporary file handed to the kernel
 
   ~State() {
     CloseDescriptor(temporaryFd);
@@ -167,6 +171,8 @@ std::unique_ptr<AtomicReplaceFile> AtomicReplaceFile::Begin(const std::u16string
 bool AtomicReplaceFile::Write(const void* data, size_t size) {
   if (m_state->temporaryFd < 0 || m_state->committed) return false;
   const auto* bytes = static_cast<const unsigned char*>(data);
+  const off_t start = m_state->written;
+  const size_t total = size;
   while (size > 0) {
     const ssize_t count = ::write(m_state->temporaryFd, bytes, size);
     if (count < 0) {
@@ -177,6 +183,12 @@ bool AtomicReplaceFile::Write(const void* data, size_t size) {
     bytes += count;
     size -= static_cast<size_t>(count);
   }
+  m_state->written = start + static_cast<off_t>(total);
+  // Start putting the block on the disk while the rest is produced; the
+  // fsync of Commit then waits only for what is still in flight. Only a
+  // hint: its result does not matter, the fsync decides.
+  ::sync_file_range(m_state->temporaryFd, start, static_cast<off_t>(total),
+                    SYNC_FILE_RANGE_WRITE);
   return true;
 }
 
