@@ -62,16 +62,9 @@ void ReadStringEntry(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.read = true;
 }
 
-void ReadTranslation(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
-  record.offset = archive.GetOffset();
-  record.marker = archive.ReadInt32();
-  if (record.marker == 0) return;
-  record.name = archive.ReadString();
-  record.value = archive.ReadString();
-  record.read = true;
-}
-
-void ReadImage(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
+// A translation (source, translation) and an image (name, file name) have
+// the same form.
+void ReadStringPair(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
   record.marker = archive.ReadInt32();
   if (record.marker == 0) return;
@@ -100,16 +93,16 @@ RecordReader ReaderOf(CatalogueKind kind) {
     case CatalogueKind::kStringTable:
       return ReadStringEntry;
     case CatalogueKind::kStringDictionary:
-      return ReadTranslation;
+      return ReadStringPair;
     case CatalogueKind::kImageCatalogue:
     case CatalogueKind::kImageDictionary:
     case CatalogueKind::kGeniusDictionary:
-      return ReadImage;
+      return ReadStringPair;
     case CatalogueKind::kFileCatalogue:
     case CatalogueKind::kFileDictionary:
       return ReadFile;
   }
-  return ReadImage;
+  return ReadStringPair;
 }
 
 // The count and the records of a body.
