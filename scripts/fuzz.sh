@@ -37,8 +37,9 @@ done
 failed=0
 for name in "${!pids[@]}"; do
   if wait "${pids[${name}]}"; then
-    printf '%-20s %s\n' "${name}" \
-      "$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "${work}/${name}.log" | grep -Eo '[0-9]+$' || true) execs/s"
+    printf '%-20s %8s execs/s %6s inputs in the corpus\n' "${name}" \
+      "$(grep -Eo 'stat::average_exec_per_sec: *[0-9]+' "${work}/${name}.log" | grep -Eo '[0-9]+$' || true)" \
+      "$(find "${work}/${name}" -type f | wc -l)"
   else
     failed=1
     echo "==> ${name}: finding (inputs in ${findings}/)" >&2

@@ -93,7 +93,6 @@ RecordReader ReaderOf(CatalogueKind kind) {
     case CatalogueKind::kStringTable:
       return ReadStringEntry;
     case CatalogueKind::kStringDictionary:
-      return ReadStringPair;
     case CatalogueKind::kImageCatalogue:
     case CatalogueKind::kImageDictionary:
     case CatalogueKind::kGeniusDictionary:
