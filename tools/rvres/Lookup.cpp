@@ -18,6 +18,26 @@ std::string Origin(const LookupRequest& request, const LookupResult& result) {
   return "untranslated";
 }
 
+// What every found image or file record shows, and where it came from.
+template <class Record>
+void Describe(Project& project, Record& record, const char* source,
+              LookupResult& result) {
+  result.found = true;
+  result.source = source;
+  result.name = U8(record.GetName());
+  result.fileName = U8(record.GetFileName());
+  result.path = project.Relative(record.GetFilePath());
+  result.exists = Exists(record.GetFilePath());
+}
+
+// "language" when the dictionary holds the very record the application's
+// lookup returned, else "catalogue".
+template <class Dictionary, class Record>
+const char* SourceOf(Dictionary* dictionary, const std::u16string& name, Record* record) {
+  return dictionary != nullptr && dictionary->FindByName(name) == record ? "language"
+                                                                         : "catalogue";
+}
+
 }  // namespace
 
 LookupResult Lookup(Project& project, const LookupRequest& request) {
@@ -34,29 +54,15 @@ LookupResult Lookup(Project& project, const LookupRequest& request) {
         language ? &project.ImageDictionary(*language) : nullptr;
     NrvResource::IrvImageFile* record = app.FindImageFile(name);
     if (record == nullptr) return result;
-    result.found = true;
-    result.source = dictionary != nullptr && dictionary->FindByName(name) == record
-                        ? "language"
-                        : "catalogue";
-    result.name = U8(record->GetName());
-    result.fileName = U8(record->GetFileName());
-    result.path = project.Relative(record->GetFilePath());
-    result.exists = Exists(record->GetFilePath());
+    Describe(project, *record, SourceOf(dictionary, name, record), result);
   } else if (request.kind == "file") {
     project.Files();
     NrvResource::IrvResourceFileDictionary* dictionary =
         language ? &project.FileDictionary(*language) : nullptr;
     NrvResource::IrvResourceFile* record = app.FindResourceFile(name);
     if (record == nullptr) return result;
-    result.found = true;
-    result.source = dictionary != nullptr && dictionary->FindByName(name) == record
-                        ? "language"
-                        : "catalogue";
-    result.name = U8(record->GetName());
-    result.fileName = U8(record->GetFileName());
+    Describe(project, *record, SourceOf(dictionary, name, record), result);
     result.type = layout::CategoryName(record->GetType());
-    result.path = project.Relative(record->GetFilePath());
-    result.exists = Exists(record->GetFilePath());
   } else if (request.kind == "genius") {
     if (request.genius.empty()) throw UsageError("--kind genius needs --genius GROUP");
     const std::u16string genius = GeniusFolderName(U16(request.genius));
@@ -70,12 +76,7 @@ LookupResult Lookup(Project& project, const LookupRequest& request) {
     project.GeniusDictionary(genius, *language);
     NrvResource::IrvImageFile* record = app.FindGeniusImageFile(genius, name);
     if (record == nullptr) return result;
-    result.found = true;
-    result.source = "language";
-    result.name = U8(record->GetName());
-    result.fileName = U8(record->GetFileName());
-    result.path = project.Relative(record->GetFilePath());
-    result.exists = Exists(record->GetFilePath());
+    Describe(project, *record, "language", result);
   } else if (request.kind == "text") {
     result.inTable = project.Strings().FindString(Trimmed(name)) != nullptr;
     NrvResource::IrvStringDictionary* dictionary =
