@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,6 +21,7 @@
 #include "bench/BenchSupport.h"
 #include "bench/RawWrite.h"
 #include "strings/CrvStringDictionary.h"
+#include "strings/TranslationTable.h"
 
 namespace rvbench {
 namespace {
@@ -213,23 +213,22 @@ BENCHMARK(BM_LoadStringDictionary)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true);
 
-// The ordered map the dictionary keeps (keyed by a view of each item's own
-// source, as CrvStringDictionary keys it; keep the two in step), built from
-// pairs already in memory in key order, as std::map's range constructor
-// builds it.
+// The container the dictionary keeps, filled from pairs already in memory
+// in key order the way a load fills it (keep the two in step): room for as
+// many code units as the file has bytes, one append per item, the end of
+// the load.
 void BM_BuildStringDictionaryInMemory(benchmark::State& state) {
   const std::vector<TextPair>& texts = StringData::Get().Texts();
-  std::map<std::u16string_view, std::unique_ptr<Item>> items;
+  const uint64_t fileBytes = FileSize(StringData::Get().DictionaryPath());
+  NrvResource::internal::TranslationTable table;
   for (auto _ : state) {
-    items.clear();
-    for (const TextPair& text : texts) {
-      auto item = std::make_unique<Item>(text.source, text.translation);
-      const std::u16string_view key = item->GetSource();
-      items.try_emplace(items.end(), key, std::move(item));
-    }
-    benchmark::DoNotOptimize(items);
+    table.Clear();
+    table.Reserve(fileBytes / 2, texts.size());
+    for (const TextPair& text : texts) table.Append(text.source, text.translation);
+    table.FinishLoad();
+    benchmark::DoNotOptimize(table);
   }
-  if (items.size() != kTextCount) state.SkipWithError("wrong item count");
+  if (table.Size() != kTextCount) state.SkipWithError("wrong item count");
 }
 BENCHMARK(BM_BuildStringDictionaryInMemory)
     ->Unit(benchmark::kMillisecond)

@@ -197,7 +197,7 @@ void CrvArchive::WriteByte(uint8_t value) {
   WriteBytes(&value, 1);
 }
 
-void CrvArchive::WriteString(const std::u16string& text) {
+void CrvArchive::WriteString(std::u16string_view text) {
   RequireDirection(Mode::kStore);
   const uint64_t length = text.size();
   if (length > 0xFFFFFFFFu) {
@@ -257,6 +257,12 @@ uint8_t CrvArchive::ReadByte() {
 }
 
 std::u16string CrvArchive::ReadString() {
+  std::u16string text;
+  ReadString(text);
+  return text;
+}
+
+void CrvArchive::ReadString(std::u16string& text) {
   RequireDirection(Mode::kLoad);
   const auto readUInt16 = [this] {
     uint8_t bytes[2];
@@ -294,7 +300,6 @@ std::u16string CrvArchive::ReadString() {
   const uint64_t byteCount = wide ? 2 * length : length;
   if (byteCount > GetRemaining()) ThrowEndOfFile(byteCount);
 
-  std::u16string text;
   try {
     if (wide) {
       text.resize(static_cast<size_t>(length));
@@ -317,7 +322,6 @@ std::u16string CrvArchive::ReadString() {
 
   const size_t nul = text.find(u'\0');
   if (nul != std::u16string::npos) text.resize(nul);
-  return text;
 }
 
 void CrvArchive::Close() {

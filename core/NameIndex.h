@@ -18,12 +18,20 @@
 #define RVRESOURCE_CORE_NAME_INDEX_H_
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
 
 namespace NrvCore {
 namespace internal {
+
+// Equality needs no ordering of code units: comparing the bytes is enough
+// and much faster than comparing unit by unit.
+inline bool SameText(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 template <class Value>
 class NameIndex {
@@ -39,7 +47,7 @@ class NameIndex {
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& slot = m_slots[i];
       if (slot.value == nullptr) return nullptr;
-      if (slot.hash == hash && slot.key == key) return slot.value;
+      if (slot.hash == hash && SameText(slot.key, key)) return slot.value;
     }
   }
 
@@ -54,7 +62,7 @@ class NameIndex {
     size_t i = hash & mask;
     for (;; i = (i + 1) & mask) {
       if (m_slots[i].value == nullptr) return;
-      if (m_slots[i].hash == hash && m_slots[i].key == key) break;
+      if (m_slots[i].hash == hash && SameText(m_slots[i].key, key)) break;
     }
     // Move later entries of the run back, so that no lookup stops at a hole.
     for (size_t j = (i + 1) & mask; m_slots[j].value != nullptr; j = (j + 1) & mask) {

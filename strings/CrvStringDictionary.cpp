@@ -1,5 +1,7 @@
 #include "strings/CrvStringDictionary.h"
 
+#include <algorithm>
+
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/ResourceApplication.h"
@@ -44,23 +46,6 @@ std::u16string CrvStringDictionary::GetFilePath() {
       u"StringDictionary.rvp");
 }
 
-NrvResource::CrvStringTranslateItem* CrvStringDictionary::Find(
-    std::u16string_view key) const {
-  return m_index.Find(key, m_items);
-}
-
-bool CrvStringDictionary::Insert(std::unique_ptr<Item> item) {
-  const std::u16string_view key = item->GetSource();
-  Item* added = item.get();
-  // Sources that arrive in order, as the file holds them, go in without a
-  // search.
-  const size_t before = m_items.size();
-  m_items.try_emplace(m_items.end(), key, std::move(item));
-  if (m_items.size() == before) return false;
-  m_index.Add(key, added);
-  return true;
-}
-
 int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
                                             const std::u16string& translation,
                                             Item** item) {
@@ -76,27 +61,24 @@ int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
   // Kept as given, blanks included; only a U+0000 ends it, as it would on
   // the way through the file.
   const std::u16string text = NrvResource::internal::UpToFirstNull(translation);
-  if (Item* found = Find(key)) {
-    found->SetTranslationText(text);
-    *item = found;
-    return 0;
-  }
-  auto created = std::make_unique<Item>(std::u16string(key), text);
-  *item = created.get();
-  Insert(std::move(created));
+  Table::Ref ref = m_table.Find(key);
+  if (ref == Table::kNone) ref = m_table.Append(key, text);
+  Item* found = m_table.Materialise(ref);
+  found->SetTranslationText(text);
+  *item = found;
   return 0;
 }
 
 NrvResource::CrvStringTranslateItem* CrvStringDictionary::FindItem(
     const std::u16string& source) {
-  return Find(StringKeyView(source));
+  const Table::Ref ref = m_table.Find(StringKeyView(source));
+  return ref == Table::kNone ? nullptr : m_table.Materialise(ref);
 }
 
 int32_t CrvStringDictionary::RemoveItem(const std::u16string& source) {
-  auto found = m_items.find(StringKeyView(source));
-  if (found == m_items.end()) return RES_E_RESOURCE_NOT_EXIST;
-  m_index.Remove(found->first);
-  m_items.erase(found);
+  const Table::Ref ref = m_table.Find(StringKeyView(source));
+  if (ref == Table::kNone) return RES_E_RESOURCE_NOT_EXIST;
+  m_table.Remove(ref);
   return 0;
 }
 
@@ -104,20 +86,19 @@ int32_t CrvStringDictionary::Translate(const std::u16string& source,
                                        std::u16string& translation) {
   const std::u16string_view key = StringKeyView(source);
   if (key.empty()) return RES_E_INVALID_ARG;
-  const Item* found = Find(key);
-  if (found == nullptr) return RES_E_RESOURCE_NOT_EXIST;
-  translation = found->GetTranslation();
+  const Table::Ref ref = m_table.Find(key);
+  if (ref == Table::kNone) return RES_E_RESOURCE_NOT_EXIST;
+  translation.assign(m_table.Translation(ref));
   return 0;
 }
 
 int32_t CrvStringDictionary::GetItems(std::vector<Item*>& items) {
-  for (const auto& [key, entry] : m_items) items.push_back(entry.get());
+  m_table.ForEachInOrder([&](Table::Ref ref) { items.push_back(m_table.Materialise(ref)); });
   return 0;
 }
 
 int32_t CrvStringDictionary::Clear() {
-  m_index.Reset();
-  m_items.clear();
+  m_table.Clear();
   return 0;
 }
 
@@ -133,21 +114,50 @@ int32_t CrvStringDictionary::Save() {
 }
 
 void CrvStringDictionary::Serialize(NrvCore::CrvArchive& archive) {
-  if (archive.IsStoring()) {
-    m_language.Serialize(archive);
-    archive.WriteInt32(1);
-    archive.WriteInt32(static_cast<int32_t>(m_items.size()));
-    for (const auto& [key, entry] : m_items) entry->Serialize(archive);
+  if (archive.IsLoading()) {
+    LoadBody(archive);
     return;
   }
   m_language.Serialize(archive);
+  archive.WriteInt32(1);
+  archive.WriteInt32(static_cast<int32_t>(m_table.Size()));
+  // The item record, as CrvStringTranslateItem writes it.
+  m_table.ForEachInOrder([&](Table::Ref ref) {
+    archive.WriteInt32(1);
+    archive.WriteString(m_table.Source(ref));
+    archive.WriteString(m_table.Translation(ref));
+  });
+}
+
+void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
+  m_language.Serialize(archive);
   if (archive.ReadInt32() == 0) return;
   const int32_t count = archive.ReadInt32();
-  for (int32_t i = 0; i < count; ++i) {
-    auto entry = std::make_unique<Item>(std::u16string(), std::u16string());
-    entry->Serialize(archive);
-    // The first item of a source wins. Items whose text has left the string
-    // table stay: loading does not consult the table.
-    Insert(std::move(entry));
+  // A record takes at least its 4-byte marker and needs about as many code
+  // units as the file has bytes; the count alone is not to be trusted.
+  const uint64_t left = archive.GetRemaining();
+  m_table.Reserve(left / 2, std::min<uint64_t>(count < 0 ? 0 : count, left / 4));
+  std::u16string source;
+  std::u16string translation;
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      // A marker of 0 stands for an item with empty texts.
+      if (archive.ReadInt32() == 0) {
+        source.clear();
+        translation.clear();
+      } else {
+        archive.ReadString(source);
+        archive.ReadString(translation);
+      }
+      // Items whose text has left the string table stay: loading does not
+      // consult the table.
+      m_table.Append(source, translation);
+    }
+  } catch (...) {
+    // What was read stays, as consistent as a complete load.
+    m_table.FinishLoad();
+    throw;
   }
+  // The first item of a source wins.
+  m_table.FinishLoad();
 }

@@ -13,16 +13,13 @@
 #define RVRESOURCE_STRINGS_CRV_STRING_DICTIONARY_H_
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "core/NameIndex.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
+#include "strings/TranslationTable.h"
 
 class CrvResourceApplication;
 
@@ -56,19 +53,15 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
  private:
   using Item = NrvResource::CrvStringTranslateItem;
 
+  using Table = NrvResource::internal::TranslationTable;
+
   CrvResourceApplication* Application();
-  Item* Find(std::u16string_view key) const;
-  // Adds an item under its source. False, and the item released, when an
-  // item of that source is there already.
-  bool Insert(std::unique_ptr<Item> item);
+  void LoadBody(NrvCore::CrvArchive& archive);
 
   NrvResource::IrvResourceApplication* m_application;
   CrvLanguage m_language;
-  // Keyed by views of the items' own sources (an item never changes its
-  // source), in UTF-16 code unit order; the hash index serves the lookups
-  // that hosts make while screens are drawn.
-  std::map<std::u16string_view, std::unique_ptr<Item>> m_items;
-  NrvCore::internal::NameIndex<Item> m_index;
+  // Keyed by source; items are made only for the entries callers ask for.
+  Table m_table;
 };
 
 #endif  // RVRESOURCE_STRINGS_CRV_STRING_DICTIONARY_H_

@@ -3,6 +3,8 @@
 #ifndef RVRESOURCE_STRINGS_STRING_KEY_H_
 #define RVRESOURCE_STRINGS_STRING_KEY_H_
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,11 +26,27 @@ inline std::u16string StringKey(const std::u16string& text) {
   return key;
 }
 
+// The length of text up to its first U+0000. Keys are looked up while
+// screens are drawn: four code units are tested at a time.
+inline size_t LengthUpToNull(std::u16string_view text) {
+  const char16_t* units = text.data();
+  const size_t size = text.size();
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    uint64_t word = 0;
+    std::memcpy(&word, units + i, sizeof word);
+    // Sets a lane's top bit when (and, before the first such lane, only
+    // when) that lane is zero.
+    if (((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0) break;
+  }
+  while (i < size && units[i] != u'\0') ++i;
+  return i;
+}
+
 // StringKey without copying: a view into text.
 inline std::u16string_view StringKeyView(const std::u16string& text) {
-  std::u16string_view view(text);
-  view = view.substr(0, view.find(u'\0'));
-  return NrvFileOps::internal::TrimmedView(view);
+  const std::u16string_view view(text);
+  return NrvFileOps::internal::TrimmedView(view.substr(0, LengthUpToNull(view)));
 }
 
 }  // namespace internal

@@ -29,6 +29,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rvResource/Export.h"
@@ -115,7 +116,7 @@ class RVRESOURCE_EXPORT CrvArchive {
   void WriteInt32(int32_t value);
   void WriteByte(uint8_t value);
   // REQUIRES: text.size() fits into 32 bits.
-  void WriteString(const std::u16string& text);
+  void WriteString(std::u16string_view text);
 
   int32_t ReadInt32();
   uint8_t ReadByte();
@@ -124,6 +125,10 @@ class RVRESOURCE_EXPORT CrvArchive {
   // U+0000; 8-bit text is decoded with the codeset of the LC_CTYPE locale
   // (Windows-1252 under the "C" locale), each undecodable byte as U+FFFD.
   std::u16string ReadString();
+  // The same into text, replacing its content and reusing its capacity: a
+  // reader of many strings allocates once. After a throw text holds
+  // anything.
+  void ReadString(std::u16string& text);
 
   // Storing: writes out the buffer. Loading: nothing. Idempotent.
   void Close();

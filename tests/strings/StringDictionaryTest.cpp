@@ -121,6 +121,21 @@ TEST_F(StringDictionaryTest, SavesTheDesignedBytesAndLoadsThemBack) {
   EXPECT_EQ(Dictionary().GetLanguage()->GetName(), u"de");
 }
 
+// An item handed out is the entry: a translation changed through it is what
+// Translate answers and Save writes.
+TEST_F(StringDictionaryTest, ATranslationChangedThroughItsItemIsTheEntrys) {
+  Set(u"Hi", u"Hallo");
+  ASSERT_EQ(Dictionary().Save(), 0);
+  Reopen();
+  CrvStringTranslateItem* item = Dictionary().FindItem(u"Hi");
+  ASSERT_NE(item, nullptr);
+  item->SetTranslationText(u"Servus");
+  EXPECT_EQ(Translated(u"Hi"), u"Servus");
+  ASSERT_EQ(Dictionary().Save(), 0);
+  Reopen();
+  EXPECT_EQ(Translated(u"Hi"), u"Servus");
+}
+
 TEST_F(StringDictionaryTest, ALoadedIdReplacesTheDictionarysOwn) {
   Dictionary();
   // A dictionary of language 6 dropped into the folder of language 7.
@@ -154,6 +169,25 @@ TEST_F(StringDictionaryTest, LoadTakesOddFilesAsTheyAre) {
                                          ArchiveInt32(7), ArchiveInt32(0)}));
   ASSERT_EQ(Dictionary().Load(), 0);
   EXPECT_EQ(Dictionary().FindItem(u"Hi"), nullptr);
+}
+
+// A file that ends early raises, and the items read up to there are kept in
+// key order with the first of each source.
+TEST_F(StringDictionaryTest, AnEarlyEndKeepsWhatWasReadInOrder) {
+  Dictionary();
+  auto item = [](const std::u16string& source, const std::u16string& translation) {
+    return Concat({ArchiveInt32(1), ArchiveString(source), ArchiveString(translation)});
+  };
+  rvtest::WriteBytes(FilePath(),
+                     Concat({ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(7),
+                             ArchiveInt32(1), ArchiveInt32(5), item(u"Hi", u"one"),
+                             item(u"Hello", u"Hallo"), item(u"Hi", u"two"), ArchiveInt32(1)}));
+  EXPECT_THROW(Dictionary().Load(), NrvCore::CrvArchiveException);
+  std::vector<CrvStringTranslateItem*> items;
+  Dictionary().GetItems(items);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]->GetSource(), u"Hello");
+  EXPECT_EQ(items[1]->GetTranslation(), u"one");
 }
 
 TEST_F(StringDictionaryTest, ADamagedFileIsNotKeptByTheApplication) {

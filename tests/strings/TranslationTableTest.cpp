@@ -1,0 +1,118 @@
+#include "strings/TranslationTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using NrvResource::internal::TranslationTable;
+using Ref = TranslationTable::Ref;
+
+std::vector<std::u16string> SourcesInOrder(TranslationTable& table) {
+  std::vector<std::u16string> sources;
+  table.ForEachInOrder([&](Ref ref) { sources.emplace_back(table.Source(ref)); });
+  return sources;
+}
+
+std::u16string Text(int n) { return u"text " + std::u16string(1, char16_t(u'A' + n % 26)) +
+                                    std::u16string(static_cast<size_t>(n / 26), u'z'); }
+
+TEST(TranslationTableTest, LoadOutOfOrderKeepsTheFirstOfEachSourceInOrder) {
+  TranslationTable table;
+  table.Append(u"b", u"first b");
+  table.Append(u"a", u"first a");
+  table.Append(u"b", u"second b");
+  table.Append(u"", u"");
+  table.Append(u"a", u"second a");
+  table.FinishLoad();
+
+  EXPECT_EQ(table.Size(), 3u);
+  EXPECT_EQ(SourcesInOrder(table), (std::vector<std::u16string>{u"", u"a", u"b"}));
+  EXPECT_EQ(table.Translation(table.Find(u"a")), u"first a");
+  EXPECT_EQ(table.Translation(table.Find(u"b")), u"first b");
+  EXPECT_EQ(table.Find(u"c"), TranslationTable::kNone);
+}
+
+TEST(TranslationTableTest, AnItemOnceMadeHoldsTheTranslation) {
+  TranslationTable table;
+  const Ref ref = table.Append(u"Pump on", u"Pumpe an");
+  TranslationTable::Item* item = table.Materialise(ref);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(table.Materialise(ref), item);
+  EXPECT_EQ(item->GetSource(), u"Pump on");
+  item->SetTranslationText(u"Pumpe ein");
+  EXPECT_EQ(table.Translation(table.Find(u"Pump on")), u"Pumpe ein");
+}
+
+// Removing most entries rewrites the buffer; items, lookups, translations
+// and order must come through it, checked against a std::map.
+TEST(TranslationTableTest, RandomEditsAgreeWithAnOrderedMap) {
+  TranslationTable table;
+  std::map<std::u16string, std::u16string> model;
+  std::map<std::u16string, TranslationTable::Item*> items;
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    const std::u16string source = Text(static_cast<int>(random() % 1000));
+    const Ref ref = table.Find(source);
+    ASSERT_EQ(ref == TranslationTable::kNone, model.count(source) == 0) << round;
+    switch (random() % 4) {
+      case 0:
+      case 1:
+        if (ref == TranslationTable::kNone) {
+          const std::u16string translation = source + u" translated";
+          const Ref added = table.Append(source, translation);
+          model[source] = translation;
+          if (round % 3 == 0) items[source] = table.Materialise(added);
+        }
+        break;
+      case 2:
+        if (ref != TranslationTable::kNone) {
+          table.Remove(ref);
+          model.erase(source);
+          items.erase(source);
+        }
+        break;
+      default:
+        if (ref != TranslationTable::kNone) {
+          EXPECT_EQ(table.Translation(ref), model[source]);
+          TranslationTable::Item* item = table.Materialise(ref);
+          item->SetTranslationText(u"changed " + Text(round));
+          model[source] = item->GetTranslation();
+          items[source] = item;
+        }
+    }
+    if (round % 5000 == 4999) {
+      std::vector<std::u16string> expected;
+      for (const auto& entry : model) expected.push_back(entry.first);
+      ASSERT_EQ(SourcesInOrder(table), expected);
+    }
+  }
+  ASSERT_EQ(table.Size(), model.size());
+  for (const auto& [source, translation] : model) {
+    const Ref ref = table.Find(source);
+    ASSERT_NE(ref, TranslationTable::kNone);
+    EXPECT_EQ(table.Translation(ref), translation);
+  }
+  // Items made before any compaction are still the entries' items.
+  for (const auto& [source, item] : items) {
+    EXPECT_EQ(table.Materialise(table.Find(source)), item);
+    EXPECT_EQ(item->GetSource(), source);
+  }
+}
+
+TEST(TranslationTableTest, ClearForgetsEverything) {
+  TranslationTable table;
+  table.Materialise(table.Append(u"x", u"y"));
+  table.Clear();
+  EXPECT_EQ(table.Size(), 0u);
+  EXPECT_EQ(table.Find(u"x"), TranslationTable::kNone);
+  EXPECT_TRUE(SourcesInOrder(table).empty());
+  table.Append(u"x", u"z");
+  EXPECT_EQ(table.Translation(table.Find(u"x")), u"z");
+}
+
+}  // namespace
