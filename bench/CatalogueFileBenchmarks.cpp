@@ -146,6 +146,25 @@ BENCHMARK(BM_SaveImageCatalogue)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true);
 
+// The catalogue's own encoding into memory: what saving costs without the
+// file.
+void BM_EncodeImageCatalogueToMemory(benchmark::State& state) {
+  OpenCatalogue open;
+  auto* catalogue = static_cast<CrvImageFileManager*>(open.catalogue);
+  for (auto _ : state) {
+    NrvCore::CrvMemoryDevice device;
+    NrvCore::CrvArchive archive(device, NrvCore::CrvArchive::Mode::kStore);
+    catalogue->Serialize(archive);
+    archive.Close();
+    benchmark::DoNotOptimize(device);
+  }
+}
+BENCHMARK(BM_EncodeImageCatalogueToMemory)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true);
+
 void RawSaveOfCatalogueSize(benchmark::State& state, bool syncFolder) {
   ImageCatalogueData& data = ImageCatalogueData::Get();
   RawWrite raw(data.GetProject().Join("Resources"), FileSize(data.CataloguePath()));

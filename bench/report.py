@@ -70,6 +70,8 @@ INFO = [
      "BM_SaveStringDictionary", "BM_RawSaveStringDictionarySizeSyncFolder"),
     ("  Save Images.rvp  vs write+fsync+rename+folder fsync",
      "BM_SaveImageCatalogue", "BM_RawSaveImageCatalogueSizeSyncFolder"),
+    ("  encode Images.rvp into memory  vs write+fsync+rename",
+     "BM_EncodeImageCatalogueToMemory", "BM_RawSaveImageCatalogueSize"),
     ("  ImportImage median per import: late  vs early",
      ("BM_ImportImages10000", "late_median_us", 1e3),
      ("BM_ImportImages10000", "early_median_us", 1e3)),

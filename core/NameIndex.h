@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Platform.h"
+
 namespace NrvCore {
 namespace internal {
 
@@ -99,6 +101,9 @@ class NameIndex {
   void Build(const Map& map) const {
     size_t capacity = 16;
     while (capacity < 2 * map.size()) capacity *= 2;
+    m_slots.clear();
+    m_slots.reserve(capacity);
+    NrvPlatform::AdviseRandomAccessTable(m_slots.data(), capacity * sizeof(Slot));
     m_slots.assign(capacity, Slot{});
     m_count = 0;
     for (const auto& [key, value] : map) {

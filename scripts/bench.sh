@@ -8,5 +8,8 @@ cd "$(dirname "$0")/.."
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target rvbench
 results=build/bench/bench-results.json
-build/bench/bench/rvbench --benchmark_out="${results}" --benchmark_out_format=json "$@"
+# Repetitions of the benchmarks run interleaved in random order, so that a
+# figure and its reference see the same machine load on a shared host.
+build/bench/bench/rvbench --benchmark_enable_random_interleaving=true \
+  --benchmark_out="${results}" --benchmark_out_format=json "$@"
 python3 bench/report.py "${results}"

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/NameIndex.h"
+#include "platform/Platform.h"
 
 namespace NrvResource {
 namespace internal {
@@ -33,6 +34,8 @@ void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
   const uint64_t limit = kNone - m_text.size();
   m_text.reserve(m_text.size() + static_cast<size_t>(std::min(units, limit)));
   m_order.reserve(m_order.size() + static_cast<size_t>(std::min(entries, limit)));
+  // Advised before the records arrive, so that they land on large pages.
+  NrvPlatform::AdviseRandomAccessTable(m_text.data(), m_text.capacity() * sizeof(char16_t));
 }
 
 uint32_t TranslationTable::SizeAt(size_t unit) const {
@@ -197,6 +200,9 @@ TranslationTable::Ref TranslationTable::Find(std::u16string_view source) const {
 void TranslationTable::BuildIndex() const {
   size_t capacity = 16;
   while (capacity < 2 * m_liveCount) capacity *= 2;
+  m_slots.clear();
+  m_slots.reserve(capacity);
+  NrvPlatform::AdviseRandomAccessTable(m_slots.data(), capacity * sizeof(Slot));
   m_slots.assign(capacity, Slot{});
   const size_t mask = capacity - 1;
   for (Ref ref : m_order) {
