@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -115,7 +116,17 @@ class NameIndex {
 
   // At most half the slots in use keeps the runs short.
   void Insert(const Slot& slot) const {
-    if (2 * (m_count + 1) > m_slots.size()) Grow();
+    if (2 * (m_count + 1) > m_slots.size()) {
+      try {
+        Grow();
+      } catch (const std::bad_alloc&) {
+        // The next lookup builds the index afresh from the map.
+        std::vector<Slot>().swap(m_slots);
+        m_count = 0;
+        m_built = false;
+        return;
+      }
+    }
     const size_t mask = m_slots.size() - 1;
     size_t i = slot.hash & mask;
     while (m_slots[i].value != nullptr) i = (i + 1) & mask;
@@ -123,16 +134,17 @@ class NameIndex {
     ++m_count;
   }
 
+  // Leaves the index as it was when memory runs out.
   void Grow() const {
-    std::vector<Slot> old = std::move(m_slots);
-    m_slots.assign(old.empty() ? 16 : 2 * old.size(), Slot{});
-    const size_t mask = m_slots.size() - 1;
-    for (const Slot& slot : old) {
+    std::vector<Slot> slots(m_slots.empty() ? 16 : 2 * m_slots.size());
+    const size_t mask = slots.size() - 1;
+    for (const Slot& slot : m_slots) {
       if (slot.value == nullptr) continue;
       size_t i = slot.hash & mask;
-      while (m_slots[i].value != nullptr) i = (i + 1) & mask;
-      m_slots[i] = slot;
+      while (slots[i].value != nullptr) i = (i + 1) & mask;
+      slots[i] = slot;
     }
+    m_slots.swap(slots);
   }
 
   mutable bool m_built = false;

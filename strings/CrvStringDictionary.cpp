@@ -93,7 +93,8 @@ int32_t CrvStringDictionary::Translate(const std::u16string& source,
 }
 
 int32_t CrvStringDictionary::GetItems(std::vector<Item*>& items) {
-  m_table.ForEachInOrder([&](Table::Ref ref) { items.push_back(m_table.Materialise(ref)); });
+  m_table.ForEachInOrder(
+      [&](Table::Ref ref) { items.push_back(m_table.Materialise(ref)); });
   return 0;
 }
 

@@ -35,11 +35,13 @@ void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
   m_text.reserve(m_text.size() + static_cast<size_t>(std::min(units, limit)));
   m_order.reserve(m_order.size() + static_cast<size_t>(std::min(entries, limit)));
   // Advised before the records arrive, so that they land on large pages.
-  NrvPlatform::AdviseRandomAccessTable(m_text.data(), m_text.capacity() * sizeof(char16_t));
+  NrvPlatform::AdviseRandomAccessTable(m_text.data(),
+                                       m_text.capacity() * sizeof(char16_t));
 }
 
 uint32_t TranslationTable::SizeAt(size_t unit) const {
-  return static_cast<uint32_t>(m_text[unit]) | (static_cast<uint32_t>(m_text[unit + 1]) << 16);
+  return static_cast<uint32_t>(m_text[unit]) |
+         (static_cast<uint32_t>(m_text[unit + 1]) << 16);
 }
 
 uint32_t TranslationTable::Hash(std::u16string_view source) {
@@ -52,7 +54,8 @@ std::u16string_view TranslationTable::Source(Ref ref) const {
 }
 
 std::u16string_view TranslationTable::Translation(Ref ref) const {
-  if ((Flags(ref) & kMaterialised) != 0) return m_items.find(ref)->second->GetTranslation();
+  if ((Flags(ref) & kMaterialised) != 0)
+    return m_items.find(ref)->second->GetTranslation();
   return std::u16string_view(m_text.data() + ref + kHeaderUnits + SourceSize(ref),
                              TranslationSize(ref));
 }
@@ -83,7 +86,8 @@ TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
     throw;
   }
   ++m_liveCount;
-  if (m_ordered && m_order.size() > 1 && !(Source(m_order[m_order.size() - 2]) < source)) {
+  if (m_ordered && m_order.size() > 1 &&
+      !(Source(m_order[m_order.size() - 2]) < source)) {
     m_ordered = false;
   }
   if (m_indexBuilt) IndexAdd(ref);
@@ -109,9 +113,10 @@ void TranslationTable::FinishLoad() {
 
 void TranslationTable::Tidy() {
   if (m_order.size() != m_liveCount) {
-    m_order.erase(std::remove_if(m_order.begin(), m_order.end(),
-                                 [this](Ref ref) { return (Flags(ref) & kRemoved) != 0; }),
-                  m_order.end());
+    m_order.erase(
+        std::remove_if(m_order.begin(), m_order.end(),
+                       [this](Ref ref) { return (Flags(ref) & kRemoved) != 0; }),
+        m_order.end());
   }
   if (!m_ordered) {
     std::stable_sort(m_order.begin(), m_order.end(),
@@ -122,8 +127,8 @@ void TranslationTable::Tidy() {
 
 TranslationTable::Item* TranslationTable::Materialise(Ref ref) {
   if ((Flags(ref) & kMaterialised) != 0) return m_items.find(ref)->second.get();
-  auto item =
-      std::make_unique<Item>(std::u16string(Source(ref)), std::u16string(Translation(ref)));
+  auto item = std::make_unique<Item>(std::u16string(Source(ref)),
+                                     std::u16string(Translation(ref)));
   Item* made = item.get();
   m_items.emplace(ref, std::move(item));
   m_text[ref] = static_cast<char16_t>(m_text[ref] | kMaterialised);

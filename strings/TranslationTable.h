@@ -116,7 +116,7 @@ class TranslationTable {
   void IndexRemove(Ref ref);
   void IndexGrow() const;
 
-  std::u16string m_text;    // the records, one after another
+  std::u16string m_text;     // the records, one after another
   std::vector<Ref> m_order;  // every record, removed ones until Tidy
   bool m_ordered = true;     // m_order is in source order
   size_t m_liveCount = 0;

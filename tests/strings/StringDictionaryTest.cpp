@@ -178,10 +178,11 @@ TEST_F(StringDictionaryTest, AnEarlyEndKeepsWhatWasReadInOrder) {
   auto item = [](const std::u16string& source, const std::u16string& translation) {
     return Concat({ArchiveInt32(1), ArchiveString(source), ArchiveString(translation)});
   };
-  rvtest::WriteBytes(FilePath(),
-                     Concat({ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(7),
-                             ArchiveInt32(1), ArchiveInt32(5), item(u"Hi", u"one"),
-                             item(u"Hello", u"Hallo"), item(u"Hi", u"two"), ArchiveInt32(1)}));
+  rvtest::WriteBytes(
+      FilePath(),
+      Concat({ArchiveInt32(1), ArchiveString(u"de"), ArchiveInt32(7), ArchiveInt32(1),
+              ArchiveInt32(5), item(u"Hi", u"one"), item(u"Hello", u"Hallo"),
+              item(u"Hi", u"two"), ArchiveInt32(1)}));
   EXPECT_THROW(Dictionary().Load(), NrvCore::CrvArchiveException);
   std::vector<CrvStringTranslateItem*> items;
   Dictionary().GetItems(items);

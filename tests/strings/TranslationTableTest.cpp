@@ -18,8 +18,10 @@ std::vector<std::u16string> SourcesInOrder(TranslationTable& table) {
   return sources;
 }
 
-std::u16string Text(int n) { return u"text " + std::u16string(1, char16_t(u'A' + n % 26)) +
-                                    std::u16string(static_cast<size_t>(n / 26), u'z'); }
+std::u16string Text(int n) {
+  return u"text " + std::u16string(1, char16_t(u'A' + n % 26)) +
+         std::u16string(static_cast<size_t>(n / 26), u'z');
+}
 
 TEST(TranslationTableTest, LoadOutOfOrderKeepsTheFirstOfEachSourceInOrder) {
   TranslationTable table;
