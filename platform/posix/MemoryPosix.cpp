@@ -11,13 +11,15 @@ void AdviseRandomAccessTable(const void* data, size_t size) {
 #ifdef MADV_HUGEPAGE
   // Only whole huge pages inside the range: advice on a page that other
   // memory shares would reach beyond the caller's table.
-  constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
-  const auto begin = reinterpret_cast<uintptr_t>(data);
-  const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t last = (begin + size) & ~(kHugePage - 1);
-  if (size < kHugePage || last <= first) return;
+  constexpr size_t kHugePage = size_t{1} << 21;
+  const size_t misalignment = reinterpret_cast<uintptr_t>(data) % kHugePage;
+  const size_t skip = misalignment == 0 ? 0 : kHugePage - misalignment;
+  if (size <= skip) return;
+  const size_t length = (size - skip) / kHugePage * kHugePage;
+  if (length == 0) return;
   // Its result does not matter: without the advice the table works the same.
-  ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  ::madvise(const_cast<char*>(static_cast<const char*>(data)) + skip, length,
+            MADV_HUGEPAGE);
 #else
   (void)data;
   (void)size;
