@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LinearProbing.h"
 #include "platform/Platform.h"
 
 namespace NrvCore {
@@ -67,16 +68,9 @@ class NameIndex {
       if (m_slots[i].value == nullptr) return;
       if (m_slots[i].hash == hash && SameText(m_slots[i].key, key)) break;
     }
-    // Move later entries of the run back, so that no lookup stops at a hole.
-    for (size_t j = (i + 1) & mask; m_slots[j].value != nullptr; j = (j + 1) & mask) {
-      const size_t home = m_slots[j].hash & mask;
-      const bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-      if (!reachable) {
-        m_slots[i] = m_slots[j];
-        i = j;
-      }
-    }
-    m_slots[i] = Slot{};
+    EraseSlot(
+        m_slots, i, [](const Slot& slot) { return slot.value == nullptr; },
+        [](const Slot& slot) { return slot.hash; });
     --m_count;
   }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <new>
 
+#include "core/LinearProbing.h"
 #include "core/NameIndex.h"
 #include "platform/Platform.h"
 
@@ -258,16 +259,9 @@ void TranslationTable::IndexRemove(Ref ref) {
     if (m_slots[i].ref == kNone) return;
     if (m_slots[i].ref == ref) break;
   }
-  // Move later slots of the run back, so that no lookup stops at a hole.
-  for (size_t j = (i + 1) & mask; m_slots[j].ref != kNone; j = (j + 1) & mask) {
-    const size_t home = m_slots[j].hash & mask;
-    const bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-    if (!reachable) {
-      m_slots[i] = m_slots[j];
-      i = j;
-    }
-  }
-  m_slots[i] = Slot{};
+  NrvCore::internal::EraseSlot(
+      m_slots, i, [](const Slot& slot) { return slot.ref == kNone; },
+      [](const Slot& slot) { return slot.hash; });
 }
 
 }  // namespace internal
