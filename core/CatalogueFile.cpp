@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/BlockWriter.h"
 #include "platform/Platform.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResultCodes.h"
@@ -65,12 +66,12 @@ class CrvReadFileDevice : public CrvArchiveDevice {
   size_t m_end = 0;
 };
 
-// The temporary file of a save, written behind in blocks; the target
-// changes only when it is committed.
+// The temporary file of a save, written behind in blocks by a BlockWriter;
+// the target changes only when it is committed.
 class CrvReplaceFileDevice : public CrvArchiveDevice {
  public:
   CrvReplaceFileDevice(NrvPlatform::AtomicReplaceFile& file, std::string name)
-      : m_file(file), m_name(std::move(name)) {}
+      : m_file(file), m_writer(file), m_name(std::move(name)) {}
 
   size_t Read(void*, size_t) override {
     throw CrvArchiveException(CrvArchiveException::Kind::kWrongDirection, m_name,
@@ -79,22 +80,23 @@ class CrvReplaceFileDevice : public CrvArchiveDevice {
 
   void Write(const void* data, size_t size) override {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (m_pending.size() + size > kFileBlock) Flush();
-    if (size >= kFileBlock) {
-      WriteThrough(bytes, size);
-      return;
+    while (size > 0) {
+      if (m_pending.size() == kFileBlock) HandOff();
+      if (m_pending.capacity() < kFileBlock) m_pending.reserve(kFileBlock);
+      const size_t count = std::min(size, kFileBlock - m_pending.size());
+      m_pending.insert(m_pending.end(), bytes, bytes + count);
+      m_written += count;
+      bytes += count;
+      size -= count;
     }
-    m_pending.insert(m_pending.end(), bytes, bytes + size);
-    m_written += size;
   }
 
-  // Writes out what is pending; throws as Write does.
-  void Flush() {
+  // Writes out everything; throws as Write does. Call before the commit.
+  void Finish() {
+    if (!m_writer.Finish()) ThrowWriteFailed(m_writer.FailedAt());
     if (m_pending.empty()) return;
-    const uint64_t accepted = m_written - m_pending.size();
     if (!m_file.Write(m_pending.data(), m_pending.size())) {
-      throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, m_name, accepted,
-                                "the temporary file cannot be written");
+      ThrowWriteFailed(m_written - m_pending.size());
     }
     m_pending.clear();
   }
@@ -103,15 +105,19 @@ class CrvReplaceFileDevice : public CrvArchiveDevice {
   std::string Name() const override { return m_name; }
 
  private:
-  void WriteThrough(const uint8_t* bytes, size_t size) {
-    if (!m_file.Write(bytes, size)) {
-      throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, m_name,
-                                m_written, "the temporary file cannot be written");
+  void HandOff() {
+    if (!m_writer.Submit(m_pending, m_written - m_pending.size())) {
+      ThrowWriteFailed(m_writer.FailedAt());
     }
-    m_written += size;
+  }
+
+  [[noreturn]] void ThrowWriteFailed(uint64_t offset) const {
+    throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, m_name, offset,
+                              "the temporary file cannot be written");
   }
 
   NrvPlatform::AtomicReplaceFile& m_file;
+  internal::BlockWriter m_writer;
   std::string m_name;
   uint64_t m_written = 0;  // bytes handed to the device
   std::vector<uint8_t> m_pending;
@@ -158,7 +164,7 @@ int32_t CrvCatalogueFile::Save(const std::u16string& path, const Serializer& ser
     RunSerializer(serialize, archive, name);
     archive.Close();
   }
-  device.Flush();
+  device.Finish();
   if (!file->Commit()) {
     throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name,
                               device.Size(),

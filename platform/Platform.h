@@ -89,6 +89,9 @@ class AtomicReplaceFile {
 
   // Appends all size bytes; false on failure (full disk, size limit, ...).
   bool Write(const void* data, size_t size);
+  // Puts the bytes written so far on the disk, so that Commit has less to
+  // wait for. Only a head start: Commit decides whether the file is durable.
+  void FlushWritten();
   // Flushes the temporary file to the disk, renames it over the target and
   // flushes the folder. False on failure; the target is then unchanged.
   bool Commit();

@@ -192,6 +192,12 @@ bool AtomicReplaceFile::Write(const void* data, size_t size) {
   return true;
 }
 
+void AtomicReplaceFile::FlushWritten() {
+  if (m_state->temporaryFd < 0 || m_state->committed) return;
+  // Its result does not matter: Commit's fsync reports any failure.
+  ::fdatasync(m_state->temporaryFd);
+}
+
 bool AtomicReplaceFile::Commit() {
   State& state = *m_state;
   if (state.temporaryFd < 0 || state.committed) return false;

@@ -227,59 +227,92 @@ TEST_F(CatalogueFileTest, TheFileStaysLockedWhileItsBodyRuns) {
   EXPECT_TRUE(CanLock(File("cat.rvp")));
 }
 
-TEST_F(CatalogueFileTest, AnExceptionMidSaveLeavesTheOldFile) {
-  rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
-  const auto throwingBody = [](CrvArchive& ar) {
-    // More than one buffer, so part of the body has reached the disk.
-    for (int i = 0; i < 5000; ++i) ar.WriteInt32(i);
-    throw std::runtime_error("body failed");
-  };
-  EXPECT_THROW(CrvCatalogueFile::Save(File16("cat.rvp"), throwingBody),
-               std::runtime_error);
-  EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
-  EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
-  EXPECT_TRUE(CanLock(File("cat.rvp")));
+// Big bodies go to the disk in blocks, written behind while the body runs:
+// every byte must arrive, in order.
+TEST_F(CatalogueFileTest, ABodyOfManyBlocksIsWrittenWholeAndInOrder) {
+  constexpr int32_t kCount = (5 << 20) / 4 + 31;
+  ASSERT_EQ(CrvCatalogueFile::Save(File16("big.rvp"),
+                                   [](CrvArchive& ar) {
+                                     for (int32_t i = 0; i < kCount; ++i)
+                                       ar.WriteInt32(i);
+                                   }),
+            0);
+  const Bytes bytes = rvtest::ReadBytes(File("big.rvp"));
+  ASSERT_EQ(bytes.size(), size_t{4} * kCount);
+  int32_t wrong = -1;
+  for (int32_t i = 0; i < kCount && wrong < 0; ++i) {
+    if (Bytes(bytes.begin() + 4 * i, bytes.begin() + 4 * i + 4) != ArchiveInt32(i))
+      wrong = i;
+  }
+  EXPECT_EQ(wrong, -1) << "first wrong value";
+  EXPECT_EQ(Listing(), std::vector<std::string>{"big.rvp"});
+}
 
-  // A save that never completes creates no target either.
-  EXPECT_THROW(CrvCatalogueFile::Save(File16("new.rvp"), throwingBody),
-               std::runtime_error);
-  EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+TEST_F(CatalogueFileTest, AnExceptionMidSaveLeavesTheOldFile) {
+  // More than one archive buffer, and more than the blocks written behind.
+  for (const int count : {5000, 1 << 20}) {
+    SCOPED_TRACE(count);
+    rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
+    const auto throwingBody = [count](CrvArchive& ar) {
+      for (int i = 0; i < count; ++i) ar.WriteInt32(i);
+      throw std::runtime_error("body failed");
+    };
+    EXPECT_THROW(CrvCatalogueFile::Save(File16("cat.rvp"), throwingBody),
+                 std::runtime_error);
+    EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+    EXPECT_TRUE(CanLock(File("cat.rvp")));
+
+    // A save that never completes creates no target either.
+    EXPECT_THROW(CrvCatalogueFile::Save(File16("new.rvp"), throwingBody),
+                 std::runtime_error);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+  }
 }
 
 TEST_F(CatalogueFileTest, AWriteFailurePartWayLeavesTheOldFile) {
-  rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
-  const std::u16string path = File16("cat.rvp");
+  struct Case {
+    rlim_t limit;   // bytes the file may grow to
+    int32_t count;  // int32 values the body writes
+  };
+  // A body written at the end in one go, and one whose failing block is
+  // written behind while the body still runs.
+  for (const Case& test : {Case{10000, 20000}, Case{(3 << 20) / 2, 5 << 18}}) {
+    SCOPED_TRACE(test.limit);
+    rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
+    const std::u16string path = File16("cat.rvp");
 
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The child: writes beyond a small file-size limit fail with EFBIG
-    // instead of raising SIGXFSZ.
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{10000, 10000};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
-    try {
-      CrvCatalogueFile::Save(path, [](CrvArchive& ar) {
-        for (int i = 0; i < 20000; ++i) ar.WriteInt32(i);
-      });
-    } catch (const CrvArchiveException& e) {
-      const bool expected = e.GetKind() == CrvArchiveException::Kind::kWriteFailed &&
-                            e.GetOffset() <= 10000 &&
-                            e.GetFile() == NrvCore::Utf16ToUtf8(path);
-      ::_exit(expected ? 0 : 11);
-    } catch (...) {
-      ::_exit(12);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The child: writes beyond a file-size limit fail with EFBIG instead
+      // of raising SIGXFSZ.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{test.limit, test.limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+      try {
+        CrvCatalogueFile::Save(path, [&](CrvArchive& ar) {
+          for (int32_t i = 0; i < test.count; ++i) ar.WriteInt32(i);
+        });
+      } catch (const CrvArchiveException& e) {
+        const bool expected = e.GetKind() == CrvArchiveException::Kind::kWriteFailed &&
+                              e.GetOffset() <= test.limit &&
+                              e.GetFile() == NrvCore::Utf16ToUtf8(path);
+        ::_exit(expected ? 0 : 11);
+      } catch (...) {
+        ::_exit(12);
+      }
+      ::_exit(13);  // the save claimed success
     }
-    ::_exit(13);  // the save claimed success
-  }
 
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit, 11: wrong failure, 12: other "
-                                       "exception, 13: no failure";
-  EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
-  EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: setrlimit, 11: wrong failure, 12: other "
+                                         "exception, 13: no failure";
+    EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
+    EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+  }
 }
 
 }  // namespace

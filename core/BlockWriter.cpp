@@ -1,0 +1,91 @@
+#include "core/BlockWriter.h"
+
+#include <system_error>
+#include <utility>
+
+namespace NrvCore {
+namespace internal {
+
+namespace {
+
+// The writer puts its bytes on the disk once this much is written since it
+// last did, unless the encoder is the faster of the two: then flushing would
+// only hold the encoder up, and the disk is busy enough with the writes.
+constexpr uint64_t kFlushEvery = uint64_t{1} << 20;
+
+}  // namespace
+
+BlockWriter::~BlockWriter() { Stop(); }
+
+bool BlockWriter::Submit(std::vector<uint8_t>& block, uint64_t offset) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_hasBlock) m_encoderWaited = true;
+  m_changed.wait(lock, [this] { return !m_hasBlock; });
+  if (m_failed) return false;
+  m_inFlight.clear();
+  m_inFlight.swap(block);
+  m_inFlightAt = offset;
+  m_hasBlock = true;
+  if (!m_thread.joinable()) {
+    try {
+      m_thread = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+      // No thread to be had: write in place.
+      m_hasBlock = false;
+      if (!m_file.Write(m_inFlight.data(), m_inFlight.size())) {
+        m_failed = true;
+        m_failedAt = offset;
+        return false;
+      }
+      return true;
+    }
+  }
+  lock.unlock();
+  m_changed.notify_all();
+  return true;
+}
+
+bool BlockWriter::Finish() {
+  Stop();
+  return !m_failed;
+}
+
+void BlockWriter::Stop() {
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+  }
+  m_changed.notify_all();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void BlockWriter::Run() {
+  uint64_t unflushed = 0;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [this] { return m_hasBlock || m_stopping; });
+    if (!m_hasBlock) return;
+    // The encoder touches neither the block nor the file until it is done.
+    lock.unlock();
+    const bool written = m_file.Write(m_inFlight.data(), m_inFlight.size());
+    lock.lock();
+    if (!written) {
+      m_failed = true;
+      m_failedAt = m_inFlightAt;
+    }
+    unflushed += m_inFlight.size();
+    m_hasBlock = false;
+    const bool encoderWaited = std::exchange(m_encoderWaited, false);
+    m_changed.notify_all();
+    if (m_failed) continue;  // the encoder hears of it at its next call
+    if (unflushed >= kFlushEvery && !encoderWaited && !m_stopping) {
+      unflushed = 0;
+      lock.unlock();
+      m_file.FlushWritten();
+      lock.lock();
+    }
+  }
+}
+
+}  // namespace internal
+}  // namespace NrvCore
