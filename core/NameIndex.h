@@ -95,7 +95,7 @@ class NameIndex {
   template <class Map>
   void Build(const Map& map) const {
     size_t capacity = 16;
-    while (capacity < 2 * map.size()) capacity *= 2;
+    while (4 * capacity < 5 * map.size()) capacity *= 2;
     m_slots.clear();
     m_slots.reserve(capacity);
     NrvPlatform::AdviseRandomAccessTable(m_slots.data(), capacity * sizeof(Slot));
@@ -108,9 +108,10 @@ class NameIndex {
     m_built = true;
   }
 
-  // At most half the slots in use keeps the runs short.
+  // At most four fifths of the slots in use: the hashes in the slots keep
+  // long runs cheap, and a smaller table stays in the cache.
   void Insert(const Slot& slot) const {
-    if (2 * (m_count + 1) > m_slots.size()) {
+    if (5 * (m_count + 1) > 4 * m_slots.size()) {
       try {
         Grow();
       } catch (const std::bad_alloc&) {

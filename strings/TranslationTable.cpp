@@ -205,7 +205,7 @@ TranslationTable::Ref TranslationTable::Find(std::u16string_view source) const {
 
 void TranslationTable::BuildIndex() const {
   size_t capacity = 16;
-  while (capacity < 2 * m_liveCount) capacity *= 2;
+  while (4 * capacity < 5 * m_liveCount) capacity *= 2;
   m_slots.clear();
   m_slots.reserve(capacity);
   NrvPlatform::AdviseRandomAccessTable(m_slots.data(), capacity * sizeof(Slot));
@@ -222,7 +222,7 @@ void TranslationTable::BuildIndex() const {
 }
 
 void TranslationTable::IndexAdd(Ref ref) const {
-  if (2 * m_liveCount > m_slots.size()) {
+  if (5 * m_liveCount > 4 * m_slots.size()) {
     try {
       IndexGrow();
     } catch (const std::bad_alloc&) {

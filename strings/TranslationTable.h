@@ -123,8 +123,10 @@ class TranslationTable {
   size_t m_removedUnits = 0;
   std::unordered_map<Ref, std::unique_ptr<Item>> m_items;
 
-  // Open addressing with linear probing, at most half full; built on the
-  // first lookup after a load, so that loading costs no index work.
+  // Open addressing with linear probing, at most four fifths full (the
+  // hashes in the slots keep long runs cheap, and a small table stays in
+  // the cache); built on the first lookup after a load, so that loading
+  // costs no index work.
   mutable std::vector<Slot> m_slots;
   mutable bool m_indexBuilt = false;
 };
