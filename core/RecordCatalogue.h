@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/NameIndex.h"
+#include "core/NodePool.h"
 #include "core/PositionCursor.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
@@ -118,7 +119,11 @@ void RenameInEveryLanguage(NrvResource::IrvResourceApplication* application,
 template <class Record>
 class RecordMap {
  public:
-  using Map = std::map<std::u16string, std::unique_ptr<Record>>;
+  // Nodes from a pool of the map's own: a load inserts them in name order,
+  // so walks in name order read them side by side.
+  using Map = std::map<
+      std::u16string, std::unique_ptr<Record>, std::less<std::u16string>,
+      NodePoolAllocator<std::pair<const std::u16string, std::unique_ptr<Record>>>>;
 
   RecordMap() = default;
   RecordMap(const RecordMap&) = delete;
