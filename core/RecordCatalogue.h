@@ -176,10 +176,15 @@ class RecordMap {
   // Moves the record under oldKey to newKey. REQUIRES: oldKey present,
   // newKey free.
   void Rekey(const std::u16string& oldKey, const std::u16string& newKey) {
+    // Not by extract and insert: the node handle of libstdc++ 12 leaks its
+    // copy of a stateful allocator. The new entry comes first, so that
+    // running out of memory changes nothing.
+    auto moved = m_records.try_emplace(newKey).first;
+    auto old = m_records.find(oldKey);
+    moved->second = std::move(old->second);
     m_index.Remove(oldKey);
-    auto node = m_records.extract(oldKey);
-    node.key() = newKey;
-    Index(m_records.insert(std::move(node)).position);
+    m_records.erase(old);
+    Index(moved);
     m_cursor.Invalidate();
   }
 
