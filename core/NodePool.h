@@ -64,9 +64,9 @@ class NodePoolAllocator {
   using value_type = T;
 
   NodePoolAllocator() : m_pool(std::make_shared<NodePool>()) {}
+  // Implicit, as the standard's allocators rebind.
   template <class U>
-  NodePoolAllocator(const NodePoolAllocator<U>& other) noexcept  // NOLINT: rebinding
-      : m_pool(other.m_pool) {}
+  NodePoolAllocator(const NodePoolAllocator<U>& other) noexcept : m_pool(other.m_pool) {}
 
   T* allocate(size_t count) {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
