@@ -15,17 +15,6 @@
 namespace NrvResource {
 namespace internal {
 
-// The text up to its first U+0000; texts never hold one.
-inline std::u16string UpToFirstNull(const std::u16string& text) {
-  return text.substr(0, text.find(u'\0'));
-}
-
-inline std::u16string StringKey(const std::u16string& text) {
-  std::u16string key = UpToFirstNull(text);
-  CrvFileOperHelper::Trim(key);
-  return key;
-}
-
 // The length of text up to its first U+0000. Keys are looked up while
 // screens are drawn: four code units are tested at a time.
 inline size_t LengthUpToNull(std::u16string_view text) {
@@ -41,6 +30,17 @@ inline size_t LengthUpToNull(std::u16string_view text) {
   }
   while (i < size && units[i] != u'\0') ++i;
   return i;
+}
+
+// The text up to its first U+0000; texts never hold one.
+inline std::u16string UpToFirstNull(const std::u16string& text) {
+  return text.substr(0, LengthUpToNull(text));
+}
+
+inline std::u16string StringKey(const std::u16string& text) {
+  std::u16string key = UpToFirstNull(text);
+  CrvFileOperHelper::Trim(key);
+  return key;
 }
 
 // StringKey without copying: a view into text.

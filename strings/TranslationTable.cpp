@@ -32,9 +32,10 @@ void TranslationTable::Clear() {
 }
 
 void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
-  const uint64_t limit = kNone - m_text.size();
-  m_text.reserve(m_text.size() + static_cast<size_t>(std::min(units, limit)));
-  m_order.reserve(m_order.size() + static_cast<size_t>(std::min(entries, limit)));
+  // Neither can outgrow the 32-bit offsets.
+  m_text.reserve(m_text.size() + static_cast<size_t>(std::min<uint64_t>(units, kNone)));
+  m_order.reserve(m_order.size() +
+                  static_cast<size_t>(std::min<uint64_t>(entries, kNone)));
   // Advised before the records arrive, so that they land on large pages.
   NrvPlatform::AdviseRandomAccessTable(m_text.data(),
                                        m_text.capacity() * sizeof(char16_t));
