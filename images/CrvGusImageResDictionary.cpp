@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/Paths.h"
+#include "core/CatalogueFileState.h"
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
 #include "images/CrvGusResDicMgr.h"
@@ -194,14 +195,14 @@ std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
 
 int32_t CrvGusImageResDictionary::Load() {
   m_records.clear();
-  return NrvCore::CrvCatalogueFile::Load(
-      GetCatalogueFilePath(),
+  return NrvCore::internal::LoadCatalogue(
+      GetCatalogueFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvGusImageResDictionary::Save() {
-  return NrvCore::CrvCatalogueFile::Save(
-      GetCatalogueFilePath(),
+  return NrvCore::internal::SaveCatalogue(
+      GetCatalogueFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CatalogueFileState.h"
 #include "images/CrvImageFile.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
@@ -64,6 +65,8 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   CrvGusResDicMgr* m_manager;
   CrvLanguage m_language;
   std::vector<std::unique_ptr<CrvImageFile>> m_records;
+  // How the last load of the catalogue file ended and what it saw.
+  NrvCore::internal::CatalogueFileState m_fileState;
 };
 
 #endif  // RVRESOURCE_IMAGES_CRV_GUS_IMAGE_RES_DICTIONARY_H_

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/Paths.h"
+#include "core/CatalogueFileState.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
@@ -205,14 +206,14 @@ std::u16string CrvImageFileManager::GetCatalogueFilePath() {
 
 int32_t CrvImageFileManager::Load() {
   Clear();
-  return NrvCore::CrvCatalogueFile::Load(
-      GetCatalogueFilePath(),
+  return NrvCore::internal::LoadCatalogue(
+      GetCatalogueFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvImageFileManager::Save() {
-  return NrvCore::CrvCatalogueFile::Save(
-      GetCatalogueFilePath(),
+  return NrvCore::internal::SaveCatalogue(
+      GetCatalogueFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

@@ -19,6 +19,7 @@
 
 #include "core/RecordCatalogue.h"
 #include "images/CrvImageFile.h"
+#include "core/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Images.h"
 
@@ -74,6 +75,8 @@ class CrvImageFileManager : public NrvResource::IrvImageFileManager {
   int32_t RenameRecord(const std::u16string& oldName, const std::u16string& newName);
 
   NrvResource::IrvResourceApplication* m_application;
+  // How the last load of the catalogue file ended and what it saw.
+  NrvCore::internal::CatalogueFileState m_fileState;
   NrvCore::internal::RecordMap<CrvImageFile> m_records;
 };
 

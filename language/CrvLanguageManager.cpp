@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Paths.h"
+#include "core/CatalogueFileState.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
@@ -108,13 +109,15 @@ void CrvLanguageManager::GetLanguages(std::vector<NrvResource::IrvLanguage*>& la
 
 int32_t CrvLanguageManager::Load() {
   m_languages.clear();
-  return NrvCore::CrvCatalogueFile::Load(
-      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  return NrvCore::internal::LoadCatalogue(
+      GetFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvLanguageManager::Save() {
-  return NrvCore::CrvCatalogueFile::Save(
-      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  return NrvCore::internal::SaveCatalogue(
+      GetFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvLanguageManager::Serialize(NrvCore::CrvArchive& archive) {

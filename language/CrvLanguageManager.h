@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "language/CrvLanguage.h"
+#include "core/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Language.h"
 
@@ -50,6 +51,8 @@ class CrvLanguageManager : public NrvResource::IrvLanguageManager {
   CrvResourceApplication* Application();
 
   NrvResource::IrvResourceApplication* m_application;
+  // How the last load of the catalogue file ended and what it saw.
+  NrvCore::internal::CatalogueFileState m_fileState;
   std::vector<std::unique_ptr<CrvLanguage>> m_languages;
 };
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/Paths.h"
+#include "core/CatalogueFileState.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
@@ -190,14 +191,14 @@ int32_t CrvResourceFileManager::GetByType(
 
 int32_t CrvResourceFileManager::Load() {
   Clear();
-  return NrvCore::CrvCatalogueFile::Load(
-      GetCatalogueFilePath(),
+  return NrvCore::internal::LoadCatalogue(
+      GetCatalogueFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvResourceFileManager::Save() {
-  return NrvCore::CrvCatalogueFile::Save(
-      GetCatalogueFilePath(),
+  return NrvCore::internal::SaveCatalogue(
+      GetCatalogueFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

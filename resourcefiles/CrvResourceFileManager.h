@@ -19,6 +19,7 @@
 
 #include "core/RecordCatalogue.h"
 #include "resourcefiles/CrvResourceFile.h"
+#include "core/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResourceFiles.h"
 
@@ -72,6 +73,8 @@ class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
   int32_t RenameRecord(const std::u16string& oldName, const std::u16string& newName);
 
   NrvResource::IrvResourceApplication* m_application;
+  // How the last load of the catalogue file ended and what it saw.
+  NrvCore::internal::CatalogueFileState m_fileState;
   NrvCore::internal::RecordMap<CrvResourceFile> m_records;
 };
 

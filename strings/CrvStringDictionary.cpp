@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Paths.h"
+#include "core/CatalogueFileState.h"
 #include "core/QueryInterface.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
@@ -107,13 +108,15 @@ int32_t CrvStringDictionary::Clear() {
 
 int32_t CrvStringDictionary::Load() {
   Clear();
-  return NrvCore::CrvCatalogueFile::Load(
-      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  return NrvCore::internal::LoadCatalogue(
+      GetFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvStringDictionary::Save() {
-  return NrvCore::CrvCatalogueFile::Save(
-      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  return NrvCore::internal::SaveCatalogue(
+      GetFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvStringDictionary::Serialize(NrvCore::CrvArchive& archive) {

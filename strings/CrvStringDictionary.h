@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "language/CrvLanguage.h"
+#include "core/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 #include "strings/TranslationTable.h"
@@ -59,6 +60,8 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   void LoadBody(NrvCore::CrvArchive& archive);
 
   NrvResource::IrvResourceApplication* m_application;
+  // How the last load of the catalogue file ended and what it saw.
+  NrvCore::internal::CatalogueFileState m_fileState;
   CrvLanguage m_language;
   // Keyed by source; items are made only for the entries callers ask for.
   Table m_table;

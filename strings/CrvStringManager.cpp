@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "core/CatalogueFileState.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Language.h"
 #include "rvResource/ResourceApplication.h"
@@ -130,13 +131,15 @@ int32_t CrvStringManager::RemoveUnreferenced() {
 
 int32_t CrvStringManager::Load() {
   Clear();
-  return NrvCore::CrvCatalogueFile::Load(
-      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  return NrvCore::internal::LoadCatalogue(
+      GetFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvStringManager::Save() {
-  return NrvCore::CrvCatalogueFile::Save(
-      GetFilePath(), [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  return NrvCore::internal::SaveCatalogue(
+      GetFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {

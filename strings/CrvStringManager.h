@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/PositionCursor.h"
+#include "core/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 
@@ -54,6 +55,8 @@ class CrvStringManager : public NrvResource::IrvStringManager {
   CrvResourceApplication* Application();
 
   NrvResource::IrvResourceApplication* m_application;
+  // How the last load of the catalogue file ended and what it saw.
+  NrvCore::internal::CatalogueFileState m_fileState;
   using Entries = std::map<std::u16string, std::unique_ptr<CrvStringItem>>;
   // Ordered by UTF-16 code unit, exactly and case-sensitively.
   Entries m_entries;

@@ -387,8 +387,12 @@ TEST(FaultInjectionTest, LockedCatalogueIsNeitherReadNorWritten) {
     EXPECT_EQ(Entries(parent), before);
     close(holder);
 
-    EXPECT_EQ(catalogue.save(), 0);
+    // The refused load read nothing: no save may write over the file until a
+    // load succeeds, lock or no lock.
+    EXPECT_EQ(catalogue.save(), RES_E_OPEN_FILE);
+    EXPECT_EQ(rvtest::ReadBytes(path), bytes);
     EXPECT_EQ(catalogue.load(), 0);
+    EXPECT_EQ(catalogue.save(), 0);
   }
 }
 

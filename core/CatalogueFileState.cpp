@@ -1,0 +1,36 @@
+#include "core/CatalogueFileState.h"
+
+#include "platform/Platform.h"
+#include "rvResource/ResultCodes.h"
+
+namespace NrvCore {
+namespace internal {
+
+int32_t LoadCatalogue(const std::u16string& path, CatalogueFileState& state,
+                      const CrvCatalogueFile::Serializer& serialize) {
+  if (!NrvPlatform::PathExists(path)) {
+    state.Set(CatalogueFileState::Status::kMissing);
+    return RES_E_OPEN_FILE;
+  }
+  int32_t result = 0;
+  try {
+    result = CrvCatalogueFile::Load(path, serialize);
+  } catch (...) {
+    state.Set(CatalogueFileState::Status::kDamaged);
+    throw;
+  }
+  state.Set(result == 0 ? CatalogueFileState::Status::kInSync
+                        : CatalogueFileState::Status::kRefused);
+  return result;
+}
+
+int32_t SaveCatalogue(const std::u16string& path, CatalogueFileState& state,
+                      const CrvCatalogueFile::Serializer& serialize) {
+  if (state.IsRefused()) return RES_E_OPEN_FILE;
+  const int32_t result = CrvCatalogueFile::Save(path, serialize);
+  if (result == 0) state.Set(CatalogueFileState::Status::kInSync);
+  return result;
+}
+
+}  // namespace internal
+}  // namespace NrvCore
