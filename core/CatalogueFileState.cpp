@@ -2,11 +2,19 @@
 
 #include "platform/Platform.h"
 #include "rvResource/ResultCodes.h"
+#include "rvResource/host/Project.h"
 
 namespace NrvCore {
 namespace internal {
 
-int32_t LoadCatalogue(const std::u16string& path, CatalogueFileState& state,
+std::u16string ProjectFolderOf(NrvResource::IrvResourceApplication* application) {
+  NrvCore::IrvProject* project =
+      application == nullptr ? nullptr : application->GetProject();
+  return project == nullptr ? std::u16string() : project->GetProjectPath();
+}
+
+int32_t LoadCatalogue(const std::u16string& /*projectFolder*/, const std::u16string& path,
+                      CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize) {
   if (!NrvPlatform::PathExists(path)) {
     state.Set(CatalogueFileState::Status::kMissing);
@@ -24,7 +32,8 @@ int32_t LoadCatalogue(const std::u16string& path, CatalogueFileState& state,
   return result;
 }
 
-int32_t SaveCatalogue(const std::u16string& path, CatalogueFileState& state,
+int32_t SaveCatalogue(const std::u16string& /*projectFolder*/, const std::u16string& path,
+                      CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize) {
   if (state.IsRefused()) return RES_E_OPEN_FILE;
   const int32_t result = CrvCatalogueFile::Save(path, serialize);

@@ -20,7 +20,9 @@
 // Example:
 //
 //   int32_t CrvStringManager::Save() {
-//     return NrvCore::internal::SaveCatalogue(GetFilePath(), m_fileState,
+//     return NrvCore::internal::SaveCatalogue(
+//         NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(),
+//         m_fileState,
 //         [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 //   }
 #ifndef RVRESOURCE_CORE_CATALOGUE_FILE_STATE_H_
@@ -29,6 +31,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rvResource/Application.h"
 #include "rvResource/Archive.h"
 
 namespace NrvCore {
@@ -85,13 +88,18 @@ class CatalogueFileState {
   FileVersion m_version;
 };
 
-// Reads the file at path through serialize on a loading archive, under a
-// shared lock. Returns RES_E_OPEN_FILE, having read and created nothing, when
-// the file is missing (state: kMissing) or cannot be opened or locked for
-// reading (kRefused); otherwise 0 (kInSync). A damaged file raises
-// CrvArchiveException out of this call (kDamaged); what serialize read before
-// it stays with the caller's object.
-int32_t LoadCatalogue(const std::u16string& path, CatalogueFileState& state,
+// The folder of the application's project ("" when it has none). Every
+// catalogue file lies under it, and nothing that resolves outside it is read
+// or written.
+std::u16string ProjectFolderOf(NrvResource::IrvResourceApplication* application);
+
+// Reads the file at path (under projectFolder) through serialize on a loading archive,
+// under a shared lock. Returns RES_E_OPEN_FILE, having read and created nothing, when the
+// file is missing (state: kMissing) or cannot be opened or locked for reading (kRefused);
+// otherwise 0 (kInSync). A damaged file raises CrvArchiveException out of this call
+// (kDamaged); what serialize read before it stays with the caller's object.
+int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string& path,
+                      CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize);
 
 // Writes the body through serialize into a temporary file beside the target
@@ -102,7 +110,8 @@ int32_t LoadCatalogue(const std::u16string& path, CatalogueFileState& state,
 // (kInSync, with the new file's version). A failed write raises
 // CrvArchiveException(kWriteFailed) naming its cause; the target then keeps
 // its previous bytes.
-int32_t SaveCatalogue(const std::u16string& path, CatalogueFileState& state,
+int32_t SaveCatalogue(const std::u16string& projectFolder, const std::u16string& path,
+                      CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize);
 
 }  // namespace internal

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/Paths.h"
 #include "core/CatalogueFileState.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
 #include "images/CrvGusResDicMgr.h"
@@ -196,14 +196,14 @@ std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
 int32_t CrvGusImageResDictionary::Load() {
   m_records.clear();
   return NrvCore::internal::LoadCatalogue(
-      GetCatalogueFilePath(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      NrvCore::internal::ProjectFolderOf(GetApplication()), GetCatalogueFilePath(),
+      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvGusImageResDictionary::Save() {
   return NrvCore::internal::SaveCatalogue(
-      GetCatalogueFilePath(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      NrvCore::internal::ProjectFolderOf(GetApplication()), GetCatalogueFilePath(),
+      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {

@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "core/Paths.h"
 #include "core/CatalogueFileState.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
@@ -207,14 +207,14 @@ std::u16string CrvImageFileManager::GetCatalogueFilePath() {
 int32_t CrvImageFileManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      GetCatalogueFilePath(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
+      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvImageFileManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      GetCatalogueFilePath(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
+      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvImageFileManager::Serialize(NrvCore::CrvArchive& archive) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Paths.h"
 #include "core/CatalogueFileState.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
@@ -110,13 +110,13 @@ void CrvLanguageManager::GetLanguages(std::vector<NrvResource::IrvLanguage*>& la
 int32_t CrvLanguageManager::Load() {
   m_languages.clear();
   return NrvCore::internal::LoadCatalogue(
-      GetFilePath(), m_fileState,
+      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvLanguageManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      GetFilePath(), m_fileState,
+      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

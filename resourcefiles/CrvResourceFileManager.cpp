@@ -3,8 +3,8 @@
 #include <memory>
 #include <new>
 
-#include "core/Paths.h"
 #include "core/CatalogueFileState.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
@@ -192,14 +192,14 @@ int32_t CrvResourceFileManager::GetByType(
 int32_t CrvResourceFileManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      GetCatalogueFilePath(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
+      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvResourceFileManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      GetCatalogueFilePath(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
+      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvResourceFileManager::Serialize(NrvCore::CrvArchive& archive) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Paths.h"
 #include "core/CatalogueFileState.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
@@ -109,13 +109,13 @@ int32_t CrvStringDictionary::Clear() {
 int32_t CrvStringDictionary::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      GetFilePath(), m_fileState,
+      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvStringDictionary::Save() {
   return NrvCore::internal::SaveCatalogue(
-      GetFilePath(), m_fileState,
+      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

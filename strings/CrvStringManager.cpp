@@ -132,13 +132,13 @@ int32_t CrvStringManager::RemoveUnreferenced() {
 int32_t CrvStringManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      GetFilePath(), m_fileState,
+      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvStringManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      GetFilePath(), m_fileState,
+      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
