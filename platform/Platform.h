@@ -104,9 +104,17 @@ class AtomicReplaceFile {
 
 // ---- Text --------------------------------------------------------------
 
-// Decodes 8-bit text with the codeset of the LC_CTYPE locale in force, or as
-// Windows-1252 when that codeset is ASCII. Each byte that cannot be decoded
-// becomes one U+FFFD.
+// Chooses the Windows ANSI code page that DecodeAnsiText decodes with, for
+// the whole process. False, with the code page unchanged, when this build
+// cannot decode it.
+bool SetAnsiCodePage(int32_t codePage);
+// The code page in force: the platform's default (Windows-1252 on POSIX)
+// until SetAnsiCodePage chooses another.
+int32_t GetAnsiCodePage();
+// Decodes 8-bit text with the code page in force, as Windows decodes it,
+// whatever the locale: a byte that a single-byte code page leaves unassigned
+// is the control character of the same value, and each byte of an invalid
+// multi-byte sequence becomes one U+FFFD.
 std::u16string DecodeAnsiText(const unsigned char* bytes, size_t size);
 
 // ---- Memory ------------------------------------------------------------

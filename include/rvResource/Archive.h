@@ -122,8 +122,9 @@ class RVRESOURCE_EXPORT CrvArchive {
   uint8_t ReadByte();
   // Reads either string form. A length beyond the bytes left fails with
   // kEndOfFile before anything is allocated. The text is cut at its first
-  // U+0000; 8-bit text is decoded with the codeset of the LC_CTYPE locale
-  // (Windows-1252 under the "C" locale), each undecodable byte as U+FFFD.
+  // U+0000; 8-bit text is decoded with the process's ANSI code page
+  // (rvf_SetAnsiCodePage, CodePage.h) as Windows decodes it, whatever the
+  // locale: only an invalid multi-byte sequence gives U+FFFD, one per byte.
   std::u16string ReadString();
   // The same into text, replacing its content and reusing its capacity: a
   // reader of many strings allocates once. After a throw text holds

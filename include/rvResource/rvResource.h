@@ -1,9 +1,9 @@
 // rvResource: the project-resource library of an HMI system.
 //
 // This umbrella header reaches the whole public surface: the object model and
-// interface ids, result codes and message texts, the archive of catalogue
-// files, the file helpers, the host interfaces, every interface of the
-// library and the concrete resource application.
+// interface ids, result codes and message texts, the ANSI code page, the
+// archive of catalogue files, the file helpers, the host interfaces, every
+// interface of the library and the concrete resource application.
 //
 // Example:
 //
@@ -24,6 +24,7 @@
 
 #include "rvResource/Application.h"
 #include "rvResource/Archive.h"
+#include "rvResource/CodePage.h"
 #include "rvResource/ErrorMessage.h"
 #include "rvResource/Export.h"
 #include "rvResource/FileOperHelper.h"

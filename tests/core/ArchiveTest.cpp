@@ -1,13 +1,13 @@
 #include "rvResource/Archive.h"
 
 #include <algorithm>
-#include <clocale>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/AnsiTextGuards.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -20,6 +20,8 @@ using rvtest::ArchiveInt32;
 using rvtest::ArchiveString;
 using rvtest::Bytes;
 using rvtest::Concat;
+using rvtest::ScopedCodePage;
+using rvtest::ScopedLocale;
 using Kind = CrvArchiveException::Kind;
 
 Bytes Store(const std::function<void(CrvArchive&)>& body) {
@@ -47,20 +49,6 @@ std::u16string VariedText(size_t length) {
   }
   return text;
 }
-
-// Sets LC_CTYPE for one test and puts the previous one back.
-class CtypeLocale {
- public:
-  explicit CtypeLocale(const char* name) : m_previous(std::setlocale(LC_CTYPE, nullptr)) {
-    m_active = std::setlocale(LC_CTYPE, name) != nullptr;
-  }
-  ~CtypeLocale() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
-  bool Active() const { return m_active; }
-
- private:
-  std::string m_previous;
-  bool m_active = false;
-};
 
 // Records how the archive uses its device.
 class CountingDevice : public CrvArchiveDevice {
@@ -171,19 +159,32 @@ TEST(ArchiveTest, TextIsCutAtItsFirstNul) {
   }
 }
 
-TEST(ArchiveTest, EightBitTextUnderTheCLocaleIsWindows1252) {
-  CtypeLocale locale("C");
-  ASSERT_TRUE(locale.Active());
-  EXPECT_EQ(ReadOneString({0x05, 'A', 0x80, 0x81, 0xE9, 0x9F}),
-            u"A\u20AC\uFFFD\u00E9\u0178");
-}
-
-TEST(ArchiveTest, EightBitTextUnderUtf8LocaleReplacesEachBadByte) {
-  CtypeLocale locale("C.UTF-8");
-  if (!locale.Active()) GTEST_SKIP() << "no C.UTF-8 locale";
-  // é, a stray continuation byte, a lone 0xFF, then a sequence cut by the end.
-  EXPECT_EQ(ReadOneString({0x08, 'a', 0xC3, 0xA9, 0x80, 0xFF, 'b', 0xE2, 0x82}),
-            u"a\u00E9\uFFFD\uFFFDb\uFFFD\uFFFD");
+TEST(ArchiveTest, EightBitTextIsDecodedWithTheAnsiCodePageUnderEveryLocale) {
+  struct Case {
+    int32_t codePage;
+    Bytes bytes;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      // 0x81 is unassigned in Windows-1252 and stays the control character.
+      {1252, {0x05, 'A', 0x80, 0x81, 0xE9, 0x9F}, u"A\u20AC\u0081\u00E9\u0178"},
+      // Bytes that would be UTF-8 are 1252 text all the same.
+      {1252,
+       {0x08, 'a', 0xC3, 0xA9, 0x80, 0xFF, 'b', 0xE2, 0x82},
+       u"a\u00C3\u00A9\u20AC\u00FFb\u00E2\u201A"},
+      {1251, {0x04, 0xCF, 0xF3, 0xF1, 0xEA}, u"\u041F\u0443\u0441\u043A"},
+      // A pair, a lead byte before a space, a lead byte cut by the end.
+      {932, {0x05, 0x82, 0xA0, 0x81, ' ', 0x82}, u"\u3042\uFFFD \uFFFD"},
+  };
+  for (const char* name : rvtest::kHostLocales) {
+    ScopedLocale locale(name);
+    if (!locale.Active()) GTEST_SKIP() << "no " << name << " locale";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << name << ", code page " << c.codePage);
+      ScopedCodePage codePage(c.codePage);
+      EXPECT_EQ(ReadOneString(c.bytes), c.text);
+    }
+  }
 }
 
 TEST(ArchiveTest, TruncatedFieldsFailAtTheirOffset) {

@@ -133,17 +133,18 @@ Bytes Entry(const Bytes& text, int32_t count, uint8_t fixed) {
   return Concat({ArchiveInt32(1), text, ArchiveInt32(count), {fixed}});
 }
 
-TEST(HostileInputTest, UndecodableEightBitTextBecomesReplacementsAndIsSavedAsUtf16) {
+TEST(HostileInputTest, OddEightBitTextIsDecodedAsWindows1252AndSavedAsUtf16) {
   struct Case {
     const char* locale;
     Bytes stored;  // an 8-bit archive string
     std::u16string text;
   };
   const Case cases[] = {
-      // Windows-1252 leaves 0x81 and 0x90 undefined.
-      {"C", {4, 'A', 0x81, 'B', 0x90}, u"A\uFFFDB\uFFFD"},
-      // A lead byte before a non-continuation, and a sequence cut by the end.
-      {"C.UTF-8", {5, 'A', 0xC3, '(', 0xE2, 0x82}, u"A\uFFFD(\uFFFD\uFFFD"},
+      // Windows-1252 leaves 0x81 and 0x90 unassigned: they stay control
+      // characters.
+      {"C", {4, 'A', 0x81, 'B', 0x90}, u"A\u0081B\u0090"},
+      // Broken UTF-8 is 1252 text like any other, whatever the locale.
+      {"C.UTF-8", {5, 'A', 0xC3, '(', 0xE2, 0x82}, u"A\u00C3(\u00E2\u201A"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
