@@ -1,4 +1,5 @@
 // rvres: the resource library of an HMI project, from the command line.
+#include <cstdint>
 #include <iostream>
 #include <string>
 
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
   rvres::GlobalOptions global;
   rvres::Action action;
   app.add_flag("--json", global.json, "print machine-readable JSON on stdout");
+  int32_t codePage = 0;
+  app.add_option("--codepage", codePage,
+                 "the Windows ANSI code page of 8-bit texts in the catalogues (default "
+                 "1252)");
   rvres::CommandLine commandLine{app, global, action};
   rvres::AddInitCommand(commandLine);
   rvres::AddLanguageCommands(commandLine);
@@ -59,6 +64,12 @@ int main(int argc, char** argv) {
   }
 
   const std::string command = ChosenCommand(app);
+  if (app.count("--codepage") > 0 && rvf_SetAnsiCodePage(codePage) != 0) {
+    std::cerr << "rvres: --codepage " << codePage
+              << ": not a code page this build decodes (874, 932, 936, 949, 950, "
+                 "1250 to 1258)\n";
+    return rvres::kExitUsage;
+  }
   try {
     const int status = action ? action() : rvres::kExitUsage;
     // Output that did not reach its reader (a full disk, a closed pipe) is
