@@ -1,4 +1,4 @@
-// The parts of ANSI text decoding that each platform implements for
+// The pieces of ANSI text decoding that each platform implements for
 // platform/AnsiText.cpp: its default code page and the code pages of more
 // than one byte per character.
 #ifndef RVRESOURCE_PLATFORM_NATIVE_ANSI_TEXT_H_
