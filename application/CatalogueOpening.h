@@ -1,6 +1,7 @@
-// How the application opens the catalogues it owns: folders made when
-// missing, a catalogue file loaded when it exists or written empty when it
-// does not, dictionaries matched to languages by id.
+// How the application opens the catalogues it owns. A host getter hands an
+// object out with its folders made and its file loaded, or written empty
+// when there is none; a lookup opens one by a load alone, which creates
+// nothing and never raises. Dictionaries are matched to languages by id.
 #ifndef RVRESOURCE_APPLICATION_CATALOGUE_OPENING_H_
 #define RVRESOURCE_APPLICATION_CATALOGUE_OPENING_H_
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CatalogueFileState.h"
 #include "core/Paths.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/Language.h"
@@ -33,38 +35,67 @@ void EnsureCategoryFolders(FileCatalogue& catalogue) {
   }
 }
 
-// Loads the catalogue when its file exists, else saves it empty (which
-// creates the file). The result is not looked at: a catalogue that cannot
-// be read or written stays in use with what it holds.
-template <class Catalogue>
-void LoadOrCreate(Catalogue& catalogue, const std::u16string& path) {
-  if (CrvFileOperHelper::FileDirCheck(path) != 0) {
+// Readies a catalogue object at a host getter's call, handedOut telling
+// whether a getter did so before. The first time: its folders, then a load
+// (unless a lookup's load has read the file already), then an empty save
+// when the load found no file. Later calls load again only when the last
+// load was refused. Results are not looked at: a catalogue that cannot be
+// read or written stays in use with what it holds. A damaged file raises
+// out of the load; handedOut is set by then, so that later calls return the
+// object as it is.
+template <class Catalogue, class MakeFolders>
+void HandOut(Catalogue& catalogue, bool& handedOut, MakeFolders makeFolders) {
+  const NrvCore::internal::CatalogueFileState& state = catalogue.FileState();
+  const bool first = !handedOut;
+  handedOut = true;
+  if (first) makeFolders();
+  const bool inSync =
+      state.status() == NrvCore::internal::CatalogueFileState::Status::kInSync;
+  if (first ? !inSync : state.IsRefused()) {
     catalogue.Load();
-  } else {
-    catalogue.Save();
+    if (state.IsMissing()) catalogue.Save();
   }
+}
+
+// Opens a catalogue object for a lookup: a load, which creates nothing.
+// Whatever the load raises is its file's damage, which the lookup answers
+// as an empty catalogue.
+template <class Catalogue>
+void OpenForLookup(Catalogue& catalogue) {
+  try {
+    catalogue.Load();
+  } catch (...) {
+  }
+}
+
+// Whether a lookup may answer from the catalogue: not from what a damaged
+// file left in it.
+template <class Catalogue>
+bool Answers(const Catalogue& catalogue) {
+  return !catalogue.FileState().IsDamaged();
 }
 
 inline void RemoveFileIfPresent(const std::u16string& path) {
   if (CrvFileOperHelper::FileDirCheck(path) != 0) CrvFileOperHelper::FileRemove(path);
 }
 
-// The first open dictionary whose own language has the language's id.
-template <class Dictionary>
-Dictionary* FindByLanguageId(const std::vector<Dictionary*>& dictionaries,
-                             IrvLanguage* language) {
+// The first entry of an open dictionary whose own language has the
+// language's id. Entries have an object, the dictionary.
+template <class Entry>
+Entry* FindByLanguageId(std::vector<Entry>& dictionaries, IrvLanguage* language) {
   if (language == nullptr) return nullptr;
   const int32_t id = language->GetId();
-  for (Dictionary* dictionary : dictionaries) {
-    if (dictionary->GetLanguage()->GetId() == id) return dictionary;
+  for (Entry& entry : dictionaries) {
+    if (entry.object->GetLanguage()->GetId() == id) return &entry;
   }
   return nullptr;
 }
 
-// Releases an open dictionary and takes it out of its list.
-template <class Dictionary>
-void Forget(std::vector<Dictionary*>& dictionaries, Dictionary* dictionary) {
-  dictionaries.erase(std::find(dictionaries.begin(), dictionaries.end(), dictionary));
+// Releases the dictionary of an entry and takes the entry out of its list.
+template <class Entry>
+void Forget(std::vector<Entry>& dictionaries, Entry* entry) {
+  auto* dictionary = entry->object;
+  dictionaries.erase(dictionaries.begin() + (entry - dictionaries.data()));
   dictionary->Release();
 }
 

@@ -5,6 +5,7 @@
 
 #include "application/CatalogueOpening.h"
 #include "core/QueryInterface.h"
+#include "images/CrvGusImageResDictionary.h"
 #include "images/CrvGusResDicMgr.h"
 #include "images/CrvImageFileDictionary.h"
 #include "images/CrvImageFileManager.h"
@@ -22,11 +23,13 @@
 #include "strings/CrvStringDictionary.h"
 #include "strings/CrvStringManager.h"
 
+using NrvResource::internal::Answers;
 using NrvResource::internal::EnsureCategoryFolders;
 using NrvResource::internal::EnsureFolder;
 using NrvResource::internal::FindByLanguageId;
 using NrvResource::internal::Forget;
-using NrvResource::internal::LoadOrCreate;
+using NrvResource::internal::HandOut;
+using NrvResource::internal::OpenForLookup;
 using NrvResource::internal::RemoveFileIfPresent;
 
 namespace {
@@ -34,6 +37,56 @@ namespace {
 template <class T>
 void ReleaseIfPresent(T* object) {
   if (object != nullptr) object->Release();
+}
+
+// The concrete object of an entry; the application made every one of them.
+template <class Concrete, class Entry>
+Concrete& ObjectOf(Entry& entry) {
+  return static_cast<Concrete&>(*entry.object);
+}
+
+// The entry of the manager, made (touching no file) when there is none yet.
+template <class Concrete, class Entry>
+Entry& MakeManager(Entry& entry, CrvResourceApplication* application) {
+  if (entry.object == nullptr) entry.object = new Concrete(application);
+  return entry;
+}
+
+// The entry of the language's dictionary, made (touching no file) and
+// listed when there is none yet. The dictionary is listed before any disk
+// work: one whose file is damaged stays open.
+template <class Concrete, class Entry>
+Entry& MakeDictionary(std::vector<Entry>& dictionaries,
+                      CrvResourceApplication* application,
+                      NrvResource::IrvLanguage* language) {
+  if (Entry* open = FindByLanguageId(dictionaries, language)) return *open;
+  auto made = std::make_unique<Concrete>(application, language);
+  dictionaries.push_back(Entry{made.get(), false});
+  made.release();
+  return dictionaries.back();
+}
+
+// The manager for a lookup: one made here is opened by a load alone.
+template <class Concrete, class Entry>
+Concrete& ManagerForLookup(Entry& entry, CrvResourceApplication* application) {
+  if (entry.object == nullptr) {
+    OpenForLookup(ObjectOf<Concrete>(MakeManager<Concrete>(entry, application)));
+  }
+  return ObjectOf<Concrete>(entry);
+}
+
+// The language's dictionary for a lookup: one made here is opened by a load
+// alone.
+template <class Concrete, class Entry>
+Concrete& DictionaryForLookup(std::vector<Entry>& dictionaries,
+                              CrvResourceApplication* application,
+                              NrvResource::IrvLanguage* language) {
+  if (Entry* open = FindByLanguageId(dictionaries, language))
+    return ObjectOf<Concrete>(*open);
+  auto& made =
+      ObjectOf<Concrete>(MakeDictionary<Concrete>(dictionaries, application, language));
+  OpenForLookup(made);
+  return made;
 }
 
 }  // namespace
@@ -45,19 +98,13 @@ CrvResourceApplication::CrvResourceApplication(NrvCore::IrvProject* project, voi
 
 CrvResourceApplication::~CrvResourceApplication() {
   // Nothing is saved: unsaved changes are dropped with their objects.
-  ReleaseIfPresent(m_languageManager);
-  ReleaseIfPresent(m_stringManager);
-  ReleaseIfPresent(m_imageFileManager);
-  ReleaseIfPresent(m_resourceFileManager);
-  for (NrvResource::IrvStringDictionary* dictionary : m_stringDictionaries) {
-    ReleaseIfPresent(dictionary);
-  }
-  for (NrvResource::IrvImageFileDictionary* dictionary : m_imageFileDictionaries) {
-    ReleaseIfPresent(dictionary);
-  }
-  for (NrvResource::IrvResourceFileDictionary* dictionary : m_resourceFileDictionaries) {
-    ReleaseIfPresent(dictionary);
-  }
+  ReleaseIfPresent(m_languageManager.object);
+  ReleaseIfPresent(m_stringManager.object);
+  ReleaseIfPresent(m_imageFileManager.object);
+  ReleaseIfPresent(m_resourceFileManager.object);
+  for (auto& entry : m_stringDictionaries) ReleaseIfPresent(entry.object);
+  for (auto& entry : m_imageFileDictionaries) ReleaseIfPresent(entry.object);
+  for (auto& entry : m_resourceFileDictionaries) ReleaseIfPresent(entry.object);
   // The map keeps its names in ascending code-unit order.
   for (auto& [name, manager] : m_geniusManagers) ReleaseIfPresent(manager);
 }
@@ -95,18 +142,21 @@ bool CrvResourceApplication::HasProjectFolder() {
   return m_project != nullptr && !m_project->GetProjectPath().empty();
 }
 
-std::u16string CrvResourceApplication::TopFolder(const char16_t* word) {
+std::u16string CrvResourceApplication::TopFolderPath(const char16_t* word) {
   if (m_project == nullptr) return {};
   // Asked anew every time: the host may move its project.
   const std::u16string projectPath = m_project->GetProjectPath();
   if (projectPath.empty()) return {};
   std::u16string folder = projectPath + word;
-  if (CrvFileOperHelper::FileDirCheck(folder) == 0) {
-    // A folder that cannot be made shows up later, in the file operation
-    // that needs it.
-    CrvFileOperHelper::CreateDir(folder);
-  }
   folder += NrvPlatform::kPathSeparator;
+  return folder;
+}
+
+std::u16string CrvResourceApplication::TopFolder(const char16_t* word) {
+  const std::u16string folder = TopFolderPath(word);
+  // A folder that cannot be made shows up later, in the file operation that
+  // needs it.
+  if (!folder.empty()) EnsureFolder(folder.substr(0, folder.size() - 1));
   return folder;
 }
 
@@ -120,84 +170,100 @@ std::u16string CrvResourceApplication::GetLanguageFolder() {
 
 std::u16string CrvResourceApplication::GetGeniusFolder() { return TopFolder(u"Genius"); }
 
+std::u16string CrvResourceApplication::ResourcesFolderPath() {
+  return TopFolderPath(u"Resources");
+}
+
+std::u16string CrvResourceApplication::LanguageFolderPath() {
+  return TopFolderPath(u"Language");
+}
+
+std::u16string CrvResourceApplication::GeniusFolderPath() {
+  return TopFolderPath(u"Genius");
+}
+
 // ---- Managers ------------------------------------------------------------
-// Each is made once, stored before any disk work (a damaged file then raises
-// out of this call, and the next call returns the manager without loading
-// again), then loaded when its file exists, else saved empty.
+// Each is made once and stored before any disk work, then handed out (its
+// folders made, its file loaded or written empty). A damaged file raises out
+// of the first call only; later calls return the manager as it is.
 
 NrvResource::IrvLanguageManager* CrvResourceApplication::GetLanguageManager() {
-  if (m_languageManager == nullptr && HasProjectFolder()) {
-    auto* manager = new CrvLanguageManager(this);
-    m_languageManager = manager;
-    LoadOrCreate(*manager, manager->GetFilePath());
-  }
-  return m_languageManager;
+  if (m_languageManager.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& entry = MakeManager<CrvLanguageManager>(m_languageManager, this);
+  auto& manager = ObjectOf<CrvLanguageManager>(entry);
+  HandOut(manager, entry.handedOut, [this] { GetLanguageFolder(); });
+  return &manager;
 }
 
 NrvResource::IrvStringManager* CrvResourceApplication::GetStringManager() {
-  if (m_stringManager == nullptr && HasProjectFolder()) {
-    auto* manager = new CrvStringManager(this);
-    m_stringManager = manager;
-    LoadOrCreate(*manager, manager->GetFilePath());
-  }
-  return m_stringManager;
+  if (m_stringManager.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& entry = MakeManager<CrvStringManager>(m_stringManager, this);
+  auto& manager = ObjectOf<CrvStringManager>(entry);
+  HandOut(manager, entry.handedOut, [this] { GetResourcesFolder(); });
+  return &manager;
 }
 
 NrvResource::IrvImageFileManager* CrvResourceApplication::GetImageFileManager() {
-  if (m_imageFileManager == nullptr && HasProjectFolder()) {
-    auto* manager = new CrvImageFileManager(this);
-    m_imageFileManager = manager;
-    EnsureFolder(manager->GetFolder());
-    LoadOrCreate(*manager, manager->GetCatalogueFilePath());
-  }
-  return m_imageFileManager;
+  if (m_imageFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& entry = MakeManager<CrvImageFileManager>(m_imageFileManager, this);
+  auto& manager = ObjectOf<CrvImageFileManager>(entry);
+  HandOut(manager, entry.handedOut, [&manager] { EnsureFolder(manager.GetFolder()); });
+  return &manager;
 }
 
 NrvResource::IrvResourceFileManager* CrvResourceApplication::GetResourceFileManager() {
-  if (m_resourceFileManager == nullptr && HasProjectFolder()) {
-    auto* manager = new CrvResourceFileManager(this);
-    m_resourceFileManager = manager;
-    EnsureCategoryFolders(*manager);
-    LoadOrCreate(*manager, manager->GetCatalogueFilePath());
-  }
-  return m_resourceFileManager;
+  if (m_resourceFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& entry = MakeManager<CrvResourceFileManager>(m_resourceFileManager, this);
+  auto& manager = ObjectOf<CrvResourceFileManager>(entry);
+  HandOut(manager, entry.handedOut, [&manager] { EnsureCategoryFolders(manager); });
+  return &manager;
 }
 
 // ---- Per-language dictionaries -------------------------------------------
-// One per language id, matched by id, never by pointer. A new dictionary
-// joins its list only after its load or save: one whose file is damaged is
-// released as the failure passes, and the next call tries again.
+// One per language id, matched by id, never by pointer, listed before any
+// disk work and then handed out as the managers are.
 
 NrvResource::IrvStringDictionary* CrvResourceApplication::GetStringDictionary(
     NrvResource::IrvLanguage* language) {
-  if (auto* open = FindByLanguageId(m_stringDictionaries, language)) return open;
-  if (language == nullptr || !HasProjectFolder()) return nullptr;
-  auto dictionary = std::make_unique<CrvStringDictionary>(this, language);
-  LoadOrCreate(*dictionary, dictionary->GetFilePath());
-  m_stringDictionaries.push_back(dictionary.get());
-  return dictionary.release();
+  if (language == nullptr) return nullptr;
+  if (FindByLanguageId(m_stringDictionaries, language) == nullptr &&
+      !HasProjectFolder()) {
+    return nullptr;
+  }
+  auto& entry = MakeDictionary<CrvStringDictionary>(m_stringDictionaries, this, language);
+  auto& dictionary = ObjectOf<CrvStringDictionary>(entry);
+  HandOut(dictionary, entry.handedOut, [this] { GetLanguageFolder(); });
+  return &dictionary;
 }
 
 NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDictionary(
     NrvResource::IrvLanguage* language) {
-  if (auto* open = FindByLanguageId(m_imageFileDictionaries, language)) return open;
-  if (language == nullptr || !HasProjectFolder()) return nullptr;
-  auto dictionary = std::make_unique<CrvImageFileDictionary>(this, language);
-  EnsureFolder(dictionary->GetFolder());
-  LoadOrCreate(*dictionary, dictionary->GetCatalogueFilePath());
-  m_imageFileDictionaries.push_back(dictionary.get());
-  return dictionary.release();
+  if (language == nullptr) return nullptr;
+  if (FindByLanguageId(m_imageFileDictionaries, language) == nullptr &&
+      !HasProjectFolder()) {
+    return nullptr;
+  }
+  auto& entry =
+      MakeDictionary<CrvImageFileDictionary>(m_imageFileDictionaries, this, language);
+  auto& dictionary = ObjectOf<CrvImageFileDictionary>(entry);
+  HandOut(dictionary, entry.handedOut,
+          [&dictionary] { EnsureFolder(dictionary.GetFolder()); });
+  return &dictionary;
 }
 
 NrvResource::IrvResourceFileDictionary* CrvResourceApplication::GetResourceFileDictionary(
     NrvResource::IrvLanguage* language) {
-  if (auto* open = FindByLanguageId(m_resourceFileDictionaries, language)) return open;
-  if (language == nullptr || !HasProjectFolder()) return nullptr;
-  auto dictionary = std::make_unique<CrvResourceFileDictionary>(this, language);
-  EnsureCategoryFolders(*dictionary);
-  LoadOrCreate(*dictionary, dictionary->GetCatalogueFilePath());
-  m_resourceFileDictionaries.push_back(dictionary.get());
-  return dictionary.release();
+  if (language == nullptr) return nullptr;
+  if (FindByLanguageId(m_resourceFileDictionaries, language) == nullptr &&
+      !HasProjectFolder()) {
+    return nullptr;
+  }
+  auto& entry = MakeDictionary<CrvResourceFileDictionary>(m_resourceFileDictionaries,
+                                                          this, language);
+  auto& dictionary = ObjectOf<CrvResourceFileDictionary>(entry);
+  HandOut(dictionary, entry.handedOut,
+          [&dictionary] { EnsureCategoryFolders(dictionary); });
+  return &dictionary;
 }
 
 // ---- Genius managers -------------------------------------------------------
@@ -214,6 +280,18 @@ NrvResource::IrvGusResDicMgr* CrvResourceApplication::GetGeniusManager(
   return manager.release();
 }
 
+NrvResource::IrvGusResDicMgr* CrvResourceApplication::FindGeniusManager(
+    const std::u16string& geniusName) {
+  const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
+  if (name.empty() || !HasProjectFolder()) return nullptr;
+  auto found = m_geniusManagers.find(name);
+  if (found != m_geniusManagers.end()) return found->second;
+  // A name without a folder has no images: nothing is opened for it.
+  if (CrvFileOperHelper::FileDirCheck(GeniusFolderPath() + name) == 0) return nullptr;
+  auto manager = std::make_unique<CrvGusResDicMgr>(this, name);
+  m_geniusManagers.emplace(name, manager.get());
+  return manager.release();
+}
 NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetGeniusImageDictionary(
     const std::u16string& geniusName, NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
@@ -233,49 +311,59 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
 }
 
 // ---- Lookups through the current language ------------------------------
+// They open what they need by a load alone and answer from what could be
+// read: no folder, no file, no exception.
 
 NrvResource::IrvImageFile* CrvResourceApplication::FindImageFile(
     const std::u16string& name) {
-  NrvResource::IrvImageFileManager* catalogue = GetImageFileManager();
-  if (catalogue == nullptr) return nullptr;
+  if (m_imageFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& catalogue = ManagerForLookup<CrvImageFileManager>(m_imageFileManager, this);
   if (m_currentLanguage != nullptr) {
-    if (auto* found = GetImageFileDictionary(m_currentLanguage)->FindByName(name)) {
-      return found;
+    auto& dictionary = DictionaryForLookup<CrvImageFileDictionary>(
+        m_imageFileDictionaries, this, m_currentLanguage);
+    if (Answers(dictionary)) {
+      if (auto* found = dictionary.FindByName(name)) return found;
     }
   }
-  return catalogue->FindByName(name);
+  return Answers(catalogue) ? catalogue.FindByName(name) : nullptr;
 }
 
 NrvResource::IrvResourceFile* CrvResourceApplication::FindResourceFile(
     const std::u16string& name) {
-  NrvResource::IrvResourceFileManager* catalogue = GetResourceFileManager();
-  if (catalogue == nullptr) return nullptr;
+  if (m_resourceFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& catalogue = ManagerForLookup<CrvResourceFileManager>(m_resourceFileManager, this);
   if (m_currentLanguage != nullptr) {
-    if (auto* found = GetResourceFileDictionary(m_currentLanguage)->FindByName(name)) {
-      return found;
+    auto& dictionary = DictionaryForLookup<CrvResourceFileDictionary>(
+        m_resourceFileDictionaries, this, m_currentLanguage);
+    if (Answers(dictionary)) {
+      if (auto* found = dictionary.FindByName(name)) return found;
     }
   }
-  return catalogue->FindByName(name);
+  return Answers(catalogue) ? catalogue.FindByName(name) : nullptr;
 }
 
 NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
     const std::u16string& geniusName, const std::u16string& imageName) {
-  std::u16string genius = geniusName;
   std::u16string image = imageName;
-  CrvFileOperHelper::Trim(genius);
   CrvFileOperHelper::Trim(image);
   // No fallback to the image catalogue; no current language finds nothing.
-  if (genius.empty() || image.empty() || m_currentLanguage == nullptr) return nullptr;
-  NrvResource::IrvImageFileDictionary* dictionary =
-      GetGeniusImageDictionary(genius, m_currentLanguage);
-  return dictionary == nullptr ? nullptr : dictionary->FindByName(image);
+  if (image.empty() || m_currentLanguage == nullptr) return nullptr;
+  auto* manager = static_cast<CrvGusResDicMgr*>(FindGeniusManager(geniusName));
+  if (manager == nullptr) return nullptr;
+  CrvGusImageResDictionary& dictionary = manager->DictionaryForLookup(m_currentLanguage);
+  return Answers(dictionary) ? dictionary.FindByName(image) : nullptr;
 }
 
 std::u16string CrvResourceApplication::TranslateString(const std::u16string& text) {
   if (m_currentLanguage == nullptr) return text;
-  NrvResource::IrvStringDictionary* dictionary = GetStringDictionary(m_currentLanguage);
+  if (FindByLanguageId(m_stringDictionaries, m_currentLanguage) == nullptr &&
+      !HasProjectFolder()) {
+    return text;
+  }
+  auto& dictionary = DictionaryForLookup<CrvStringDictionary>(m_stringDictionaries, this,
+                                                              m_currentLanguage);
   std::u16string translation;
-  if (dictionary != nullptr && dictionary->Translate(text, translation) == 0) {
+  if (Answers(dictionary) && dictionary.Translate(text, translation) == 0) {
     return translation;
   }
   return text;
@@ -286,16 +374,16 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
 void CrvResourceApplication::RemoveStringDictionary(NrvResource::IrvLanguage* language) {
   auto* open = FindByLanguageId(m_stringDictionaries, language);
   if (open == nullptr) return;
-  RemoveFileIfPresent(static_cast<CrvStringDictionary*>(open)->GetFilePath());
+  RemoveFileIfPresent(ObjectOf<CrvStringDictionary>(*open).GetFilePath());
   Forget(m_stringDictionaries, open);
 }
 
 void CrvResourceApplication::RemoveImageFileDictionary(
     NrvResource::IrvLanguage* language) {
   if (auto* open = FindByLanguageId(m_imageFileDictionaries, language)) {
-    auto* dictionary = static_cast<CrvImageFileDictionary*>(open);
-    dictionary->RemoveAll();
-    RemoveFileIfPresent(dictionary->GetCatalogueFilePath());
+    auto& dictionary = ObjectOf<CrvImageFileDictionary>(*open);
+    dictionary.RemoveAll();
+    RemoveFileIfPresent(dictionary.GetCatalogueFilePath());
     Forget(m_imageFileDictionaries, open);
   }
   // Whether or not a dictionary was open, every genius drops that language.
@@ -306,8 +394,8 @@ void CrvResourceApplication::RemoveResourceFileDictionary(
     NrvResource::IrvLanguage* language) {
   auto* open = FindByLanguageId(m_resourceFileDictionaries, language);
   if (open == nullptr) return;
-  auto* dictionary = static_cast<CrvResourceFileDictionary*>(open);
-  dictionary->RemoveAll();
-  RemoveFileIfPresent(dictionary->GetCatalogueFilePath());
+  auto& dictionary = ObjectOf<CrvResourceFileDictionary>(*open);
+  dictionary.RemoveAll();
+  RemoveFileIfPresent(dictionary.GetCatalogueFilePath());
   Forget(m_resourceFileDictionaries, open);
 }

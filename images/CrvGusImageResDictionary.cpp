@@ -187,6 +187,12 @@ std::u16string CrvGusImageResDictionary::GetFolder() {
   return EnsureFolder(JoinPath(languageFolder, u"Images"));
 }
 
+std::u16string CrvGusImageResDictionary::LanguageFolderPath() {
+  auto* application = static_cast<CrvResourceApplication*>(GetApplication());
+  return JoinPath(application->GeniusFolderPath() + m_manager->GetName(),
+                  DecimalText(m_language.GetId()));
+}
+
 std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
   const std::u16string languageFolder = EnsureFolder(
       JoinPath(m_manager->GetGeniusNameFolder(), DecimalText(m_language.GetId())));
@@ -196,8 +202,9 @@ std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
 int32_t CrvGusImageResDictionary::Load() {
   m_records.clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(GetApplication()), GetCatalogueFilePath(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      NrvCore::internal::ProjectFolderOf(GetApplication()),
+      JoinPath(LanguageFolderPath(), u"Images.rvp"), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvGusImageResDictionary::Save() {
@@ -217,7 +224,7 @@ void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
     return;
   }
   if (archive.ReadInt32() == 0) return;
-  m_language.Serialize(archive);
+  m_language.LoadAsOwnRecord(archive);
   const int32_t count = archive.ReadInt32();
   // Each record reads at least its marker, so a count beyond the data ends
   // at the end of the data instead of allocating ahead.

@@ -3,7 +3,11 @@
 //
 // It stands alone: it does not depend on the image catalogue, keeps its
 // records in a plain list (names may repeat; the name operations find the
-// first), and supports only importing, finding and removing images.
+// first), and supports only importing, finding and removing images. A
+// stored language record of another id (a copied folder) does not change
+// the language: the dictionary keeps its own id and name, and with them its
+// folders and file. Load creates nothing; GetFolder and Save make the
+// folders they name.
 //
 // Images.rvp of a genius: int32 marker 1, the language record, int32 count,
 // count image records in list order (no catalogue marker).
@@ -60,8 +64,13 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   // Genius/<name>/<id>/Images.rvp, creating the language folder when missing.
   std::u16string GetCatalogueFilePath();
   void Serialize(NrvCore::CrvArchive& archive);
+  // How the last load of the catalogue file ended.
+  const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
 
  private:
+  // Genius/<name>/<id>, named without making any folder.
+  std::u16string LanguageFolderPath();
+
   CrvGusResDicMgr* m_manager;
   CrvLanguage m_language;
   std::vector<std::unique_ptr<CrvImageFile>> m_records;

@@ -1,5 +1,6 @@
 #include "images/CrvGusResDicMgr.h"
 
+#include "application/CatalogueOpening.h"
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
 #include "images/CrvGusImageResDictionary.h"
@@ -38,27 +39,37 @@ size_t CrvGusResDicMgr::IndexOf(NrvResource::IrvLanguage* language) const {
   // Matched by id: two language records of one id are one language.
   const int32_t id = language->GetId();
   for (size_t i = 0; i < m_dictionaries.size(); ++i) {
-    if (m_dictionaries[i]->GetLanguage()->GetId() == id) return i;
+    if (m_dictionaries[i].dictionary->GetLanguage()->GetId() == id) return i;
   }
   return m_dictionaries.size();
+}
+
+CrvGusResDicMgr::Entry& CrvGusResDicMgr::EntryFor(NrvResource::IrvLanguage* language) {
+  const size_t index = IndexOf(language);
+  if (index < m_dictionaries.size()) return m_dictionaries[index];
+  // Listed before any disk work: one whose file is damaged stays open.
+  m_dictionaries.push_back(
+      Entry{std::make_unique<CrvGusImageResDictionary>(this, language), false});
+  return m_dictionaries.back();
 }
 
 NrvResource::IrvImageFileDictionary* CrvGusResDicMgr::GetDictionary(
     NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
-  const size_t index = IndexOf(language);
-  if (index < m_dictionaries.size()) return m_dictionaries[index].get();
+  Entry& entry = EntryFor(language);
+  CrvGusImageResDictionary& dictionary = *entry.dictionary;
+  // Its language folder is made by the save that writes a missing file.
+  NrvResource::internal::HandOut(dictionary, entry.handedOut, [] {});
+  return &dictionary;
+}
 
-  auto dictionary = std::make_unique<CrvGusImageResDictionary>(this, language);
-  // A failed load or save leaves the dictionary usable, empty; a damaged
-  // file throws before the dictionary is listed.
-  if (CrvFileOperHelper::FileDirCheck(dictionary->GetCatalogueFilePath()) != 0) {
-    dictionary->Load();
-  } else {
-    dictionary->Save();
-  }
-  m_dictionaries.push_back(std::move(dictionary));
-  return m_dictionaries.back().get();
+CrvGusImageResDictionary& CrvGusResDicMgr::DictionaryForLookup(
+    NrvResource::IrvLanguage* language) {
+  const size_t index = IndexOf(language);
+  if (index < m_dictionaries.size()) return *m_dictionaries[index].dictionary;
+  CrvGusImageResDictionary& dictionary = *EntryFor(language).dictionary;
+  NrvResource::internal::OpenForLookup(dictionary);
+  return dictionary;
 }
 
 void CrvGusResDicMgr::Drop(CrvGusImageResDictionary& dictionary) {
@@ -73,7 +84,7 @@ int32_t CrvGusResDicMgr::RemoveDictionary(NrvResource::IrvLanguage* language) {
   if (language == nullptr) return RES_E_INVALID_ARG;
   const size_t index = IndexOf(language);
   if (index == m_dictionaries.size()) return RES_E_NOT_FOUND;
-  Drop(*m_dictionaries[index]);
+  Drop(*m_dictionaries[index].dictionary);
   m_dictionaries.erase(m_dictionaries.begin() + static_cast<std::ptrdiff_t>(index));
   return 0;
 }
@@ -84,11 +95,11 @@ int32_t CrvGusResDicMgr::GetCount() {
 
 NrvResource::IrvImageFileDictionary* CrvGusResDicMgr::GetAt(int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= m_dictionaries.size()) return nullptr;
-  return m_dictionaries[static_cast<size_t>(index)].get();
+  return m_dictionaries[static_cast<size_t>(index)].dictionary.get();
 }
 
 int32_t CrvGusResDicMgr::RemoveAll() {
-  for (const auto& dictionary : m_dictionaries) Drop(*dictionary);
+  for (const Entry& entry : m_dictionaries) Drop(*entry.dictionary);
   m_dictionaries.clear();
   return 0;
 }

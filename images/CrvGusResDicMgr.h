@@ -3,7 +3,11 @@
 //
 // The application keeps one manager per trimmed genius name. The manager
 // owns the dictionaries it opened; releasing it releases them without saving
-// and without touching their files.
+// and without touching their files. GetDictionary hands a dictionary out as
+// the application's getters do (loaded, or written empty when its file is
+// missing; a damaged file raises once and the dictionary stays open); a
+// lookup opens one by a load alone, which creates nothing and never raises.
+// GetCount and GetAt list both kinds.
 #ifndef RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_
 #define RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_
 
@@ -40,8 +44,20 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
 
   // The Genius folder followed by the genius name (no trailing separator).
   std::u16string GetGeniusNameFolder();
+  // The open dictionary of the language's id, or one opened by a load alone.
+  // REQUIRES: language is not null.
+  CrvGusImageResDictionary& DictionaryForLookup(NrvResource::IrvLanguage* language);
 
  private:
+  struct Entry {
+    std::unique_ptr<CrvGusImageResDictionary> dictionary;
+    // Whether GetDictionary has handed it out; a lookup's has not been.
+    bool handedOut = false;
+  };
+
+  // The open dictionary of the language's id, or a new one listed (touching
+  // no file) for it.
+  Entry& EntryFor(NrvResource::IrvLanguage* language);
   // Position of the open dictionary of the language's id; the count when
   // there is none.
   size_t IndexOf(NrvResource::IrvLanguage* language) const;
@@ -50,7 +66,7 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
 
   NrvResource::IrvResourceApplication* m_application;
   std::u16string m_name;
-  std::vector<std::unique_ptr<CrvGusImageResDictionary>> m_dictionaries;
+  std::vector<Entry> m_dictionaries;
 };
 
 #endif  // RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_

@@ -106,7 +106,7 @@ int32_t CrvImageFileDictionary::Load() { return CrvImageFileManager::Load(); }
 int32_t CrvImageFileDictionary::Save() { return CrvImageFileManager::Save(); }
 
 // ---- Folder and catalogue file -----------------------------------------
-// Both follow the language record, which a Load may replace.
+// All follow the id of the dictionary's own language.
 
 std::u16string CrvImageFileDictionary::GetFolder() {
   return JoinPath(Application()->GetLanguageFolder() + DecimalText(m_language.GetId()),
@@ -118,6 +118,11 @@ std::u16string CrvImageFileDictionary::GetCatalogueFilePath() {
                   u"Images.rvp");
 }
 
+std::u16string CrvImageFileDictionary::CatalogueFileToRead() {
+  return JoinPath(Application()->LanguageFolderPath() + DecimalText(m_language.GetId()),
+                  u"Images.rvp");
+}
+
 void CrvImageFileDictionary::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
     archive.WriteInt32(1);
@@ -126,6 +131,6 @@ void CrvImageFileDictionary::Serialize(NrvCore::CrvArchive& archive) {
     return;
   }
   if (archive.ReadInt32() == 0) return;
-  m_language.Serialize(archive);
+  m_language.LoadAsOwnRecord(archive);
   CrvImageFileManager::Serialize(archive);
 }

@@ -5,8 +5,9 @@
 // image catalogue: an image can be translated only when the catalogue holds
 // an image of that name, and renames and removals are driven from the
 // catalogue. Both views of the object, the dictionary interface and the
-// catalogue base, reach the same code. A loaded file's language record
-// replaces the dictionary's own, and with it its folder and file.
+// catalogue base, reach the same code. A stored language record of another
+// id (a copied language folder) does not change the language: the
+// dictionary keeps its own id and name, and with them its folder and file.
 //
 // Images.rvp of a language: int32 marker 1, the language record, then the
 // catalogue body.
@@ -55,6 +56,9 @@ class CrvImageFileDictionary : public NrvResource::IrvImageFileDictionary,
   ~CrvImageFileDictionary() override;
   std::u16string GetCatalogueFilePath() override;
   void Serialize(NrvCore::CrvArchive& archive) override;
+
+ protected:
+  std::u16string CatalogueFileToRead() override;
 
  private:
   CrvLanguage m_language;

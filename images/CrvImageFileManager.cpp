@@ -204,10 +204,14 @@ std::u16string CrvImageFileManager::GetCatalogueFilePath() {
   return Application()->GetResourcesFolder() + u"Images.rvp";
 }
 
+std::u16string CrvImageFileManager::CatalogueFileToRead() {
+  return Application()->ResourcesFolderPath() + u"Images.rvp";
+}
+
 int32_t CrvImageFileManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
+      NrvCore::internal::ProjectFolderOf(m_application), CatalogueFileToRead(),
       m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

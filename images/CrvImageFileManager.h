@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "core/CatalogueFileState.h"
 #include "core/RecordCatalogue.h"
 #include "images/CrvImageFile.h"
-#include "core/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Images.h"
 
@@ -55,11 +55,16 @@ class CrvImageFileManager : public NrvResource::IrvImageFileManager {
   virtual ~CrvImageFileManager();
   // The Resources folder followed by "Images.rvp".
   virtual std::u16string GetCatalogueFilePath();
+  // How the last load of the catalogue file ended.
+  const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
   // Reads or writes the catalogue body.
   virtual void Serialize(NrvCore::CrvArchive& archive);
 
  protected:
   CrvResourceApplication* Application();
+  // The file GetCatalogueFilePath names, named without making any folder:
+  // Load reads it, and a load creates nothing.
+  virtual std::u16string CatalogueFileToRead();
 
   // Renames old to new in every language's image dictionary, saving each one
   // that renamed it or had no translation of that name.

@@ -1,5 +1,7 @@
 #include "language/CrvLanguage.h"
 
+#include <utility>
+
 #include "core/QueryInterface.h"
 
 CrvLanguage::CrvLanguage(const std::u16string& name, int32_t id)
@@ -39,4 +41,10 @@ void CrvLanguage::Serialize(NrvCore::CrvArchive& archive) {
   // ignores empty names.
   m_name = archive.ReadString();
   m_id = archive.ReadInt32();
+}
+
+void CrvLanguage::LoadAsOwnRecord(NrvCore::CrvArchive& archive) {
+  if (archive.ReadInt32() == 0) return;
+  std::u16string name = archive.ReadString();
+  if (archive.ReadInt32() == m_id) m_name = std::move(name);
 }

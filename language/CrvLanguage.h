@@ -28,6 +28,12 @@ class CrvLanguage : public NrvResource::IrvLanguage {
   void SetId(int32_t id) override;
 
   virtual void Serialize(NrvCore::CrvArchive& archive);
+  // Reads a stored record into a dictionary's own record, which belongs to
+  // the language the dictionary was opened for: the stored name is taken
+  // only when the stored id is this record's id; a record of another id (a
+  // copied language folder) is read past and changes nothing. So is one cut
+  // short, whose read raises.
+  void LoadAsOwnRecord(NrvCore::CrvArchive& archive);
   virtual ~CrvLanguage();
 
  private:

@@ -1,6 +1,7 @@
 #include "language/CrvLanguageManager.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/CatalogueFileState.h"
 #include "core/Paths.h"
@@ -9,8 +10,40 @@
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 
+// Repoints the application's current language at the listed record of its
+// id (null when there is none) once a change to the list is over, returned
+// or raised, when the change may destroy it: when it is a listed record, or
+// has the id of a language being removed (a dictionary's own record then
+// goes with the dictionary).
+class CrvLanguageManager::CurrentLanguageGuard {
+ public:
+  CurrentLanguageGuard(CrvLanguageManager& manager, std::optional<int32_t> removedId)
+      : m_manager(manager) {
+    NrvResource::IrvLanguage* current = manager.m_application->GetCurrentLanguage();
+    if (current == nullptr) return;
+    const int32_t id = current->GetId();
+    if (manager.IsListed(current) || removedId == id) m_id = id;
+  }
+  ~CurrentLanguageGuard() {
+    if (m_id) m_manager.m_application->SetCurrentLanguage(m_manager.FindLanguage(*m_id));
+  }
+  CurrentLanguageGuard(const CurrentLanguageGuard&) = delete;
+  CurrentLanguageGuard& operator=(const CurrentLanguageGuard&) = delete;
+
+ private:
+  CrvLanguageManager& m_manager;
+  std::optional<int32_t> m_id;
+};
+
 CrvLanguageManager::CrvLanguageManager(NrvResource::IrvResourceApplication* application)
     : m_application(application) {}
+
+bool CrvLanguageManager::IsListed(const NrvResource::IrvLanguage* language) const {
+  return std::any_of(m_languages.begin(), m_languages.end(),
+                     [language](const std::unique_ptr<CrvLanguage>& record) {
+                       return record.get() == language;
+                     });
+}
 
 CrvLanguageManager::~CrvLanguageManager() = default;
 
@@ -69,6 +102,7 @@ int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
     return RES_E_RESOURCE_NOT_EXIST;
   }
 
+  const CurrentLanguageGuard guard(*this, language->GetId());
   CrvResourceApplication* application = Application();
   application->RemoveStringDictionary(language);
   application->RemoveImageFileDictionary(language);
@@ -108,6 +142,7 @@ void CrvLanguageManager::GetLanguages(std::vector<NrvResource::IrvLanguage*>& la
 }
 
 int32_t CrvLanguageManager::Load() {
+  const CurrentLanguageGuard guard(*this, std::nullopt);
   m_languages.clear();
   return NrvCore::internal::LoadCatalogue(
       NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,

@@ -6,6 +6,12 @@
 // their files. Removing a language makes the application drop that
 // language's open dictionaries. Nothing saves by itself: call Save.
 //
+// The application's current language never dangles: when a Load or a
+// removal destroys records, a current language that was one of them, or
+// that has the removed id, becomes the listed record of its id, or null when
+// the list holds none. A current language of the host's own, of another id,
+// is left alone.
+//
 // language.lcg: int32 marker 1, int32 count, count language records.
 #ifndef RVRESOURCE_LANGUAGE_CRV_LANGUAGE_MANAGER_H_
 #define RVRESOURCE_LANGUAGE_CRV_LANGUAGE_MANAGER_H_
@@ -15,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "language/CrvLanguage.h"
 #include "core/CatalogueFileState.h"
+#include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Language.h"
 
@@ -46,9 +52,14 @@ class CrvLanguageManager : public NrvResource::IrvLanguageManager {
 
   // The Language folder followed by "language.lcg".
   std::u16string GetFilePath();
+  // How the last load of the catalogue file ended.
+  const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
 
  private:
+  class CurrentLanguageGuard;
+
   CrvResourceApplication* Application();
+  bool IsListed(const NrvResource::IrvLanguage* language) const;
 
   NrvResource::IrvResourceApplication* m_application;
   // How the last load of the catalogue file ended and what it saw.

@@ -52,6 +52,11 @@ std::u16string CrvResourceFileDictionary::GetCatalogueFilePath() {
                   u"Files.rvp");
 }
 
+std::u16string CrvResourceFileDictionary::CatalogueFileToRead() {
+  return JoinPath(Application()->LanguageFolderPath() + DecimalText(m_language.GetId()),
+                  u"Files.rvp");
+}
+
 // ---- Changes -------------------------------------------------------------
 
 int32_t CrvResourceFileDictionary::ImportFile(const std::u16string& name, int32_t type,
@@ -128,8 +133,6 @@ void CrvResourceFileDictionary::Serialize(NrvCore::CrvArchive& archive) {
     return;
   }
   if (archive.ReadInt32() == 0) return;
-  // The stored language replaces the one given at construction, and with it
-  // the folders and the file of this dictionary.
-  m_language.Serialize(archive);
+  m_language.LoadAsOwnRecord(archive);
   CrvResourceFileManager::Serialize(archive);
 }

@@ -6,7 +6,9 @@
 // language, whose id names its folders and file; it accepts only names the
 // project's catalogue holds; its removals and renames affect itself alone;
 // and its file begins with the language record. Both views of the object
-// reach the same code.
+// reach the same code. A stored language record of another id (a copied
+// language folder) does not change the language: the dictionary keeps its
+// own id and name, and with them its folders and file.
 //
 // Files.rvp of a language: int32 marker 1, the language record, then the
 // catalogue body.
@@ -52,6 +54,9 @@ class CrvResourceFileDictionary : public NrvResource::IrvResourceFileDictionary,
   ~CrvResourceFileDictionary() override;
   std::u16string GetCatalogueFilePath() override;
   void Serialize(NrvCore::CrvArchive& archive) override;
+
+ protected:
+  std::u16string CatalogueFileToRead() override;
 
  private:
   CrvLanguage m_language;

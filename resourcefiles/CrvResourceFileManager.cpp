@@ -65,6 +65,10 @@ std::u16string CrvResourceFileManager::GetCatalogueFilePath() {
   return Application()->GetResourcesFolder() + u"Files.rvp";
 }
 
+std::u16string CrvResourceFileManager::CatalogueFileToRead() {
+  return Application()->ResourcesFolderPath() + u"Files.rvp";
+}
+
 // ---- Import --------------------------------------------------------------
 
 int32_t CrvResourceFileManager::ImportFile(const std::u16string& name, int32_t type,
@@ -192,7 +196,7 @@ int32_t CrvResourceFileManager::GetByType(
 int32_t CrvResourceFileManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
+      NrvCore::internal::ProjectFolderOf(m_application), CatalogueFileToRead(),
       m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

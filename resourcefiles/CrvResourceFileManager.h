@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "core/CatalogueFileState.h"
 #include "core/RecordCatalogue.h"
 #include "resourcefiles/CrvResourceFile.h"
-#include "core/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResourceFiles.h"
 
@@ -53,11 +53,16 @@ class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
   virtual ~CrvResourceFileManager();
   // The Resources folder followed by "Files.rvp".
   virtual std::u16string GetCatalogueFilePath();
+  // How the last load of the catalogue file ended.
+  const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
   // Reads or writes the catalogue body.
   virtual void Serialize(NrvCore::CrvArchive& archive);
 
  protected:
   CrvResourceApplication* Application();
+  // The file GetCatalogueFilePath names, named without making any folder:
+  // Load reads it, and a load creates nothing.
+  virtual std::u16string CatalogueFileToRead();
   // The files folder with the suffix of the category (none for other types).
   static std::u16string CategoryFolder(const std::u16string& filesFolder, int32_t type);
 

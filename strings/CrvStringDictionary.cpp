@@ -47,6 +47,13 @@ std::u16string CrvStringDictionary::GetFilePath() {
       u"StringDictionary.rvp");
 }
 
+std::u16string CrvStringDictionary::FileToRead() {
+  return NrvCore::internal::JoinPath(
+      Application()->LanguageFolderPath() +
+          NrvCore::internal::DecimalText(m_language.GetId()),
+      u"StringDictionary.rvp");
+}
+
 int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
                                             const std::u16string& translation,
                                             Item** item) {
@@ -109,7 +116,7 @@ int32_t CrvStringDictionary::Clear() {
 int32_t CrvStringDictionary::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
+      NrvCore::internal::ProjectFolderOf(m_application), FileToRead(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
@@ -136,7 +143,7 @@ void CrvStringDictionary::Serialize(NrvCore::CrvArchive& archive) {
 }
 
 void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
-  m_language.Serialize(archive);
+  m_language.LoadAsOwnRecord(archive);
   if (archive.ReadInt32() == 0) return;
   const int32_t count = archive.ReadInt32();
   // A record takes at least its 4-byte marker and needs about as many code

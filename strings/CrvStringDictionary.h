@@ -3,9 +3,10 @@
 //
 // A translation can be set only for a text of the string table; it is kept
 // as the caller gave it (not trimmed). The dictionary embeds its own copy of
-// its language's id and name, written at the head of its file; a loaded file's
-// id replaces it, and with it the file path and the id the application
-// matches the dictionary by. Nothing saves by itself: call Save.
+// its language's id and name, written at the head of its file. It belongs to
+// that language: a stored record of another id (a copied language folder)
+// changes neither the id, the name nor the file path, so that a save writes
+// into the language's own folder only. Nothing saves by itself: call Save.
 //
 // StringDictionary.rvp: the language record (int32 1, string name, int32
 // id), int32 marker 1, int32 count, count item records in key order.
@@ -16,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "language/CrvLanguage.h"
 #include "core/CatalogueFileState.h"
+#include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 #include "strings/TranslationTable.h"
@@ -50,6 +51,8 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
 
   // The Language folder, the embedded id, then "/StringDictionary.rvp".
   std::u16string GetFilePath();
+  // How the last load of the catalogue file ended.
+  const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
 
  private:
   using Item = NrvResource::CrvStringTranslateItem;
@@ -57,6 +60,9 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   using Table = NrvResource::internal::TranslationTable;
 
   CrvResourceApplication* Application();
+  // The file GetFilePath names, named without making any folder: Load reads
+  // it, and a load creates nothing.
+  std::u16string FileToRead();
   void LoadBody(NrvCore::CrvArchive& archive);
 
   NrvResource::IrvResourceApplication* m_application;

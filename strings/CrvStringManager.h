@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/PositionCursor.h"
 #include "core/CatalogueFileState.h"
+#include "core/PositionCursor.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 
@@ -50,6 +50,8 @@ class CrvStringManager : public NrvResource::IrvStringManager {
 
   // The Resources folder followed by "string.rvp".
   std::u16string GetFilePath();
+  // How the last load of the catalogue file ended.
+  const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
 
  private:
   CrvResourceApplication* Application();

@@ -3,10 +3,23 @@
 // The host gets the service from its service manager and asks it for an
 // application per project; the caller owns each application and destroys it
 // with Release. The application creates its managers and per-language
-// dictionaries on first request (creating folders and loading, or writing
-// empty, catalogue files), owns them, and resolves names through the current
-// language first and the language-neutral catalogues second. Every pointer
-// returned by a getter or a find is borrowed.
+// dictionaries on first request, owns them, and resolves names through the
+// current language first and the language-neutral catalogues second. Every
+// pointer returned by a getter or a find is borrowed.
+//
+// The getters make what they hand out: the object's folders and, when its
+// file is missing, the file written empty; otherwise they load the file. A
+// load that was refused (the file held by someone else, or not readable) is
+// tried again at the getter's next call; until one succeeds the object holds
+// nothing of the file and its saves are refused. A damaged file raises out
+// of the first getter call only: the object is kept, later calls return it,
+// and its own Load raises again while the file stays damaged.
+//
+// The lookups (TranslateString, FindImageFile, FindResourceFile,
+// FindGeniusImageFile) only read: they create no folder and no file and
+// never raise. A catalogue without a file, or whose file cannot be read or
+// is damaged, answers as empty, so that texts stay untranslated and names
+// fall back as they would without it; a read-only project answers them all.
 //
 // Example:
 //
@@ -49,9 +62,14 @@ class IrvResourceApplication : public NrvCore::IrvUnknown {
   virtual IrvImageFileDictionary* GetImageFileDictionary(IrvLanguage* language) = 0;
   virtual IrvResourceFileDictionary* GetResourceFileDictionary(IrvLanguage* language) = 0;
   virtual IrvStringDictionary* GetStringDictionary(IrvLanguage* language) = 0;
+  // The language manager keeps it valid: when its Load or a removal destroys
+  // the record, the current language becomes the listed record of that id,
+  // or null.
   virtual IrvLanguage* GetCurrentLanguage() = 0;
   // Stores the pointer unchanged (null included); it stays borrowed.
   virtual void SetCurrentLanguage(IrvLanguage* language) = 0;
+  // Null without a current language, and for a genius name that has no
+  // folder (none is made).
   virtual IrvImageFile* FindGeniusImageFile(const std::u16string& geniusName,
                                             const std::u16string& imageName) = 0;
   virtual IrvImageFile* FindImageFile(const std::u16string& name) = 0;

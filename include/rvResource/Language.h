@@ -5,6 +5,8 @@
 // id in decimal) and a display name. The language manager owns the records of
 // the project list; every pointer it hands out is borrowed and becomes invalid
 // when the record is removed, before a Load and when the manager is released.
+// The application's current language is kept valid across these: it moves
+// to the listed record of its id after a Load or a removal, or to null.
 //
 // Example:
 //

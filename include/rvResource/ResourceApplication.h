@@ -10,6 +10,13 @@
 // getters return an empty string, its manager and dictionary getters and its
 // finds return null, TranslateString returns the text and RemoveGenius
 // returns RES_E_INVALID_ARG.
+//
+// The getters the host calls make what they hand out: the folders of the
+// object and, when its file is missing, the file written empty. The lookups
+// (TranslateString and the finds) only read: they create no folder and no
+// file and never raise. A catalogue they open without a file, or with one
+// that cannot be read or is damaged, answers as empty, and the host's first
+// getter call for it still makes its folders and file.
 #ifndef RVRESOURCE_RESOURCE_APPLICATION_H_
 #define RVRESOURCE_RESOURCE_APPLICATION_H_
 
@@ -63,8 +70,14 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   std::u16string GetResourcesFolder();
   std::u16string GetLanguageFolder();
   std::u16string GetGeniusFolder();
-  // The Genius manager of the trimmed name, made (with its folder) on first
-  // request; null for a name that cannot be a folder name.
+  // The same paths, naming the folders without creating them: what loads
+  // and lookups build on.
+  std::u16string ResourcesFolderPath();
+  std::u16string LanguageFolderPath();
+  std::u16string GeniusFolderPath();
+  // The Genius manager of the trimmed name, made on first request; its
+  // folder is created when missing, at every call. Null for a name that
+  // cannot be a folder name.
   NrvResource::IrvGusResDicMgr* GetGeniusManager(const std::u16string& geniusName);
   // Drop the open dictionary of the language's id, deleting its files. Run by
   // the language manager, in this order, when it removes a language.
@@ -73,19 +86,32 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   void RemoveResourceFileDictionary(NrvResource::IrvLanguage* language);
 
  private:
+  // An owned catalogue object and whether a host getter has handed it out.
+  // A lookup opens objects by a load alone; the host's first getter call
+  // then makes their folders and, when the file is missing, writes it.
+  template <class Catalogue>
+  struct Opened {
+    Catalogue* object = nullptr;
+    bool handedOut = false;
+  };
+
   bool HasProjectFolder();
+  std::u16string TopFolderPath(const char16_t* word);
   std::u16string TopFolder(const char16_t* word);
+  // The manager of the trimmed name when one is open or its folder exists;
+  // creates no folder.
+  NrvResource::IrvGusResDicMgr* FindGeniusManager(const std::u16string& geniusName);
 
   NrvCore::IrvProject* m_project;
   void* m_owner;
-  NrvResource::IrvLanguageManager* m_languageManager = nullptr;
+  Opened<NrvResource::IrvLanguageManager> m_languageManager;
   NrvResource::IrvLanguage* m_currentLanguage = nullptr;
-  NrvResource::IrvStringManager* m_stringManager = nullptr;
-  NrvResource::IrvImageFileManager* m_imageFileManager = nullptr;
-  NrvResource::IrvResourceFileManager* m_resourceFileManager = nullptr;
-  std::vector<NrvResource::IrvStringDictionary*> m_stringDictionaries;
-  std::vector<NrvResource::IrvImageFileDictionary*> m_imageFileDictionaries;
-  std::vector<NrvResource::IrvResourceFileDictionary*> m_resourceFileDictionaries;
+  Opened<NrvResource::IrvStringManager> m_stringManager;
+  Opened<NrvResource::IrvImageFileManager> m_imageFileManager;
+  Opened<NrvResource::IrvResourceFileManager> m_resourceFileManager;
+  std::vector<Opened<NrvResource::IrvStringDictionary>> m_stringDictionaries;
+  std::vector<Opened<NrvResource::IrvImageFileDictionary>> m_imageFileDictionaries;
+  std::vector<Opened<NrvResource::IrvResourceFileDictionary>> m_resourceFileDictionaries;
   std::map<std::u16string, NrvResource::IrvGusResDicMgr*> m_geniusManagers;
 };
 

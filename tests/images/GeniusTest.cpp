@@ -229,7 +229,14 @@ TEST_F(GeniusTest, ADamagedFileThrowsOutOfGetDictionary) {
       FilePath(2), Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(2),
                            ImageRecordBytes(u"a", u"a.png")}));
   EXPECT_THROW(PumpGerman(), NrvCore::CrvArchiveException);
-  EXPECT_EQ(Pump()->GetCount(), 0);
+  // The dictionary stays open with what was read, and raises no more.
+  EXPECT_EQ(Pump()->GetCount(), 1);
+  IrvImageFileDictionary* kept = nullptr;
+  ASSERT_NO_THROW(kept = PumpGerman());
+  EXPECT_EQ(kept, Pump()->GetAt(0));
+  ASSERT_EQ(kept->GetCount(), 1);
+  EXPECT_EQ(kept->GetAt(0)->GetName(), u"a");
+  EXPECT_THROW(kept->Load(), NrvCore::CrvArchiveException);
 }
 
 }  // namespace

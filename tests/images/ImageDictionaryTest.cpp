@@ -176,7 +176,7 @@ TEST_F(ImageDictionaryTest, RemoveAllDropsEveryRecordItCanReach) {
   EXPECT_EQ(dictionary->GetCount(), 0);
 }
 
-TEST_F(ImageDictionaryTest, LoadTakesTheLanguageOfTheFile) {
+TEST_F(ImageDictionaryTest, AStoredLanguageOfAnotherIdMovesNothing) {
   IrvLanguage* german = AddLanguage(u"German", 2);
   AddLanguage(u"French", 4);
   rvtest::MakeFolder(PathOf("Language/2/Images"));
@@ -184,15 +184,15 @@ TEST_F(ImageDictionaryTest, LoadTakesTheLanguageOfTheFile) {
       DictionaryPath(2),
       Concat({ArchiveInt32(1), LanguageBytes(u"Polski", 3), ArchiveInt32(1),
               ArchiveInt32(1), ImageRecordBytes(u"logo", u"pl.png")}));
-  IrvImageFileDictionary* moved = Dictionary(german);
-  ASSERT_NE(moved, nullptr);
-  EXPECT_EQ(moved->GetLanguage()->GetId(), 3);
-  EXPECT_EQ(moved->GetLanguage()->GetName(), u"Polski");
-  EXPECT_EQ(moved->GetFolder(), App().GetLanguageFolder() + u"3/Images");
-  EXPECT_EQ(BaseView(moved)->GetCatalogueFilePath(),
-            App().GetLanguageFolder() + u"3/Images.rvp");
-  EXPECT_EQ(moved->FindByName(u"logo")->GetFilePath(),
-            App().GetLanguageFolder() + u"3/Images/pl.png");
+  IrvImageFileDictionary* kept = Dictionary(german);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetLanguage()->GetId(), 2);
+  EXPECT_EQ(kept->GetLanguage()->GetName(), u"German");
+  EXPECT_EQ(kept->GetFolder(), App().GetLanguageFolder() + u"2/Images");
+  EXPECT_EQ(BaseView(kept)->GetCatalogueFilePath(),
+            App().GetLanguageFolder() + u"2/Images.rvp");
+  EXPECT_EQ(kept->FindByName(u"logo")->GetFilePath(),
+            App().GetLanguageFolder() + u"2/Images/pl.png");
 
   // A first marker of 0 reads nothing: the language stays as constructed.
   rvtest::MakeFolder(PathOf("Language/4/Images"));
@@ -204,18 +204,23 @@ TEST_F(ImageDictionaryTest, LoadTakesTheLanguageOfTheFile) {
   EXPECT_EQ(french->GetLanguage()->GetName(), u"French");
 }
 
-TEST_F(ImageDictionaryTest, ADamagedDictionaryFileThrows) {
+TEST_F(ImageDictionaryTest, ADamagedDictionaryFileThrowsOnceAndTheDictionaryIsKept) {
   IrvLanguage* german = AddLanguage(u"German", 2);
   rvtest::MakeFolder(PathOf("Language/2/Images"));
   // A language record cut short.
   rvtest::WriteBytes(DictionaryPath(2), Concat({ArchiveInt32(1), ArchiveInt32(1)}));
   EXPECT_THROW(Dictionary(german), NrvCore::CrvArchiveException);
-  // A count beyond the records.
+  IrvImageFileDictionary* kept = nullptr;
+  ASSERT_NO_THROW(kept = Dictionary(german));
+  ASSERT_NE(kept, nullptr);
+  // A count beyond the records: its Load raises and keeps what it read.
   rvtest::WriteBytes(
       DictionaryPath(2),
       Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(1),
               ArchiveInt32(2), ImageRecordBytes(u"a", u"a.png")}));
-  EXPECT_THROW(Dictionary(german), NrvCore::CrvArchiveException);
+  EXPECT_THROW(kept->Load(), NrvCore::CrvArchiveException);
+  EXPECT_EQ(Dictionary(german), kept);
+  EXPECT_EQ(kept->GetCount(), 1);
 }
 
 }  // namespace

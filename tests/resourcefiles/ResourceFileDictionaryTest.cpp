@@ -171,7 +171,7 @@ TEST_F(ResourceFileDictionaryTest, RemovalAndRenameStayInTheDictionary) {
   EXPECT_EQ(Names(other), std::vector<std::u16string>{u"Alarm"});
 }
 
-TEST_F(ResourceFileDictionaryTest, LoadedFileDecidesTheLanguage) {
+TEST_F(ResourceFileDictionaryTest, TheLanguageStaysTheOneOpened) {
   // Marker 0: empty, the language given at construction stays.
   rvtest::MakeFolder(PathOf("Language/5"));
   rvtest::WriteBytes(DictionaryFile(5), ArchiveInt32(0));
@@ -182,19 +182,20 @@ TEST_F(ResourceFileDictionaryTest, LoadedFileDecidesTheLanguage) {
   EXPECT_EQ(dictionary->GetLanguage()->GetName(), u"five");
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(5)), ArchiveInt32(0));
 
-  // A file saved for language 2 read from the folder of language 6.
+  // A file saved for language 2 read from the folder of language 6 (a copied
+  // folder): still language 6, with its own folders.
   rvtest::MakeFolder(PathOf("Language/6"));
   rvtest::WriteBytes(DictionaryFile(6),
                      DictionaryBytes(u"de", 2, {RecordBytes(1, u"Alarm", u"b.wav")}));
   CrvLanguage six(u"six", 6);
   dictionary = Dictionary(&six);
-  EXPECT_EQ(dictionary->GetLanguage()->GetId(), 2);
-  EXPECT_EQ(dictionary->GetLanguage()->GetName(), u"de");
+  EXPECT_EQ(dictionary->GetLanguage()->GetId(), 6);
+  EXPECT_EQ(dictionary->GetLanguage()->GetName(), u"six");
   EXPECT_EQ(dictionary->GetFolder(RES_FILE_AUDIO),
-            Folder().Join16("Language/2/Files/Audios"));
+            Folder().Join16("Language/6/Files/Audios"));
   EXPECT_EQ(dictionary->FindByName(u"Alarm")->GetFilePath(),
-            Folder().Join16("Language/2/Files/Audios/b.wav"));
-  EXPECT_EQ(Dictionary(german), dictionary);  // matched by the stored id
+            Folder().Join16("Language/6/Files/Audios/b.wav"));
+  EXPECT_NE(Dictionary(german), dictionary);
 
   // Missing file: empty, language unchanged.
   CrvLanguage seven(u"seven", 7);

@@ -136,17 +136,26 @@ TEST_F(StringDictionaryTest, ATranslationChangedThroughItsItemIsTheEntrys) {
   EXPECT_EQ(Translated(u"Hi"), u"Servus");
 }
 
-TEST_F(StringDictionaryTest, ALoadedIdReplacesTheDictionarysOwn) {
+TEST_F(StringDictionaryTest, TheStoredNameIsTakenOnlyWithTheDictionarysOwnId) {
   Dictionary();
-  // A dictionary of language 6 dropped into the folder of language 7.
+  rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveString(u"Deutsch"),
+                                         ArchiveInt32(7), ArchiveInt32(0)}));
+  ASSERT_EQ(Dictionary().Load(), 0);
+  EXPECT_EQ(Dictionary().GetLanguage()->GetName(), u"Deutsch");
+
+  // A dictionary of language 6 dropped into the folder of language 7 stays
+  // language 7's, and is saved there.
   rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveString(u"it"),
                                          ArchiveInt32(6), ArchiveInt32(0)}));
   ASSERT_EQ(Dictionary().Load(), 0);
-  EXPECT_EQ(Dictionary().GetLanguage()->GetId(), 6);
-  EXPECT_EQ(Dictionary().GetLanguage()->GetName(), u"it");
+  EXPECT_EQ(Dictionary().GetLanguage()->GetId(), 7);
+  EXPECT_EQ(Dictionary().GetLanguage()->GetName(), u"Deutsch");
   rvtest::MakeFolder(PathOf("Language/6"));
   ASSERT_EQ(Dictionary().Save(), 0);
-  EXPECT_TRUE(rvtest::Exists(FilePath(6)));
+  EXPECT_FALSE(rvtest::Exists(FilePath(6)));
+  EXPECT_EQ(rvtest::ReadBytes(FilePath()),
+            Concat({ArchiveInt32(1), ArchiveString(u"Deutsch"), ArchiveInt32(7),
+                    ArchiveInt32(1), ArchiveInt32(0)}));
 }
 
 TEST_F(StringDictionaryTest, LoadTakesOddFilesAsTheyAre) {
@@ -191,13 +200,18 @@ TEST_F(StringDictionaryTest, AnEarlyEndKeepsWhatWasReadInOrder) {
   EXPECT_EQ(items[1]->GetTranslation(), u"one");
 }
 
-TEST_F(StringDictionaryTest, ADamagedFileIsNotKeptByTheApplication) {
+TEST_F(StringDictionaryTest, ADamagedFileRaisesOnceAndTheDictionaryIsKept) {
   rvtest::WriteBytes(FilePath(), Concat({ArchiveInt32(1), ArchiveString(u"de")}));
   EXPECT_THROW(App().GetStringDictionary(German()), NrvCore::CrvArchiveException);
-  // The next request tries again, and succeeds once the file is mended.
-  EXPECT_THROW(App().GetStringDictionary(German()), NrvCore::CrvArchiveException);
+  // Later requests return the same dictionary; its own Load raises again
+  // while the file stays damaged.
+  IrvStringDictionary* kept = nullptr;
+  ASSERT_NO_THROW(kept = App().GetStringDictionary(German()));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(App().GetStringDictionary(German()), kept);
+  EXPECT_THROW(kept->Load(), NrvCore::CrvArchiveException);
   std::filesystem::remove(FilePath());
-  ASSERT_NE(App().GetStringDictionary(German()), nullptr);
+  EXPECT_EQ(kept->Load(), RES_E_OPEN_FILE);
 }
 
 TEST_F(StringDictionaryTest, OneDictionaryPerLanguageId) {
