@@ -35,15 +35,20 @@ namespace internal {
 // A copy of text passed through CrvFileOperHelper::Trim.
 std::u16string Trimmed(const std::u16string& text);
 
+// True when a directory entry of exactly that path is there (a link counts,
+// wherever it points). Stored names may hold "*" or "?", so the tests of
+// stored files never use the pattern search of CrvFileOperHelper::FileDirCheck.
+bool HasEntry(const std::u16string& path);
+
 // The first of base1, base2, ... that is free; nullopt when a candidate is
 // no valid resource name (the length limit ends the search that way).
 std::optional<std::u16string> MakeUniqueName(
     const std::u16string& base,
     const std::function<bool(const std::u16string&)>& isTaken);
 
-// The first of stem1.ext, stem2.ext, ... (split at the last ".") for which
-// nothing is found in folder; nullopt when a candidate fails isValid. Only
-// the disk is consulted.
+// The first of stem1.ext, stem2.ext, ... (split at the last ".") that names
+// no entry of folder; nullopt when a candidate fails isValid. Only the disk
+// is consulted.
 std::optional<std::u16string> MakeUniqueFileName(
     const std::u16string& folder, const std::u16string& fileName,
     const std::function<bool(const std::u16string&)>& isValid);
@@ -65,7 +70,8 @@ struct PreparedImport {
 // numbered when taken (RES_E_RESOURCE_NAME_REPEAT when no number is free);
 // the trimmed source must be found (RES_E_SOURCE_FILE_INVALID); the trimmed
 // file name must pass isFileNameValid and keep the source's extension
-// (RES_E_FILE_NAME_INVALID); a file name already in the folder is numbered
+// (RES_E_FILE_NAME_INVALID); a file name already taken in the folder (by
+// exactly that name: it may hold "*" or "?") is numbered
 // with candidates that pass isCandidateValid (RES_E_FILE_NAME_REPEAT); the
 // copy never overwrites (RES_E_FILE_COPY). Returns 0 and fills prepared.
 int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePath,
@@ -253,8 +259,7 @@ template <class Record>
 int32_t DeleteStoredFile(Record& record) {
   if (!NrvFileOps::internal::NamesEntryInFolder(record.GetFileName())) return 0;
   const std::u16string path = record.GetFilePath();
-  if (CrvFileOperHelper::FileDirCheck(path) != 0 &&
-      CrvFileOperHelper::FileRemove(path) == 0) {
+  if (HasEntry(path) && CrvFileOperHelper::FileRemove(path) == 0) {
     return RES_E_DELETE_FILE;
   }
   return 0;

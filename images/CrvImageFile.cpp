@@ -52,7 +52,7 @@ int32_t CrvImageFile::RenameFile(const std::u16string& fileName) {
     return RES_E_FILE_NAME_INVALID;
   }
   const std::u16string newPath = JoinPath(m_manager->GetFolder(), newName);
-  if (CrvFileOperHelper::FileDirCheck(newPath) != 0) return RES_E_FILE_NAME_REPEAT;
+  if (NrvCore::internal::HasEntry(newPath)) return RES_E_FILE_NAME_REPEAT;
   // A stored name read from a file may point outside the images folder;
   // such a path is never handed to the file system.
   if (!NamesEntryInFolder(m_fileName)) return RES_E_FILE_RENAME;

@@ -52,13 +52,12 @@ int32_t CrvImageFileManager::AddImage(const std::u16string& name,
   if (image == nullptr) return RES_E_INVALID_IMAGE;
   // Never written over: the file may belong to another record.
   const std::u16string target = JoinPath(GetFolder(), file);
-  if (CrvFileOperHelper::FileDirCheck(target) != 0) return RES_E_FILE_NAME_REPEAT;
+  if (NrvCore::internal::HasEntry(target)) return RES_E_FILE_NAME_REPEAT;
 
   // From here on the target is ours: whatever is left there after a failure
   // is a partial picture and goes.
   auto discardTarget = [&target]() {
-    if (CrvFileOperHelper::FileDirCheck(target) != 0)
-      CrvFileOperHelper::FileRemove(target);
+    if (NrvCore::internal::HasEntry(target)) CrvFileOperHelper::FileRemove(target);
   };
   if (image->SaveAs(target.c_str()) == 0) {
     discardTarget();

@@ -54,7 +54,7 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
     return RES_E_FILE_TYPE_CHANGED;
   }
   const std::u16string newPath = JoinPath(m_manager->GetFolder(m_type), newName);
-  if (CrvFileOperHelper::FileDirCheck(newPath) != 0) return RES_E_FILE_NAME_REPEAT;
+  if (NrvCore::internal::HasEntry(newPath)) return RES_E_FILE_NAME_REPEAT;
   // A stored name read from a crafted file may point out of the folder; such
   // a path is never handed to the file system.
   if (!NrvFileOps::internal::NamesEntryInFolder(m_fileName) ||
