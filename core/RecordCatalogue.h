@@ -5,7 +5,7 @@
 // read and write the same record-list body.
 //
 // Records (CrvImageFile, CrvResourceFile) provide GetName, GetFileName,
-// GetFilePath and Serialize; the map owns them.
+// StoredFilePath and Serialize; the map owns them.
 #ifndef RVRESOURCE_CORE_RECORD_CATALOGUE_H_
 #define RVRESOURCE_CORE_RECORD_CATALOGUE_H_
 
@@ -258,7 +258,7 @@ Record* FindByTrimmedFileName(const RecordMap<Record>& records,
 template <class Record>
 int32_t DeleteStoredFile(Record& record) {
   if (!NrvFileOps::internal::NamesEntryInFolder(record.GetFileName())) return 0;
-  const std::u16string path = record.GetFilePath();
+  const std::u16string path = record.StoredFilePath();
   if (HasEntry(path) && CrvFileOperHelper::FileRemove(path) == 0) {
     return RES_E_DELETE_FILE;
   }

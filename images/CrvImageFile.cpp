@@ -47,7 +47,7 @@ int32_t CrvImageFile::RenameFile(const std::u16string& fileName) {
   if (CrvFileOperHelper::IsImageFileNameValid(newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }
-  const std::u16string oldPath = GetFilePath();
+  const std::u16string oldPath = StoredFilePath();
   if (CrvFileOperHelper::IsSameFileType(oldPath, newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }
@@ -62,15 +62,19 @@ int32_t CrvImageFile::RenameFile(const std::u16string& fileName) {
 }
 
 std::u16string CrvImageFile::GetFilePath() {
+  // A stored name that leaves the images folder gives no path at all, so
+  // that no host reads a file wherever a crafted catalogue points.
+  return NamesEntryInFolder(m_fileName) ? StoredFilePath() : std::u16string();
+}
+
+std::u16string CrvImageFile::StoredFilePath() {
   return JoinPath(m_manager->GetFolder(), m_fileName);
 }
 
 NrvGDI::Style::CrvImage* CrvImageFile::GetImage() {
   if (!m_image) {
-    // A stored name that leaves the images folder gets a picture of nothing
-    // rather than one read from wherever the name points.
-    const std::u16string path =
-        NamesEntryInFolder(m_fileName) ? GetFilePath() : std::u16string();
+    // Where GetFilePath gives no path, a picture of nothing.
+    const std::u16string path = GetFilePath();
     m_image = std::make_unique<NrvGDI::Style::CrvImage>(path.c_str(), 0);
   }
   return m_image.get();

@@ -49,7 +49,7 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
   if (CrvFileOperHelper::IsFileNameValid(m_type, newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }
-  const std::u16string oldPath = GetFilePath();
+  const std::u16string oldPath = StoredFilePath();
   if (CrvFileOperHelper::IsSameFileType(oldPath, newName) == 0) {
     return RES_E_FILE_TYPE_CHANGED;
   }
@@ -66,6 +66,13 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
 }
 
 std::u16string CrvResourceFile::GetFilePath() {
+  // A stored name that leaves the folder gives no path at all, so that no
+  // host reads a file wherever a crafted catalogue points.
+  return NrvFileOps::internal::NamesEntryInFolder(m_fileName) ? StoredFilePath()
+                                                              : std::u16string();
+}
+
+std::u16string CrvResourceFile::StoredFilePath() {
   return JoinPath(m_manager->GetFolder(m_type), m_fileName);
 }
 

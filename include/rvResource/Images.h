@@ -36,7 +36,9 @@ class IrvImageFile : public NrvCore::IrvUnknown {
   virtual std::u16string GetFileName() = 0;
   // Renames the stored file inside its folder, keeping its extension.
   virtual int32_t RenameFile(const std::u16string& fileName) = 0;
-  // The container's folder, a separator and the file name.
+  // The container's folder, a separator and the file name; empty when the
+  // stored name names no file inside the folder (a catalogue file can hold
+  // such a name).
   virtual std::u16string GetFilePath() = 0;
   // The picture, made on the first call; owned by the record.
   virtual NrvGDI::Style::CrvImage* GetImage() = 0;

@@ -36,7 +36,9 @@ class IrvResourceFile : public NrvCore::IrvUnknown {
   virtual std::u16string GetFileName() = 0;
   // Renames the stored file inside its category folder, keeping its extension.
   virtual int32_t RenameFile(const std::u16string& fileName) = 0;
-  // The holder's folder of the category, a separator and the file name.
+  // The holder's folder of the category, a separator and the file name;
+  // empty when the stored name names no file inside the folder (a catalogue
+  // file can hold such a name).
   virtual std::u16string GetFilePath() = 0;
 
  protected:

@@ -1,9 +1,11 @@
-// Stored files are tested by their exact names: "*" and "?" in a stored name
-// are plain characters, never a pattern that finds some other file.
+// How the stored file names of records are used: by their exact names ("*"
+// and "?" are plain characters, never a pattern that finds some other file),
+// and only where they name a file inside their folder.
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "language/CrvLanguage.h"
 #include "rvResource/rvResource.h"
@@ -33,8 +35,8 @@ void PrintTo(const StoredCase& c, std::ostream* out) {
        << c.similar;
 }
 
-class RemovalByExactNameTest : public rvtest::ResourceFilesTest,
-                               public ::testing::WithParamInterface<StoredCase> {
+class StoredNameRemovalTest : public rvtest::ResourceFilesTest,
+                              public ::testing::WithParamInterface<StoredCase> {
  protected:
   std::string Other(const std::string& name) const {
     return PathOf("Resources/Files/Other/" + name);
@@ -51,7 +53,7 @@ class RemovalByExactNameTest : public rvtest::ResourceFilesTest,
   }
 };
 
-TEST_P(RemovalByExactNameTest, RemovesTheStoredFileAndNoOther) {
+TEST_P(StoredNameRemovalTest, RemovesTheStoredFileAndNoOther) {
   const StoredCase& c = GetParam();
   Prepare();
   ASSERT_NE(Files()->FindByName(u"Odd"), nullptr);
@@ -61,7 +63,7 @@ TEST_P(RemovalByExactNameTest, RemovesTheStoredFileAndNoOther) {
   EXPECT_EQ(rvtest::ReadBytes(Other(c.similar)), Text("similar"));
 }
 
-TEST_P(RemovalByExactNameTest, RemoveAllEndsWithTheOtherFileKept) {
+TEST_P(StoredNameRemovalTest, RemoveAllEndsWithTheOtherFileKept) {
   const StoredCase& c = GetParam();
   Prepare();
   EXPECT_EQ(Files()->RemoveAll(), 0);
@@ -70,7 +72,7 @@ TEST_P(RemovalByExactNameTest, RemoveAllEndsWithTheOtherFileKept) {
   EXPECT_EQ(rvtest::ReadBytes(Other(c.similar)), Text("similar"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Wildcards, RemovalByExactNameTest,
+INSTANTIATE_TEST_SUITE_P(Wildcards, StoredNameRemovalTest,
                          ::testing::Values(StoredCase{"a*b.dat", "aXb.dat", true},
                                            StoredCase{"a*b.dat", "aXb.dat", false},
                                            StoredCase{"a?b.dat", "aXb.dat", true},
@@ -78,14 +80,14 @@ INSTANTIATE_TEST_SUITE_P(Wildcards, RemovalByExactNameTest,
 
 // ---- Resource file names given to imports and renames -----------------------
 
-class ResourceFileExactNameTest : public rvtest::ResourceFilesTest {
+class ResourceFileStoredNameTest : public rvtest::ResourceFilesTest {
  protected:
   std::string Other(const std::string& name) const {
     return PathOf("Resources/Files/Other/" + name);
   }
 };
 
-TEST_F(ResourceFileExactNameTest, RenameToAWildcardNameIgnoresFilesItWouldMatch) {
+TEST_F(ResourceFileStoredNameTest, RenameToAWildcardNameIgnoresFilesItWouldMatch) {
   struct Case {
     const char16_t* from;
     const char16_t* to;
@@ -110,7 +112,7 @@ TEST_F(ResourceFileExactNameTest, RenameToAWildcardNameIgnoresFilesItWouldMatch)
   }
 }
 
-TEST_F(ResourceFileExactNameTest, ImportNumbersOnlyAgainstTheExactName) {
+TEST_F(ResourceFileStoredNameTest, ImportNumbersOnlyAgainstTheExactName) {
   ASSERT_NE(Files(), nullptr);
   // "z.d*t" is free although it would match z.dat; its first numbered form
   // is free although it would match z1.dat.
@@ -126,17 +128,72 @@ TEST_F(ResourceFileExactNameTest, ImportNumbersOnlyAgainstTheExactName) {
   EXPECT_EQ(rvtest::ReadBytes(Other("z1.dat")), Text("similar"));
 }
 
+// ---- Stored names that leave their folder ----------------------------------
+
+// Each names no file inside its folder; a catalogue file can hold any of them
+// (U+0000 cannot reach a record: the archive's strings end there).
+std::vector<std::u16string> NamesOutsideTheFolder(const std::u16string& extension) {
+  return {u"", u".", u"..", u"../x" + extension, u"a/b" + extension, u"a\\b" + extension};
+}
+
+TEST_F(ResourceFileStoredNameTest, AStoredNameThatLeavesTheFolderGivesNoPath) {
+  ASSERT_NE(Files(), nullptr);
+  const std::vector<std::u16string> names = NamesOutsideTheFolder(u".wav");
+  std::vector<Bytes> records = {rvtest::RecordBytes(RES_FILE_AUDIO, u"ok", u"ok.wav")};
+  for (size_t i = 0; i < names.size(); ++i) {
+    records.push_back(rvtest::RecordBytes(
+        RES_FILE_AUDIO, u"n" + NrvCore::Utf8ToUtf16(std::to_string(i)), names[i]));
+  }
+  rvtest::WriteBytes(PathOf("Resources/Files.rvp"), rvtest::CatalogueBytes(records));
+  ASSERT_EQ(Files()->Load(), 0);
+  EXPECT_EQ(Files()->FindByName(u"ok")->GetFilePath(),
+            Folder().Join16("Resources/Files/Audios/ok.wav"));
+  for (size_t i = 0; i < names.size(); ++i) {
+    IrvResourceFile* record =
+        Files()->FindByName(u"n" + NrvCore::Utf8ToUtf16(std::to_string(i)));
+    ASSERT_NE(record, nullptr) << i;
+    EXPECT_EQ(record->GetFileName(), names[i]) << i;
+    EXPECT_EQ(record->GetFilePath(), u"") << i;
+  }
+}
+
 // ---- Picture file names -----------------------------------------------------
 // ".jpg;*" is a leading part of the picture extension list, so "p.jpg;*" is a
 // valid picture file name that would match "p.jpg;x" as a pattern.
 
-class ImageExactNameTest : public rvtest::ImagesTest {
+class ImageStoredNameTest : public rvtest::ImagesTest {
  protected:
-  ImageExactNameTest() : m_german(u"German", 2) {}
+  ImageStoredNameTest() : m_german(u"German", 2) {}
   CrvLanguage m_german;
 };
 
-TEST_F(ImageExactNameTest, PictureTargetsAreTestedByTheirExactName) {
+TEST_F(ImageStoredNameTest, AStoredNameThatLeavesTheFolderGivesNoPath) {
+  ASSERT_NE(Catalogue(), nullptr);
+  const std::vector<std::u16string> names = NamesOutsideTheFolder(u".png");
+  Bytes records = rvtest::ImageRecordBytes(u"ok", u"ok.png");
+  for (size_t i = 0; i < names.size(); ++i) {
+    records = rvtest::Concat(
+        {records, rvtest::ImageRecordBytes(u"n" + NrvCore::Utf8ToUtf16(std::to_string(i)),
+                                           names[i])});
+  }
+  rvtest::WriteBytes(
+      PathOf("Resources/Images.rvp"),
+      rvtest::Concat({rvtest::ArchiveInt32(1),
+                      rvtest::ArchiveInt32(static_cast<int32_t>(names.size() + 1)),
+                      records}));
+  ASSERT_EQ(Catalogue()->Load(), 0);
+  EXPECT_EQ(Catalogue()->FindByName(u"ok")->GetFilePath(),
+            Folder().Join16("Resources/Images/ok.png"));
+  for (size_t i = 0; i < names.size(); ++i) {
+    IrvImageFile* record =
+        Catalogue()->FindByName(u"n" + NrvCore::Utf8ToUtf16(std::to_string(i)));
+    ASSERT_NE(record, nullptr) << i;
+    EXPECT_EQ(record->GetFilePath(), u"") << i;
+    EXPECT_EQ(record->GetImage()->GetPath(), u"") << i;
+  }
+}
+
+TEST_F(ImageStoredNameTest, PictureTargetsAreTestedByTheirExactName) {
   enum class Store { kImport, kGeniusImport, kAdd };
   struct Case {
     const char* what;
@@ -185,7 +242,7 @@ TEST_F(ImageExactNameTest, PictureTargetsAreTestedByTheirExactName) {
   }
 }
 
-TEST_F(ImageExactNameTest, RenameToAWildcardNameIgnoresFilesItWouldMatch) {
+TEST_F(ImageStoredNameTest, RenameToAWildcardNameIgnoresFilesItWouldMatch) {
   IrvImageFile* record = Import(Catalogue(), u"a", "a.jpg;*", u"a.jpg;*");
   ASSERT_NE(record, nullptr);
   rvtest::WriteText(PathOf("Resources/Images/b.jpg;x"), "similar");
