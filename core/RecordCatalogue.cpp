@@ -45,8 +45,8 @@ std::optional<std::u16string> MakeUniqueFileName(
   return std::nullopt;
 }
 
-int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePath,
-                      const std::u16string& fileName,
+int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string& name,
+                      const std::u16string& sourcePath, const std::u16string& fileName,
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
@@ -69,6 +69,8 @@ int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePa
   // whether a record names it or not.
   const std::u16string destination = folder();
   std::u16string target = JoinPath(destination, file);
+  if (!StaysInProject(projectFolder, target, /*followLast=*/false))
+    return RES_E_FILE_COPY;
   if (HasEntry(target)) {
     const std::optional<std::u16string> free =
         MakeUniqueFileName(destination, file, isCandidateValid);
