@@ -1,5 +1,6 @@
 #include "core/CatalogueFileState.h"
 
+#include "core/ProjectConfinement.h"
 #include "platform/Platform.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/host/Project.h"
@@ -13,9 +14,13 @@ std::u16string ProjectFolderOf(NrvResource::IrvResourceApplication* application)
   return project == nullptr ? std::u16string() : project->GetProjectPath();
 }
 
-int32_t LoadCatalogue(const std::u16string& /*projectFolder*/, const std::u16string& path,
+int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize) {
+  if (!StaysInProject(projectFolder, path, /*followLast=*/true)) {
+    state.Set(CatalogueFileState::Status::kRefused);
+    return RES_E_OPEN_FILE;
+  }
   if (!NrvPlatform::PathExists(path)) {
     state.Set(CatalogueFileState::Status::kMissing);
     return RES_E_OPEN_FILE;
@@ -32,9 +37,10 @@ int32_t LoadCatalogue(const std::u16string& /*projectFolder*/, const std::u16str
   return result;
 }
 
-int32_t SaveCatalogue(const std::u16string& /*projectFolder*/, const std::u16string& path,
+int32_t SaveCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize) {
+  if (!StaysInProject(projectFolder, path, /*followLast=*/true)) return RES_E_OPEN_FILE;
   if (state.IsRefused()) return RES_E_OPEN_FILE;
   const int32_t result = CrvCatalogueFile::Save(path, serialize);
   if (result == 0) state.Set(CatalogueFileState::Status::kInSync);

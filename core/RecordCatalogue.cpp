@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Paths.h"
+#include "platform/Platform.h"
 
 namespace NrvCore {
 namespace internal {
@@ -12,6 +13,8 @@ std::u16string Trimmed(const std::u16string& text) {
   CrvFileOperHelper::Trim(copy);
   return copy;
 }
+
+bool HasEntry(const std::u16string& path) { return NrvPlatform::PathExists(path); }
 
 std::optional<std::u16string> MakeUniqueName(
     const std::u16string& base,
@@ -37,15 +40,13 @@ std::optional<std::u16string> MakeUniqueFileName(
     candidate += DecimalText(k);
     candidate += extension;
     if (!isValid(candidate)) return std::nullopt;
-    if (CrvFileOperHelper::FileDirCheck(JoinPath(folder, candidate)) == 0) {
-      return candidate;
-    }
+    if (!HasEntry(JoinPath(folder, candidate))) return candidate;
   }
   return std::nullopt;
 }
 
-int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePath,
-                      const std::u16string& fileName,
+int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string& name,
+                      const std::u16string& sourcePath, const std::u16string& fileName,
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
@@ -68,7 +69,9 @@ int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePa
   // whether a record names it or not.
   const std::u16string destination = folder();
   std::u16string target = JoinPath(destination, file);
-  if (CrvFileOperHelper::FileDirCheck(target) != 0) {
+  if (!StaysInProject(projectFolder, target, /*followLast=*/false))
+    return RES_E_FILE_COPY;
+  if (HasEntry(target)) {
     const std::optional<std::u16string> free =
         MakeUniqueFileName(destination, file, isCandidateValid);
     if (!free) return RES_E_FILE_NAME_REPEAT;

@@ -5,7 +5,7 @@
 // read and write the same record-list body.
 //
 // Records (CrvImageFile, CrvResourceFile) provide GetName, GetFileName,
-// GetFilePath and Serialize; the map owns them.
+// StoredFilePath, ProjectFolder and Serialize; the map owns them.
 #ifndef RVRESOURCE_CORE_RECORD_CATALOGUE_H_
 #define RVRESOURCE_CORE_RECORD_CATALOGUE_H_
 
@@ -22,6 +22,7 @@
 #include "core/NameIndex.h"
 #include "core/NodePool.h"
 #include "core/PositionCursor.h"
+#include "core/ProjectConfinement.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
 #include "rvResource/Archive.h"
@@ -35,15 +36,20 @@ namespace internal {
 // A copy of text passed through CrvFileOperHelper::Trim.
 std::u16string Trimmed(const std::u16string& text);
 
+// True when a directory entry of exactly that path is there (a link counts,
+// wherever it points). Stored names may hold "*" or "?", so the tests of
+// stored files never use the pattern search of CrvFileOperHelper::FileDirCheck.
+bool HasEntry(const std::u16string& path);
+
 // The first of base1, base2, ... that is free; nullopt when a candidate is
 // no valid resource name (the length limit ends the search that way).
 std::optional<std::u16string> MakeUniqueName(
     const std::u16string& base,
     const std::function<bool(const std::u16string&)>& isTaken);
 
-// The first of stem1.ext, stem2.ext, ... (split at the last ".") for which
-// nothing is found in folder; nullopt when a candidate fails isValid. Only
-// the disk is consulted.
+// The first of stem1.ext, stem2.ext, ... (split at the last ".") that names
+// no entry of folder; nullopt when a candidate fails isValid. Only the disk
+// is consulted.
 std::optional<std::u16string> MakeUniqueFileName(
     const std::u16string& folder, const std::u16string& fileName,
     const std::function<bool(const std::u16string&)>& isValid);
@@ -65,11 +71,13 @@ struct PreparedImport {
 // numbered when taken (RES_E_RESOURCE_NAME_REPEAT when no number is free);
 // the trimmed source must be found (RES_E_SOURCE_FILE_INVALID); the trimmed
 // file name must pass isFileNameValid and keep the source's extension
-// (RES_E_FILE_NAME_INVALID); a file name already in the folder is numbered
+// (RES_E_FILE_NAME_INVALID); a file name already taken in the folder (by
+// exactly that name: it may hold "*" or "?") is numbered
 // with candidates that pass isCandidateValid (RES_E_FILE_NAME_REPEAT); the
-// copy never overwrites (RES_E_FILE_COPY). Returns 0 and fills prepared.
-int32_t PrepareImport(const std::u16string& name, const std::u16string& sourcePath,
-                      const std::u16string& fileName,
+// copy never overwrites, nor goes into a folder that a link leads out of the
+// project (RES_E_FILE_COPY). Returns 0 and fills prepared.
+int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string& name,
+                      const std::u16string& sourcePath, const std::u16string& fileName,
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
@@ -246,15 +254,19 @@ Record* FindByTrimmedFileName(const RecordMap<Record>& records,
 }
 
 // Deletes a record's stored file when it is there. RES_E_DELETE_FILE when
-// it cannot be deleted. A missing file is no failure; nor is a stored name
-// that names no file inside the folder (a crafted catalogue can hold one),
-// which is never handed to a file operation.
+// it cannot be deleted, or lies in a folder that a link leads out of the
+// project. A missing file is no failure; nor is a stored name that names no
+// file inside the folder (a crafted catalogue can hold one), which is never
+// handed to a file operation. A stored file that is a link is removed
+// itself; what it points at stays.
 template <class Record>
 int32_t DeleteStoredFile(Record& record) {
   if (!NrvFileOps::internal::NamesEntryInFolder(record.GetFileName())) return 0;
-  const std::u16string path = record.GetFilePath();
-  if (CrvFileOperHelper::FileDirCheck(path) != 0 &&
-      CrvFileOperHelper::FileRemove(path) == 0) {
+  const std::u16string path = record.StoredFilePath();
+  if (!StaysInProject(record.ProjectFolder(), path, /*followLast=*/false)) {
+    return RES_E_DELETE_FILE;
+  }
+  if (HasEntry(path) && CrvFileOperHelper::FileRemove(path) == 0) {
     return RES_E_DELETE_FILE;
   }
   return 0;

@@ -1,6 +1,8 @@
 #include "images/CrvImageFile.h"
 
+#include "core/CatalogueFileState.h"
 #include "core/Paths.h"
+#include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
 #include "fileops/NameRules.h"
@@ -8,6 +10,7 @@
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::StaysInProject;
 using NrvCore::internal::Trimmed;
 using NrvFileOps::internal::NamesEntryInFolder;
 
@@ -47,30 +50,49 @@ int32_t CrvImageFile::RenameFile(const std::u16string& fileName) {
   if (CrvFileOperHelper::IsImageFileNameValid(newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }
-  const std::u16string oldPath = GetFilePath();
+  const std::u16string oldPath = StoredFilePath();
   if (CrvFileOperHelper::IsSameFileType(oldPath, newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }
   const std::u16string newPath = JoinPath(m_manager->GetFolder(), newName);
-  if (CrvFileOperHelper::FileDirCheck(newPath) != 0) return RES_E_FILE_NAME_REPEAT;
-  // A stored name read from a file may point outside the images folder;
-  // such a path is never handed to the file system.
-  if (!NamesEntryInFolder(m_fileName)) return RES_E_FILE_RENAME;
+  const std::u16string project = ProjectFolder();
+  // Nothing is looked at or moved in a folder that a link leads out of the
+  // project.
+  if (!StaysInProject(project, newPath, /*followLast=*/false)) return RES_E_FILE_RENAME;
+  if (NrvCore::internal::HasEntry(newPath)) return RES_E_FILE_NAME_REPEAT;
+  // A stored name read from a file may point outside the images folder, and
+  // a stored file may be a link out of the project; neither is moved.
+  if (!NamesEntryInFolder(m_fileName) ||
+      !StaysInProject(project, oldPath, /*followLast=*/true)) {
+    return RES_E_FILE_RENAME;
+  }
   if (CrvFileOperHelper::FileRename(oldPath, newPath) == 0) return RES_E_FILE_RENAME;
   m_fileName = newName;
   return 0;
 }
 
 std::u16string CrvImageFile::GetFilePath() {
+  // A stored name that leaves the images folder, or a file that a link
+  // leads out of the project, gives no path at all: no host reads a file
+  // wherever a crafted catalogue or a link points.
+  if (!NamesEntryInFolder(m_fileName)) return {};
+  std::u16string path = StoredFilePath();
+  if (!StaysInProject(ProjectFolder(), path, /*followLast=*/true)) return {};
+  return path;
+}
+
+std::u16string CrvImageFile::StoredFilePath() {
   return JoinPath(m_manager->GetFolder(), m_fileName);
+}
+
+std::u16string CrvImageFile::ProjectFolder() {
+  return NrvCore::internal::ProjectFolderOf(m_manager->GetApplication());
 }
 
 NrvGDI::Style::CrvImage* CrvImageFile::GetImage() {
   if (!m_image) {
-    // A stored name that leaves the images folder gets a picture of nothing
-    // rather than one read from wherever the name points.
-    const std::u16string path =
-        NamesEntryInFolder(m_fileName) ? GetFilePath() : std::u16string();
+    // Where GetFilePath gives no path, a picture of nothing.
+    const std::u16string path = GetFilePath();
     m_image = std::make_unique<NrvGDI::Style::CrvImage>(path.c_str(), 0);
   }
   return m_image.get();

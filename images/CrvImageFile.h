@@ -37,6 +37,11 @@ class CrvImageFile : public NrvResource::IrvImageFile {
   virtual ~CrvImageFile();
 
   void Serialize(NrvCore::CrvArchive& archive);
+  // The folder, a separator and the file name as stored, whatever it names:
+  // for the removals, which check the name before they use the path.
+  std::u16string StoredFilePath();
+  // The folder of the project the container belongs to ("" when none).
+  std::u16string ProjectFolder();
 
  private:
   NrvResource::IrvImageFileManager* m_manager;

@@ -50,15 +50,20 @@ int32_t CrvImageFileManager::AddImage(const std::u16string& name,
   const std::u16string file = Trimmed(fileName);
   if (CrvFileOperHelper::IsImageFileNameValid(file) == 0) return RES_E_FILE_NAME_INVALID;
   if (image == nullptr) return RES_E_INVALID_IMAGE;
-  // Never written over: the file may belong to another record.
   const std::u16string target = JoinPath(GetFolder(), file);
-  if (CrvFileOperHelper::FileDirCheck(target) != 0) return RES_E_FILE_NAME_REPEAT;
+  // Nothing is written into a folder that a link leads out of the project.
+  if (!NrvCore::internal::StaysInProject(
+          NrvCore::internal::ProjectFolderOf(GetApplication()), target,
+          /*followLast=*/false)) {
+    return RES_E_IMAGE_SAVE;
+  }
+  // Never written over: the file may belong to another record.
+  if (NrvCore::internal::HasEntry(target)) return RES_E_FILE_NAME_REPEAT;
 
   // From here on the target is ours: whatever is left there after a failure
   // is a partial picture and goes.
   auto discardTarget = [&target]() {
-    if (CrvFileOperHelper::FileDirCheck(target) != 0)
-      CrvFileOperHelper::FileRemove(target);
+    if (NrvCore::internal::HasEntry(target)) CrvFileOperHelper::FileRemove(target);
   };
   if (image->SaveAs(target.c_str()) == 0) {
     discardTarget();
@@ -84,7 +89,7 @@ int32_t CrvImageFileManager::ImportImage(const std::u16string& name,
   if (record == nullptr) return RES_E_INVALID_ARG;
   NrvCore::internal::PreparedImport prepared;
   const int32_t result = NrvCore::internal::PrepareImport(
-      name, sourcePath, fileName,
+      NrvCore::internal::ProjectFolderOf(GetApplication()), name, sourcePath, fileName,
       [this](const std::u16string& candidate) {
         return FindByName(candidate) != nullptr;
       },

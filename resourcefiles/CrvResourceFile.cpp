@@ -1,6 +1,8 @@
 #include "resourcefiles/CrvResourceFile.h"
 
+#include "core/CatalogueFileState.h"
 #include "core/Paths.h"
+#include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
 #include "fileops/NameRules.h"
@@ -8,7 +10,9 @@
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::StaysInProject;
 using NrvCore::internal::Trimmed;
+using NrvFileOps::internal::NamesEntryInFolder;
 
 CrvResourceFile::CrvResourceFile(NrvResource::IrvResourceFileManager* manager,
                                  int32_t type, const std::u16string& name,
@@ -49,15 +53,20 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
   if (CrvFileOperHelper::IsFileNameValid(m_type, newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }
-  const std::u16string oldPath = GetFilePath();
+  const std::u16string oldPath = StoredFilePath();
   if (CrvFileOperHelper::IsSameFileType(oldPath, newName) == 0) {
     return RES_E_FILE_TYPE_CHANGED;
   }
   const std::u16string newPath = JoinPath(m_manager->GetFolder(m_type), newName);
-  if (CrvFileOperHelper::FileDirCheck(newPath) != 0) return RES_E_FILE_NAME_REPEAT;
-  // A stored name read from a crafted file may point out of the folder; such
-  // a path is never handed to the file system.
-  if (!NrvFileOps::internal::NamesEntryInFolder(m_fileName) ||
+  const std::u16string project = ProjectFolder();
+  // Nothing is looked at or moved in a folder that a link leads out of the
+  // project.
+  if (!StaysInProject(project, newPath, /*followLast=*/false)) return RES_E_FILE_RENAME;
+  if (NrvCore::internal::HasEntry(newPath)) return RES_E_FILE_NAME_REPEAT;
+  // A stored name read from a crafted file may point out of the folder, and
+  // a stored file may be a link out of the project; neither is moved.
+  if (!NamesEntryInFolder(m_fileName) ||
+      !StaysInProject(project, oldPath, /*followLast=*/true) ||
       CrvFileOperHelper::FileRename(oldPath, newPath) == 0) {
     return RES_E_FILE_RENAME;
   }
@@ -66,7 +75,21 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
 }
 
 std::u16string CrvResourceFile::GetFilePath() {
+  // A stored name that leaves the folder, or a file that a link leads out of
+  // the project, gives no path at all: no host reads a file wherever a
+  // crafted catalogue or a link points.
+  if (!NamesEntryInFolder(m_fileName)) return {};
+  std::u16string path = StoredFilePath();
+  if (!StaysInProject(ProjectFolder(), path, /*followLast=*/true)) return {};
+  return path;
+}
+
+std::u16string CrvResourceFile::StoredFilePath() {
   return JoinPath(m_manager->GetFolder(m_type), m_fileName);
+}
+
+std::u16string CrvResourceFile::ProjectFolder() {
+  return NrvCore::internal::ProjectFolderOf(m_manager->GetApplication());
 }
 
 void CrvResourceFile::Serialize(NrvCore::CrvArchive& archive) {

@@ -35,6 +35,11 @@ class CrvResourceFile : public NrvResource::IrvResourceFile {
   virtual ~CrvResourceFile();
 
   void Serialize(NrvCore::CrvArchive& archive);
+  // The category folder, a separator and the file name as stored, whatever
+  // it names: for the removals, which check the name before they use it.
+  std::u16string StoredFilePath();
+  // The folder of the project the holder belongs to ("" when none).
+  std::u16string ProjectFolder();
 
  private:
   NrvResource::IrvResourceFileManager* m_manager;

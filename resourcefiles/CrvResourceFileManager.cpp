@@ -81,7 +81,7 @@ int32_t CrvResourceFileManager::ImportFile(const std::u16string& name, int32_t t
   };
   NrvCore::internal::PreparedImport prepared;
   const int32_t result = NrvCore::internal::PrepareImport(
-      name, sourcePath, fileName,
+      NrvCore::internal::ProjectFolderOf(GetApplication()), name, sourcePath, fileName,
       [this](const std::u16string& candidate) {
         return FindByName(candidate) != nullptr;
       },

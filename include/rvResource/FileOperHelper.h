@@ -53,8 +53,9 @@ class RVRESOURCE_EXPORT CrvFileOperHelper {
   // 1 when a file or folder is found for path. "*" and "?" in the last
   // component match as wildcards.
   static int32_t FileDirCheck(const std::u16string& path);
-  // Copies a file to a new target, keeping its modification time and
-  // permission bits. Never overwrites; a partial target is removed.
+  // Copies a file to a new target, keeping its modification time and its
+  // permission bits rwxrwxrwx (never set-user-id, set-group-id or sticky).
+  // Never overwrites; a partial target is removed.
   static int32_t FileCopy(const std::u16string& source, const std::u16string& target);
   // Deletes a file, making it writable first. A folder gives 0.
   static int32_t FileRemove(const std::u16string& path);

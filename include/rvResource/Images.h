@@ -7,6 +7,12 @@
 // catalogue files change only on Save and in the cascades of the catalogue's
 // Rename and RemoveByName. Record pointers are borrowed from their container.
 //
+// No symbolic link is followed out of the project folder: an images folder
+// or catalogue file that resolves outside it is refused (RES_E_FILE_COPY for
+// an import, RES_E_IMAGE_SAVE for AddImage, RES_E_DELETE_FILE for a removal,
+// RES_E_OPEN_FILE for Load and Save). A stored file that is itself a link is
+// removed as a link; what it points at stays.
+//
 // Example:
 //
 //   NrvResource::IrvImageFileManager* images = app->GetImageFileManager();
@@ -35,8 +41,12 @@ class IrvImageFile : public NrvCore::IrvUnknown {
   virtual int32_t SetName(const std::u16string& name) = 0;
   virtual std::u16string GetFileName() = 0;
   // Renames the stored file inside its folder, keeping its extension.
+  // RES_E_FILE_RENAME where a link leads the folder or the file out of the
+  // project.
   virtual int32_t RenameFile(const std::u16string& fileName) = 0;
-  // The container's folder, a separator and the file name.
+  // The container's folder, a separator and the file name; empty when the
+  // stored name names no file inside the folder (a catalogue file can hold
+  // such a name) or the file resolves outside the project through a link.
   virtual std::u16string GetFilePath() = 0;
   // The picture, made on the first call; owned by the record.
   virtual NrvGDI::Style::CrvImage* GetImage() = 0;

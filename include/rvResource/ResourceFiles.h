@@ -6,6 +6,11 @@
 // current language's dictionary first and the catalogue second (the
 // application's FindResourceFile). Record pointers are borrowed.
 //
+// No symbolic link is followed out of the project folder: a files folder or
+// catalogue file that resolves outside it is refused (RES_E_FILE_COPY for an
+// import, RES_E_DELETE_FILE for a removal, RES_E_OPEN_FILE for Load and
+// Save). A stored file that is itself a link is removed as a link.
+//
 // Example:
 //
 //   NrvResource::IrvResourceFileManager* files = app->GetResourceFileManager();
@@ -35,8 +40,13 @@ class IrvResourceFile : public NrvCore::IrvUnknown {
   virtual int32_t SetName(const std::u16string& name) = 0;
   virtual std::u16string GetFileName() = 0;
   // Renames the stored file inside its category folder, keeping its extension.
+  // RES_E_FILE_RENAME where a link leads the folder or the file out of the
+  // project.
   virtual int32_t RenameFile(const std::u16string& fileName) = 0;
-  // The holder's folder of the category, a separator and the file name.
+  // The holder's folder of the category, a separator and the file name;
+  // empty when the stored name names no file inside the folder (a catalogue
+  // file can hold such a name) or the file resolves outside the project
+  // through a link.
   virtual std::u16string GetFilePath() = 0;
 
  protected:

@@ -106,7 +106,7 @@ bool CopyOpenFile(int in, const struct stat& source, int out) {
   if (!CopyData(in, out)) return false;
   // Permission bits and times go on last: writing would change the time, and
   // a read-only mode does not stop the descriptor already open for writing.
-  if (fchmod(out, source.st_mode & 07777) != 0) return false;
+  if (fchmod(out, source.st_mode & 0777) != 0) return false;
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   return futimens(out, times) == 0;
 }

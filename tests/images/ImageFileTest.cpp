@@ -116,14 +116,14 @@ TEST_F(ImageFileTest, AStoredNameOutsideTheFolderIsNeverUsed) {
   ASSERT_EQ(Catalogue()->Load(), 0);
   IrvImageFile* out = Catalogue()->FindByName(u"out");
   ASSERT_NE(out, nullptr);
-  EXPECT_EQ(out->GetFilePath(), App().GetResourcesFolder() + u"Images/../x.png");
+  EXPECT_EQ(out->GetFilePath(), u"");
   EXPECT_EQ(out->RenameFile(u"y.png"), RES_E_FILE_RENAME);
   EXPECT_EQ(out->GetImage()->GetPath(), u"");
   EXPECT_FALSE(out->GetImage()->IsLoaded());
 
   IrvImageFile* none = Catalogue()->FindByName(u"none");
   ASSERT_NE(none, nullptr);
-  EXPECT_EQ(none->GetFilePath(), App().GetResourcesFolder() + u"Images/");
+  EXPECT_EQ(none->GetFilePath(), u"");
   EXPECT_EQ(none->RenameFile(u"z.png"), RES_E_FILE_NAME_INVALID);  // no extension to keep
   EXPECT_EQ(none->GetImage()->GetPath(), u"");
 

@@ -1,0 +1,358 @@
+// The library follows no symbolic link out of the project folder. Every test
+// builds a real project beside a folder "outside", points a link of the
+// project there and checks that the outside folder keeps every entry and
+// byte, whatever the operation answers.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "language/CrvLanguage.h"
+#include "rvResource/rvResource.h"
+#include "tests/robustness/Catalogues.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+using NrvCore::Utf16ToUtf8;
+using NrvCore::Utf8ToUtf16;
+using NrvResource::IrvImageFile;
+using NrvResource::IrvLanguage;
+using NrvResource::IrvResourceFile;
+using rvtest::ScopedApp;
+
+constexpr char16_t kGenius[] = u"Pump";
+
+// base/project, base/outside and base/sources (the files to import), made
+// anew for every case.
+class Layout {
+ public:
+  Layout() {
+    rvtest::MakeFolder(Path("project"));
+    rvtest::MakeFolder(Path("outside"));
+    rvtest::MakeFolder(Path("sources"));
+  }
+
+  std::string Path(const std::string& relative) const { return m_base.Join(relative); }
+  std::string InProject(const std::string& relative) const {
+    return Path("project/" + relative);
+  }
+  std::u16string ProjectPath() const { return Utf8ToUtf16(Path("project/")); }
+  std::u16string Source(const std::string& name) {
+    rvtest::WriteText(Path("sources/" + name), "source " + name);
+    return Utf8ToUtf16(Path("sources/" + name));
+  }
+  std::map<std::string, std::string> Outside() const {
+    return rvtest::Snapshot(Path("outside"));
+  }
+
+  // Moves project/<relative> to outside/<name> and leaves a link to it in
+  // its place.
+  void MoveOut(const std::string& relative, const std::string& name) {
+    ASSERT_EQ(rename(InProject(relative).c_str(), Path("outside/" + name).c_str()), 0)
+        << relative;
+    ASSERT_EQ(symlink(Path("outside/" + name).c_str(), InProject(relative).c_str()), 0)
+        << relative;
+  }
+
+  // A project with language 5, the image "logo" with its translation, the
+  // resource file "doc", the Genius image "pump", every catalogue saved.
+  void MakeProject() {
+    ScopedApp app(ProjectPath());
+    IrvLanguage* language = nullptr;
+    ASSERT_EQ(app->GetLanguageManager()->AddLanguage(u"German", 5, &language), 0);
+    ASSERT_EQ(app->GetLanguageManager()->Save(), 0);
+    IrvImageFile* image = nullptr;
+    ASSERT_EQ(app->GetImageFileManager()->ImportImage(u"logo", Source("l.png"),
+                                                      u"logo.png", &image),
+              0);
+    ASSERT_EQ(app->GetImageFileManager()->Save(), 0);
+    ASSERT_EQ(app->GetImageFileDictionary(language)->ImportImage(u"logo", Source("d.png"),
+                                                                 u"logo-de.png", &image),
+              0);
+    ASSERT_EQ(app->GetImageFileDictionary(language)->Save(), 0);
+    IrvResourceFile* file = nullptr;
+    ASSERT_EQ(app->GetResourceFileManager()->ImportFile(
+                  u"doc", RES_FILE_OTHER, Source("s.dat"), u"doc.dat", &file),
+              0);
+    ASSERT_EQ(app->GetResourceFileManager()->Save(), 0);
+    NrvResource::IrvImageFileDictionary* genius =
+        app->GetGeniusImageDictionary(kGenius, language);
+    ASSERT_EQ(genius->ImportImage(u"pump", Source("p.png"), u"pump.png", &image), 0);
+    ASSERT_EQ(genius->Save(), 0);
+  }
+
+ private:
+  rvtest::TempFolder m_base;
+};
+
+IrvLanguage* German(CrvResourceApplication& app) {
+  return app.GetLanguageManager()->GetAt(0);
+}
+IrvImageFile* Logo(CrvResourceApplication& app) {
+  return app.GetImageFileManager()->FindByName(u"logo");
+}
+IrvImageFile* LogoDe(CrvResourceApplication& app) {
+  return app.GetImageFileDictionary(German(app))->FindByName(u"logo");
+}
+IrvResourceFile* Doc(CrvResourceApplication& app) {
+  return app.GetResourceFileManager()->FindByName(u"doc");
+}
+IrvImageFile* PumpImage(CrvResourceApplication& app) {
+  return app.GetGeniusImageDictionary(kGenius, German(app))->FindByName(u"pump");
+}
+
+// The record's path; a record that is gone has none to show.
+template <class Record>
+std::u16string PathOf(Record* record) {
+  return record == nullptr ? u"(no record)" : record->GetFilePath();
+}
+
+// ---- A folder of stored files that is a link out of the project -----------
+
+TEST(ProjectLinksTest, NothingIsCopiedRenamedOrDeletedThroughALinkedFolder) {
+  using Operation = int32_t (*)(CrvResourceApplication&, const std::u16string& source);
+  struct Case {
+    const char* what;
+    const char* folder;  // the folder that becomes a link
+    Operation operation;
+    int32_t expected;
+    // The record whose stored file now lies outside: it shows no path.
+    std::u16string (*path)(CrvResourceApplication&);
+  };
+  const auto logoPath = [](CrvResourceApplication& app) { return PathOf(Logo(app)); };
+  const auto logoDePath = [](CrvResourceApplication& app) { return PathOf(LogoDe(app)); };
+  const auto docPath = [](CrvResourceApplication& app) { return PathOf(Doc(app)); };
+  const auto pumpPath = [](CrvResourceApplication& app) {
+    return PathOf(PumpImage(app));
+  };
+  const Case cases[] = {
+      {"ImportImage", "Resources/Images",
+       [](CrvResourceApplication& app, const std::u16string& source) {
+         IrvImageFile* record = nullptr;
+         return app.GetImageFileManager()->ImportImage(u"new", source, u"new.png",
+                                                       &record);
+       },
+       RES_E_FILE_COPY, logoPath},
+      {"AddImage", "Resources/Images",
+       [](CrvResourceApplication& app, const std::u16string& source) {
+         NrvGDI::Style::CrvImage image(source.c_str(), 0);
+         IrvImageFile* record = nullptr;
+         return app.GetImageFileManager()->AddImage(u"new", u"new.png", &image, &record);
+       },
+       RES_E_IMAGE_SAVE, logoPath},
+      {"RemoveByName", "Resources/Images",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return app.GetImageFileManager()->RemoveByName(u"logo");
+       },
+       RES_E_DELETE_FILE, logoPath},
+      {"RemoveAll", "Resources/Images",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return app.GetImageFileManager()->RemoveAll();
+       },
+       RES_E_DELETE_FILE, logoPath},
+      {"RenameFile", "Resources/Images",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return Logo(app)->RenameFile(u"renamed.png");
+       },
+       RES_E_FILE_RENAME, logoPath},
+      {"RenameFile onto a name taken outside", "Resources/Images",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return Logo(app)->RenameFile(u"logo.png");
+       },
+       RES_E_FILE_RENAME, logoPath},
+      {"dictionary ImportImage", "Language/5/Images",
+       [](CrvResourceApplication& app, const std::u16string& source) {
+         IrvImageFile* record = nullptr;
+         return app.GetImageFileDictionary(German(app))
+             ->ImportImage(u"logo", source, u"new.png", &record);
+       },
+       RES_E_FILE_COPY, logoDePath},
+      {"RemoveByName with its translation", "Language/5/Images",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return app.GetImageFileManager()->RemoveByName(u"logo");
+       },
+       RES_E_DELETE_TRANSLATION, logoDePath},
+      {"ImportFile", "Resources/Files/Other",
+       [](CrvResourceApplication& app, const std::u16string& source) {
+         IrvResourceFile* record = nullptr;
+         return app.GetResourceFileManager()->ImportFile(u"new", RES_FILE_OTHER, source,
+                                                         u"new.png", &record);
+       },
+       RES_E_FILE_COPY, docPath},
+      {"file RemoveByName", "Resources/Files/Other",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return app.GetResourceFileManager()->RemoveByName(u"doc");
+       },
+       RES_E_DELETE_FILE, docPath},
+      {"file RemoveAll", "Resources/Files/Other",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return app.GetResourceFileManager()->RemoveAll();
+       },
+       RES_E_DELETE_FILE, docPath},
+      {"file RenameFile", "Resources/Files/Other",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return Doc(app)->RenameFile(u"renamed.dat");
+       },
+       RES_E_FILE_RENAME, docPath},
+      {"file RenameFile onto a name taken outside", "Resources/Files/Other",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return Doc(app)->RenameFile(u"doc.dat");
+       },
+       RES_E_FILE_RENAME, docPath},
+      {"Genius RemoveByName", "Genius/Pump/5/Images",
+       [](CrvResourceApplication& app, const std::u16string&) {
+         return app.GetGeniusImageDictionary(kGenius, German(app))->RemoveByName(u"pump");
+       },
+       RES_E_DELETE_FILE, pumpPath},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout layout;
+    layout.MakeProject();
+    layout.MoveOut(c.folder, "folder");
+    const std::u16string source = layout.Source("new.png");
+    const auto before = layout.Outside();
+    ScopedApp app(layout.ProjectPath());
+    EXPECT_EQ(c.operation(*app, source), c.expected);
+    EXPECT_EQ(c.path(*app), u"");
+    EXPECT_EQ(layout.Outside(), before);
+  }
+}
+
+// ---- Catalogue files reached through a link --------------------------------
+
+TEST(ProjectLinksTest, CataloguesBehindALinkAreNeitherReadNorWritten) {
+  for (const rvtest::CatalogueKind& kind : rvtest::CatalogueKinds()) {
+    const std::string relative = kind.relativePath;
+    const std::string top = relative.substr(0, relative.find('/'));
+    // The top folder (Resources, Language, Genius) a link, then the file.
+    for (const bool linkTheFile : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (linkTheFile ? ", file linked" : ", " + top));
+      Layout layout;
+      rvtest::MakeFolder(layout.InProject("Language/5"));
+      ScopedApp first(layout.ProjectPath());
+      CrvLanguage german(u"de", rvtest::kLanguageId);
+      const rvtest::OpenedCatalogue opened = kind.open(*first, &german);
+      ASSERT_TRUE(opened.save);
+      ASSERT_EQ(opened.save(), 0);
+      layout.MoveOut(linkTheFile ? relative : top, "moved");
+      const auto before = layout.Outside();
+      // The object that read the file before the link was made writes
+      // nowhere now; a new application neither reads nor writes it.
+      EXPECT_EQ(opened.save(), RES_E_OPEN_FILE);
+      ScopedApp second(layout.ProjectPath());
+      const rvtest::OpenedCatalogue reopened = kind.open(*second, &german);
+      ASSERT_TRUE(reopened.load);
+      EXPECT_EQ(reopened.load(), RES_E_OPEN_FILE);
+      EXPECT_EQ(reopened.save(), RES_E_OPEN_FILE);
+      EXPECT_EQ(layout.Outside(), before);
+    }
+  }
+}
+
+// ---- A stored file that is a link out of the project -----------------------
+
+TEST(ProjectLinksTest, AStoredLinkIsRemovedItselfAndNeverFollowed) {
+  struct Case {
+    const char* what;
+    const char* stored;  // the stored file that becomes a link
+    std::u16string (*path)(CrvResourceApplication&);
+    int32_t (*rename)(CrvResourceApplication&);
+    int32_t (*remove)(CrvResourceApplication&);
+  };
+  const Case cases[] = {
+      {"image", "Resources/Images/logo.png",
+       [](CrvResourceApplication& app) { return Logo(app)->GetImage()->GetPath(); },
+       [](CrvResourceApplication& app) { return Logo(app)->RenameFile(u"other.png"); },
+       [](CrvResourceApplication& app) {
+         return app.GetImageFileManager()->RemoveByName(u"logo");
+       }},
+      {"translated image", "Language/5/Images/logo-de.png",
+       [](CrvResourceApplication& app) { return LogoDe(app)->GetFilePath(); },
+       [](CrvResourceApplication& app) { return LogoDe(app)->RenameFile(u"other.png"); },
+       [](CrvResourceApplication& app) {
+         return app.GetImageFileDictionary(German(app))->RemoveByName(u"logo");
+       }},
+      {"resource file", "Resources/Files/Other/doc.dat",
+       [](CrvResourceApplication& app) { return Doc(app)->GetFilePath(); },
+       [](CrvResourceApplication& app) { return Doc(app)->RenameFile(u"other.dat"); },
+       [](CrvResourceApplication& app) {
+         return app.GetResourceFileManager()->RemoveByName(u"doc");
+       }},
+      {"Genius image", "Genius/Pump/5/Images/pump.png",
+       [](CrvResourceApplication& app) { return PumpImage(app)->GetFilePath(); },
+       [](CrvResourceApplication& app) {
+         return PumpImage(app)->RenameFile(u"other.png");
+       },
+       [](CrvResourceApplication& app) {
+         return app.GetGeniusImageDictionary(kGenius, German(app))->RemoveByName(u"pump");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout layout;
+    layout.MakeProject();
+    layout.MoveOut(c.stored, "target");
+    const auto before = layout.Outside();
+    ScopedApp app(layout.ProjectPath());
+    EXPECT_EQ(c.path(*app), u"");
+    EXPECT_EQ(c.rename(*app), RES_E_FILE_RENAME);
+    EXPECT_TRUE(rvtest::Exists(layout.InProject(c.stored)));
+    EXPECT_EQ(c.remove(*app), 0);
+    EXPECT_FALSE(rvtest::Exists(layout.InProject(c.stored)));
+    EXPECT_EQ(layout.Outside(), before);
+  }
+}
+
+// ---- Links that stay inside the project ------------------------------------
+
+TEST(ProjectLinksTest, LinksInsideTheProjectAndTheProjectFolderItselfWork) {
+  struct Case {
+    const char* what;
+    std::string projectFolder;  // relative to the base folder
+    void (*link)(Layout&);
+  };
+  const Case cases[] = {
+      {"project folder a link", "projectLink/",
+       [](Layout& t) {
+         ASSERT_EQ(symlink("project", t.Path("projectLink").c_str()), 0);
+       }},
+      {"images folder a link inside the project", "project/",
+       [](Layout& t) {
+         rvtest::MakeFolder(t.InProject("Shared/Pictures"));
+         rvtest::MakeFolder(t.InProject("Resources"));
+         ASSERT_EQ(symlink("../Shared/Pictures", t.InProject("Resources/Images").c_str()),
+                   0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout layout;
+    c.link(layout);
+    const std::u16string project = Utf8ToUtf16(layout.Path(c.projectFolder));
+    const std::u16string source = layout.Source("logo.png");
+    {
+      ScopedApp app(project);
+      IrvImageFile* record = nullptr;
+      ASSERT_EQ(
+          app->GetImageFileManager()->ImportImage(u"logo", source, u"logo.png", &record),
+          0);
+      EXPECT_EQ(record->GetFilePath(), project + u"Resources/Images/logo.png");
+      EXPECT_EQ(record->RenameFile(u"renamed.png"), 0);
+      EXPECT_EQ(app->GetImageFileManager()->Save(), 0);
+    }
+    ScopedApp app(project);
+    ASSERT_EQ(app->GetImageFileManager()->GetCount(), 1);
+    const std::string stored = Utf16ToUtf8(project) + "Resources/Images/renamed.png";
+    EXPECT_EQ(rvtest::ReadBytes(stored), rvtest::ReadBytes(Utf16ToUtf8(source)));
+    EXPECT_EQ(app->GetImageFileManager()->RemoveByName(u"logo"), 0);
+    EXPECT_FALSE(rvtest::Exists(stored));
+  }
+}
+
+}  // namespace
