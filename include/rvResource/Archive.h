@@ -37,7 +37,8 @@
 namespace NrvCore {
 
 // The failure of a catalogue read or write. what() names the failure, the
-// file and the byte offset at which it happened.
+// file and the byte offset at which it happened, and for a failed system call
+// the system's text for its error (e.g. "No space left on device").
 class RVRESOURCE_EXPORT CrvArchiveException : public std::runtime_error {
  public:
   enum class Kind {
@@ -50,6 +51,9 @@ class RVRESOURCE_EXPORT CrvArchiveException : public std::runtime_error {
 
   CrvArchiveException(Kind kind, const std::string& file, uint64_t offset,
                       const std::string& detail);
+  // systemError: the errno value of the system call that failed (0: none).
+  CrvArchiveException(Kind kind, const std::string& file, uint64_t offset,
+                      const std::string& detail, int systemError);
   ~CrvArchiveException() override;
 
   Kind GetKind() const noexcept { return m_kind; }
@@ -57,11 +61,14 @@ class RVRESOURCE_EXPORT CrvArchiveException : public std::runtime_error {
   const std::string& GetFile() const noexcept { return m_file; }
   // The byte offset from the start of the data where the failure happened.
   uint64_t GetOffset() const noexcept { return m_offset; }
+  // The errno value of the system call that failed; 0 when none did.
+  int GetSystemError() const noexcept { return m_systemError; }
 
  private:
   Kind m_kind;
   std::string m_file;
   uint64_t m_offset;
+  int m_systemError = 0;
 };
 
 // The bytes under an archive: a file, or memory for tools and tests.
