@@ -12,8 +12,8 @@
 //     object refused: its saves return RES_E_OPEN_FILE until a load succeeds;
 //   - a file that was changed on disk since the object last read or wrote it
 //     is never replaced: the save returns RES_E_OPEN_FILE;
-//   - a damaged file (the load raised) is moved aside as "<file>.damaged" by
-//     the first save, so that no byte of it is lost.
+//   - a damaged file (the load raised) is kept as "<file>.damaged" (or
+//     ".damaged1", ...) by the first save, so that no byte of it is lost.
 //
 // Neither function creates a folder; LoadCatalogue creates nothing at all.
 //
@@ -113,6 +113,14 @@ int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string&
 int32_t SaveCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize);
+
+// The load and save of one file, without regard to a project: what
+// LoadCatalogue and SaveCatalogue do once the path is accepted, and what
+// CrvCatalogueFile::Load and Save do with a state of their own.
+int32_t LoadCatalogueFile(const std::u16string& path, CatalogueFileState& state,
+                          const CrvCatalogueFile::Serializer& serialize);
+int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
+                          const CrvCatalogueFile::Serializer& serialize);
 
 }  // namespace internal
 }  // namespace NrvCore
