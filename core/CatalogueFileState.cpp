@@ -28,7 +28,13 @@ FileVersion VersionOf(const NrvPlatform::FileInfo& info) {
 
 // Whether the target is still what the state last saw: nothing may be
 // written over a file that the object has not read.
-bool TargetAsExpected(const CatalogueFileState& state, const AtomicReplaceFile& file) {
+bool TargetAsExpected(const CatalogueFileState& state, const std::u16string& path,
+                      const AtomicReplaceFile& file) {
+  // The object's file has moved: it has read nothing at the new place.
+  if (state.status() != Status::kUnknown && state.status() != Status::kRefused &&
+      state.path() != path) {
+    return !file.TargetExists();
+  }
   switch (state.status()) {
     case Status::kUnknown:
       return true;
@@ -78,9 +84,8 @@ int32_t LoadCatalogueFile(const std::u16string& path, CatalogueFileState& state,
   std::unique_ptr<NrvPlatform::LockedReadFile> file =
       NrvPlatform::LockedReadFile::Open(path, &failure);
   if (!file) {
-    state.Set(failure == NrvPlatform::LockedReadFile::Failure::kMissing
-                  ? Status::kMissing
-                  : Status::kRefused);
+    const bool missing = failure == NrvPlatform::LockedReadFile::Failure::kMissing;
+    state.Set(missing ? Status::kMissing : Status::kRefused, FileVersion(), path);
     return RES_E_OPEN_FILE;
   }
   const FileVersion version = VersionOf(file->Info());
@@ -91,10 +96,10 @@ int32_t LoadCatalogueFile(const std::u16string& path, CatalogueFileState& state,
     RunSerializer(serialize, archive, name);
     archive.Close();
   } catch (...) {
-    state.Set(Status::kDamaged, version);
+    state.Set(Status::kDamaged, version, path);
     throw;
   }
-  state.Set(Status::kInSync, version);
+  state.Set(Status::kInSync, version, path);
   return 0;
 }
 
@@ -102,7 +107,7 @@ int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
                           const CrvCatalogueFile::Serializer& serialize) {
   if (state.IsRefused()) return RES_E_OPEN_FILE;
   std::unique_ptr<AtomicReplaceFile> file = AtomicReplaceFile::Begin(path);
-  if (!file || !TargetAsExpected(state, *file)) return RES_E_OPEN_FILE;
+  if (!file || !TargetAsExpected(state, path, *file)) return RES_E_OPEN_FILE;
 
   const std::string name = Utf16ToUtf8(path);
   const AtomicReplaceFile::Result created = file->CreateTemporary();
@@ -119,11 +124,11 @@ int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
   }
   device.Finish();
   const AtomicReplaceFile::Result committed =
-      file->Commit(state.IsDamaged() ? u".damaged" : u"");
+      file->Commit(state.IsDamaged() && state.path() == path ? u".damaged" : u"");
   if (committed.outcome != AtomicReplaceFile::Outcome::kDone) {
     return Report(committed, name, device.Size());
   }
-  state.Set(Status::kInSync, VersionOf(file->Written()));
+  state.Set(Status::kInSync, VersionOf(file->Written()), path);
   return 0;
 }
 

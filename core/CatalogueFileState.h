@@ -63,6 +63,9 @@ class CatalogueFileState {
 
   Status status() const { return m_status; }
   const FileVersion& version() const { return m_version; }
+  // The file that status() and version() tell of ("" when none). A save to
+  // another path (an object whose file moved) expects no file there.
+  const std::u16string& path() const { return m_path; }
 
   // True when the last load found no file.
   bool IsMissing() const { return m_status == Status::kMissing; }
@@ -75,17 +78,21 @@ class CatalogueFileState {
   void Reset() {
     m_status = Status::kUnknown;
     m_version = FileVersion();
+    m_path.clear();
   }
 
   // For LoadCatalogue and SaveCatalogue.
-  void Set(Status status, const FileVersion& version = FileVersion()) {
+  void Set(Status status, const FileVersion& version = FileVersion(),
+           const std::u16string& path = std::u16string()) {
     m_status = status;
     m_version = version;
+    m_path = path;
   }
 
  private:
   Status m_status = Status::kUnknown;
   FileVersion m_version;
+  std::u16string m_path;
 };
 
 // The folder of the application's project ("" when it has none). Every

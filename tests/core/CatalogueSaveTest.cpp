@@ -306,6 +306,41 @@ TEST_F(CatalogueSaveTest, AFileCreatedAfterALoadFoundNoneIsNotReplaced) {
   }
 }
 
+// An object whose file moves (a dictionary that learnt its language from the
+// file) has read nothing at the new place.
+TEST_F(CatalogueSaveTest, ASaveToAnotherPathExpectsNoFileThere) {
+  const Bytes damaged(10, 0x44);
+  const Bytes theirs(250, 0x33);
+  rvtest::WriteBytes(File("damaged.rvp"), damaged);
+  rvtest::WriteBytes(File("taken.rvp"), theirs);
+  for (const bool wasDamaged : {false, true}) {
+    SCOPED_TRACE(wasDamaged ? "damaged" : "in sync");
+    std::filesystem::remove(File("new.rvp"));
+    CatalogueFileState state;
+    if (wasDamaged) {
+      EXPECT_THROW(NrvCore::internal::LoadCatalogue(
+                       m_folder.ProjectPath(), File16("damaged.rvp"), state, Reader(100)),
+                   CrvArchiveException);
+    } else {
+      rvtest::WriteBytes(File("cat.rvp"), m_old);
+      ASSERT_EQ(Load(state), 0);
+    }
+    const auto saveTo = [&](const char* name) {
+      return NrvCore::internal::SaveCatalogue(m_folder.ProjectPath(), File16(name), state,
+                                              Body(m_new));
+    };
+    EXPECT_EQ(saveTo("taken.rvp"), RES_E_OPEN_FILE);
+    EXPECT_EQ(rvtest::ReadBytes(File("taken.rvp")), theirs);
+    EXPECT_EQ(saveTo("new.rvp"), 0);
+    EXPECT_EQ(rvtest::ReadBytes(File("new.rvp")), m_new);
+    EXPECT_EQ(state.status(), Status::kInSync);
+    EXPECT_EQ(saveTo("new.rvp"), 0);
+  }
+  EXPECT_EQ(rvtest::ReadBytes(File("damaged.rvp")), damaged);
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"cat.rvp", "damaged.rvp", "new.rvp", "taken.rvp"}));
+}
+
 TEST_F(CatalogueSaveTest, ALoadWhileASaveHoldsTheFileRefusesLaterSaves) {
   rvtest::WriteBytes(File("cat.rvp"), m_old);
   CatalogueFileState reader;
