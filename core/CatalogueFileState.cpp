@@ -124,7 +124,7 @@ int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
   }
   device.Finish();
   const AtomicReplaceFile::Result committed =
-      file->Commit(state.IsDamaged() && state.path() == path ? u".damaged" : u"");
+      file->Commit(state.IsDamaged() ? u".damaged" : u"");
   if (committed.outcome != AtomicReplaceFile::Outcome::kDone) {
     return Report(committed, name, device.Size());
   }
