@@ -359,6 +359,29 @@ TEST_F(CatalogueSaveTest, ALoadWhileASaveHoldsTheFileRefusesLaterSaves) {
   EXPECT_EQ(Save(reader, m_new), 0);
 }
 
+// A save that puts a new file in place between a load's open and its lock
+// leaves the load holding a file no path names: it reads the new one.
+TEST_F(CatalogueSaveTest, ALoadReadsTheFileThatASaveJustPutInPlace) {
+  rvtest::WriteBytes(File("cat.rvp"), m_old);
+  Bytes read;
+  CatalogueFileState state;
+  {
+    rvtest::FaultEnv env;
+    env.Before(Call::kTryLock, [&] {
+      ASSERT_EQ(NrvCore::CrvCatalogueFile::Save(File16("cat.rvp"), Body(m_new)), 0);
+    });
+    ASSERT_EQ(
+        NrvCore::internal::LoadCatalogue(m_folder.ProjectPath(), File16("cat.rvp"), state,
+                                         [&](CrvArchive& ar) {
+                                           while (ar.GetRemaining() > 0)
+                                             read.push_back(ar.ReadByte());
+                                         }),
+        0);
+  }
+  EXPECT_EQ(read, m_new);
+  EXPECT_EQ(state.version().inode, StatOf(File("cat.rvp")).st_ino);
+}
+
 // ---- Damaged files --------------------------------------------------------------
 
 TEST_F(CatalogueSaveTest, TheFirstSaveOfADamagedFileKeepsItsBytes) {
