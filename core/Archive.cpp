@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 #include "platform/Platform.h"
 
@@ -28,7 +29,7 @@ const char* KindText(CrvArchiveException::Kind kind) {
 }
 
 std::string ComposeMessage(CrvArchiveException::Kind kind, const std::string& file,
-                           uint64_t offset, const std::string& detail) {
+                           uint64_t offset, const std::string& detail, int systemError) {
   std::string message = KindText(kind);
   message += " in '";
   message += file;
@@ -37,6 +38,10 @@ std::string ComposeMessage(CrvArchiveException::Kind kind, const std::string& fi
   if (!detail.empty()) {
     message += ": ";
     message += detail;
+  }
+  if (systemError != 0) {
+    message += ": ";
+    message += std::generic_category().message(systemError);
   }
   return message;
 }
@@ -51,10 +56,16 @@ constexpr uint16_t kWideLength = 0xFFFF;
 
 CrvArchiveException::CrvArchiveException(Kind kind, const std::string& file,
                                          uint64_t offset, const std::string& detail)
-    : std::runtime_error(ComposeMessage(kind, file, offset, detail)),
+    : CrvArchiveException(kind, file, offset, detail, 0) {}
+
+CrvArchiveException::CrvArchiveException(Kind kind, const std::string& file,
+                                         uint64_t offset, const std::string& detail,
+                                         int systemError)
+    : std::runtime_error(ComposeMessage(kind, file, offset, detail, systemError)),
       m_kind(kind),
       m_file(file),
-      m_offset(offset) {}
+      m_offset(offset),
+      m_systemError(systemError) {}
 
 CrvArchiveException::~CrvArchiveException() = default;
 

@@ -1,12 +1,65 @@
 #include "core/CatalogueFileState.h"
 
+#include <memory>
+#include <string>
+
+#include "core/CatalogueDevices.h"
 #include "core/ProjectConfinement.h"
 #include "platform/Platform.h"
 #include "rvResource/ResultCodes.h"
+#include "rvResource/TextConversion.h"
 #include "rvResource/host/Project.h"
 
 namespace NrvCore {
 namespace internal {
+
+namespace {
+
+using Status = CatalogueFileState::Status;
+using NrvPlatform::AtomicReplaceFile;
+
+FileVersion VersionOf(const NrvPlatform::FileInfo& info) {
+  FileVersion version;
+  version.device = info.device;
+  version.inode = info.inode;
+  version.size = info.size;
+  version.modificationNanoseconds = info.modificationNanoseconds;
+  return version;
+}
+
+// Whether the target is still what the state last saw: nothing may be
+// written over a file that the object has not read.
+bool TargetAsExpected(const CatalogueFileState& state, const std::u16string& path,
+                      const AtomicReplaceFile& file) {
+  // The object's file has moved: it has read nothing at the new place.
+  if (state.status() != Status::kUnknown && state.status() != Status::kRefused &&
+      state.path() != path) {
+    return !file.TargetExists();
+  }
+  switch (state.status()) {
+    case Status::kUnknown:
+      return true;
+    case Status::kMissing:
+      return !file.TargetExists();
+    case Status::kInSync:
+    case Status::kDamaged:
+      return file.TargetExists() && VersionOf(file.Target()) == state.version();
+    case Status::kRefused:
+      return false;
+  }
+  return false;
+}
+
+// A refusal is the save's result code; a failure is raised, as a failed
+// write, with the system's error.
+int32_t Report(const AtomicReplaceFile::Result& result, const std::string& name,
+               uint64_t offset) {
+  if (result.outcome == AtomicReplaceFile::Outcome::kRefused) return RES_E_OPEN_FILE;
+  throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name, offset,
+                            result.step, result.error);
+}
+
+}  // namespace
 
 std::u16string ProjectFolderOf(NrvResource::IrvResourceApplication* application) {
   NrvCore::IrvProject* project =
@@ -17,34 +70,74 @@ std::u16string ProjectFolderOf(NrvResource::IrvResourceApplication* application)
 int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize) {
+  // Through a link that leads out of the project nothing is read.
   if (!StaysInProject(projectFolder, path, /*followLast=*/true)) {
-    state.Set(CatalogueFileState::Status::kRefused);
+    state.Set(CatalogueFileState::Status::kRefused, FileVersion(), path);
     return RES_E_OPEN_FILE;
   }
-  if (!NrvPlatform::PathExists(path)) {
-    state.Set(CatalogueFileState::Status::kMissing);
-    return RES_E_OPEN_FILE;
-  }
-  int32_t result = 0;
-  try {
-    result = CrvCatalogueFile::Load(path, serialize);
-  } catch (...) {
-    state.Set(CatalogueFileState::Status::kDamaged);
-    throw;
-  }
-  state.Set(result == 0 ? CatalogueFileState::Status::kInSync
-                        : CatalogueFileState::Status::kRefused);
-  return result;
+  return LoadCatalogueFile(path, state, serialize);
 }
 
 int32_t SaveCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize) {
+  // Nor written.
   if (!StaysInProject(projectFolder, path, /*followLast=*/true)) return RES_E_OPEN_FILE;
+  return SaveCatalogueFile(path, state, serialize);
+}
+
+int32_t LoadCatalogueFile(const std::u16string& path, CatalogueFileState& state,
+                          const CrvCatalogueFile::Serializer& serialize) {
+  NrvPlatform::LockedReadFile::Failure failure;
+  std::unique_ptr<NrvPlatform::LockedReadFile> file =
+      NrvPlatform::LockedReadFile::Open(path, &failure);
+  if (!file) {
+    const bool missing = failure == NrvPlatform::LockedReadFile::Failure::kMissing;
+    state.Set(missing ? Status::kMissing : Status::kRefused, FileVersion(), path);
+    return RES_E_OPEN_FILE;
+  }
+  const FileVersion version = VersionOf(file->Info());
+  const std::string name = Utf16ToUtf8(path);
+  CrvReadFileDevice device(*file, name);
+  CrvArchive archive(device, CrvArchive::Mode::kLoad);
+  try {
+    RunSerializer(serialize, archive, name);
+    archive.Close();
+  } catch (...) {
+    state.Set(Status::kDamaged, version, path);
+    throw;
+  }
+  state.Set(Status::kInSync, version, path);
+  return 0;
+}
+
+int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
+                          const CrvCatalogueFile::Serializer& serialize) {
   if (state.IsRefused()) return RES_E_OPEN_FILE;
-  const int32_t result = CrvCatalogueFile::Save(path, serialize);
-  if (result == 0) state.Set(CatalogueFileState::Status::kInSync);
-  return result;
+  std::unique_ptr<AtomicReplaceFile> file = AtomicReplaceFile::Begin(path);
+  if (!file || !TargetAsExpected(state, path, *file)) return RES_E_OPEN_FILE;
+
+  const std::string name = Utf16ToUtf8(path);
+  const AtomicReplaceFile::Result created = file->CreateTemporary();
+  if (created.outcome != AtomicReplaceFile::Outcome::kDone) {
+    return Report(created, name, 0);
+  }
+  // Any exception from here on destroys the uncommitted file, which removes
+  // the temporary copy and leaves the target as it was.
+  CrvReplaceFileDevice device(*file, name);
+  {
+    CrvArchive archive(device, CrvArchive::Mode::kStore);
+    RunSerializer(serialize, archive, name);
+    archive.Close();
+  }
+  device.Finish();
+  const AtomicReplaceFile::Result committed =
+      file->Commit(state.IsDamaged() ? u".damaged" : u"");
+  if (committed.outcome != AtomicReplaceFile::Outcome::kDone) {
+    return Report(committed, name, device.Size());
+  }
+  state.Set(Status::kInSync, VersionOf(file->Written()), path);
+  return 0;
 }
 
 }  // namespace internal

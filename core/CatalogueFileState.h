@@ -12,8 +12,8 @@
 //     object refused: its saves return RES_E_OPEN_FILE until a load succeeds;
 //   - a file that was changed on disk since the object last read or wrote it
 //     is never replaced: the save returns RES_E_OPEN_FILE;
-//   - a damaged file (the load raised) is moved aside as "<file>.damaged" by
-//     the first save, so that no byte of it is lost.
+//   - a damaged file (the load raised) is kept as "<file>.damaged" (or
+//     ".damaged1", ...) by the first save, so that no byte of it is lost.
 //
 // Neither function creates a folder; LoadCatalogue creates nothing at all.
 //
@@ -63,6 +63,9 @@ class CatalogueFileState {
 
   Status status() const { return m_status; }
   const FileVersion& version() const { return m_version; }
+  // The file that status() and version() tell of ("" when none). A save to
+  // another path (an object whose file moved) expects no file there.
+  const std::u16string& path() const { return m_path; }
 
   // True when the last load found no file.
   bool IsMissing() const { return m_status == Status::kMissing; }
@@ -75,17 +78,21 @@ class CatalogueFileState {
   void Reset() {
     m_status = Status::kUnknown;
     m_version = FileVersion();
+    m_path.clear();
   }
 
   // For LoadCatalogue and SaveCatalogue.
-  void Set(Status status, const FileVersion& version = FileVersion()) {
+  void Set(Status status, const FileVersion& version = FileVersion(),
+           const std::u16string& path = std::u16string()) {
     m_status = status;
     m_version = version;
+    m_path = path;
   }
 
  private:
   Status m_status = Status::kUnknown;
   FileVersion m_version;
+  std::u16string m_path;
 };
 
 // The folder of the application's project ("" when it has none). Every
@@ -113,6 +120,14 @@ int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string&
 int32_t SaveCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize);
+
+// The load and save of one file, without regard to a project: what
+// LoadCatalogue and SaveCatalogue do once the path is accepted, and what
+// CrvCatalogueFile::Load and Save do with a state of their own.
+int32_t LoadCatalogueFile(const std::u16string& path, CatalogueFileState& state,
+                          const CrvCatalogueFile::Serializer& serialize);
+int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
+                          const CrvCatalogueFile::Serializer& serialize);
 
 }  // namespace internal
 }  // namespace NrvCore

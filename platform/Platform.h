@@ -2,6 +2,8 @@
 //
 // The subsystems never include an operating-system header; they reach files,
 // folders, locks, time stamps and code pages only through these functions.
+// Files and folders go through the Env in force (Env.h), which tests may
+// replace.
 // Paths are the library's UTF-16 strings, handed over unchanged (no
 // normalisation, no separator added or removed); each implementation turns
 // them into its native form. Every function reports failure by its result
@@ -52,53 +54,119 @@ bool RenameNoReplace(const std::u16string& oldPath, const std::u16string& newPat
 
 // ---- Catalogue files ---------------------------------------------------
 
-// A file opened for reading with an exclusive, non-blocking lock; closed
+class Env;
+using FileHandle = intptr_t;
+
+// What the file system tells of a file.
+struct FileInfo {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modificationNanoseconds = 0;  // since the epoch
+  uint32_t permissions = 0;             // the 07777 bits
+  uint32_t owner = 0;
+  uint32_t group = 0;
+  bool isRegularFile = false;
+  bool isDirectory = false;
+};
+
+// A file opened for reading under a shared, non-blocking lock: readers never
+// fail one another, and the exclusive lock of a save refuses them. Closed
 // (and unlocked) when destroyed.
 class LockedReadFile {
  public:
-  // Null when the file is missing, not a regular file or locked elsewhere.
-  static std::unique_ptr<LockedReadFile> Open(const std::u16string& path);
+  enum class Failure {
+    kNone,
+    kMissing,  // no such file, or a folder of the path is missing
+    kRefused,  // cannot be opened or read, not a regular file, or held by a save
+  };
+  // Null on failure, which *failure tells.
+  static std::unique_ptr<LockedReadFile> Open(const std::u16string& path,
+                                              Failure* failure);
   ~LockedReadFile();
   LockedReadFile(const LockedReadFile&) = delete;
   LockedReadFile& operator=(const LockedReadFile&) = delete;
 
-  // The file's size when it was opened.
-  uint64_t Size() const { return m_size; }
-  // Reads up to size bytes; returns the count (0 at the end) or -1 on error.
+  // The opened file as it was when it was locked.
+  const FileInfo& Info() const { return m_info; }
+  uint64_t Size() const { return m_info.size; }
+  // Reads up to size bytes; returns the count (0 at the end) or -1 on error,
+  // whose errno value Error() then gives.
   int64_t Read(void* buffer, size_t size);
+  int Error() const { return m_error; }
 
  private:
-  LockedReadFile(intptr_t handle, uint64_t size);
-  intptr_t m_handle;
-  uint64_t m_size;
+  LockedReadFile(Env& env, FileHandle handle, const FileInfo& info);
+  Env& m_env;
+  FileHandle m_handle;
+  FileInfo m_info;
+  int m_error = 0;
 };
 
 // The replacement of a file by a complete new version: the bytes go to a
 // temporary file beside the target, which Commit makes durable and renames
 // over the target. Destroying an uncommitted file removes the temporary one,
 // so the target keeps its previous bytes.
+//
+// The temporary file is named ".<target name>.rvsave-<hex>.tmp" and is
+// locked (exclusive) for its whole life, so that a later save can tell the
+// left-overs of an interrupted save from the file of a save still running.
 class AtomicReplaceFile {
  public:
-  // Locks the existing target (exclusive, non-blocking) and creates the
-  // temporary file. Null when the target is locked elsewhere, read-only or
-  // not a regular file, or the temporary file cannot be created.
+  enum class Outcome {
+    kDone,
+    kRefused,  // the file system or the process's rights refuse; nothing changed
+    kFailed,   // a write, sync or close failed; nothing changed
+  };
+  struct Result {
+    Outcome outcome = Outcome::kDone;
+    int error = 0;          // the errno value of the failed call
+    const char* step = "";  // what failed, for messages
+  };
+
+  // Opens the existing target and takes its exclusive, non-blocking lock,
+  // then checks that the path still names the locked file. Null when the
+  // target is locked elsewhere, not a regular file, read-only (owner write
+  // bit clear), not writable by the process or, in a sticky folder, not
+  // replaceable by it; or when the path has no file name.
   static std::unique_ptr<AtomicReplaceFile> Begin(const std::u16string& path);
   ~AtomicReplaceFile();
   AtomicReplaceFile(const AtomicReplaceFile&) = delete;
   AtomicReplaceFile& operator=(const AtomicReplaceFile&) = delete;
 
-  // Appends all size bytes; false on failure (full disk, size limit, ...).
+  // Whether Begin found a target, and what it was.
+  bool TargetExists() const;
+  const FileInfo& Target() const;
+
+  // Creates the temporary file, with the target's permission bits (and owner
+  // and group where the process may set them), then removes the temporary
+  // files that interrupted saves of the same target left behind.
+  Result CreateTemporary();
+
+  // Appends all size bytes; false on failure (full disk, size limit, ...),
+  // whose errno value WriteError() then gives.
   bool Write(const void* data, size_t size);
+  int WriteError() const;
   // Puts the bytes written so far on the disk, so that Commit has less to
   // wait for. Only a head start: Commit decides whether the file is durable.
   void FlushWritten();
-  // Flushes the temporary file to the disk, renames it over the target and
-  // flushes the folder. False on failure; the target is then unchanged.
-  bool Commit();
+
+  // Flushes and closes the temporary file, renames it over the target (or,
+  // when Begin found none, to the target's name unless that is taken by
+  // now) and flushes the folder. With keepReplacedAs set, the replaced file
+  // first gets a second name <target><keepReplacedAs>[<n>] that no file had;
+  // when that cannot be done the commit is refused. The target is unchanged
+  // unless the result is kDone.
+  Result Commit(const std::u16string& keepReplacedAs = std::u16string());
+  // The new file, taken after its last write (kDone only).
+  const FileInfo& Written() const;
 
  private:
   struct State;
   explicit AtomicReplaceFile(std::unique_ptr<State> state);
+  void RemoveLeftovers();
+  Result KeepReplaced(const std::u16string& suffix, std::u16string* kept);
+  int CopyTarget(const std::u16string& copy);
   std::unique_ptr<State> m_state;
 };
 

@@ -37,7 +37,8 @@
 namespace NrvCore {
 
 // The failure of a catalogue read or write. what() names the failure, the
-// file and the byte offset at which it happened.
+// file and the byte offset at which it happened, and for a failed system call
+// the system's text for its error (e.g. "No space left on device").
 class RVRESOURCE_EXPORT CrvArchiveException : public std::runtime_error {
  public:
   enum class Kind {
@@ -50,6 +51,9 @@ class RVRESOURCE_EXPORT CrvArchiveException : public std::runtime_error {
 
   CrvArchiveException(Kind kind, const std::string& file, uint64_t offset,
                       const std::string& detail);
+  // systemError: the errno value of the system call that failed (0: none).
+  CrvArchiveException(Kind kind, const std::string& file, uint64_t offset,
+                      const std::string& detail, int systemError);
   ~CrvArchiveException() override;
 
   Kind GetKind() const noexcept { return m_kind; }
@@ -57,11 +61,14 @@ class RVRESOURCE_EXPORT CrvArchiveException : public std::runtime_error {
   const std::string& GetFile() const noexcept { return m_file; }
   // The byte offset from the start of the data where the failure happened.
   uint64_t GetOffset() const noexcept { return m_offset; }
+  // The errno value of the system call that failed; 0 when none did.
+  int GetSystemError() const noexcept { return m_systemError; }
 
  private:
   Kind m_kind;
   std::string m_file;
   uint64_t m_offset;
+  int m_systemError = 0;
 };
 
 // The bytes under an archive: a file, or memory for tools and tests.
@@ -164,18 +171,24 @@ class RVRESOURCE_EXPORT CrvCatalogueFile {
  public:
   using Serializer = std::function<void(CrvArchive&)>;
 
-  // Opens the file for reading with an exclusive lock and runs serialize on a
-  // loading archive. Returns RES_E_OPEN_FILE, having read nothing, when the
-  // file is missing, is not a regular file or is held by someone else;
+  // Opens the file for reading under a shared lock, which other loads share
+  // and a save's exclusive lock refuses, and runs serialize on a loading
+  // archive. Returns RES_E_OPEN_FILE, having read nothing, when the file is
+  // missing, is not a regular file, may not be read or is being saved;
   // otherwise 0. Archive failures propagate as CrvArchiveException.
   static int32_t Load(const std::u16string& path, const Serializer& serialize);
 
   // Writes the body through serialize into a temporary file beside the
-  // target, makes it durable and renames it over the target. Returns
-  // RES_E_OPEN_FILE, having changed nothing, when the target is held by
-  // someone else, is read-only or not a regular file, or the temporary file
-  // cannot be created; otherwise 0. A failure while writing throws
-  // CrvArchiveException and leaves the previous file byte for byte intact.
+  // target, makes it durable and renames it over the target, which keeps
+  // its permission bits (and owner and group where the process may set
+  // them). The existing target is locked before anything is written.
+  // Returns RES_E_OPEN_FILE, having changed nothing, when the target is
+  // held by someone else, is read-only, may not be written or replaced by
+  // this process, is not a regular file, or its folder is missing or may not
+  // be written; otherwise 0. A target missing at the start is never put over a file
+  // made meanwhile. A failed write, flush or rename throws
+  // CrvArchiveException(kWriteFailed) with the system's error
+  // (GetSystemError) and leaves the previous file byte for byte intact.
   static int32_t Save(const std::u16string& path, const Serializer& serialize);
 };
 

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "platform/posix/FileSystemPosix.h"
 #include "platform/posix/NativePath.h"
 #include "rvResource/TextConversion.h"
 
@@ -185,6 +186,8 @@ bool RenameWithoutFlag(const std::string& oldPath, const std::string& newPath) {
 
 }  // namespace
 
+namespace posix {
+
 bool GetFileStatus(const std::u16string& path, FileStatus* status) {
   return NoThrow([&] {
     std::string native;
@@ -305,4 +308,5 @@ bool RenameNoReplace(const std::u16string& oldPath, const std::u16string& newPat
   });
 }
 
+}  // namespace posix
 }  // namespace NrvPlatform

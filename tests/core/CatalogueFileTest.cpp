@@ -199,6 +199,8 @@ TEST_F(CatalogueFileTest, AFileLockedElsewhereIsNeitherLoadedNorSaved) {
       0);
 }
 
+// A load shares its lock with other loads and keeps saves out; a save keeps
+// everyone out.
 TEST_F(CatalogueFileTest, TheFileStaysLockedWhileItsBodyRuns) {
   rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
   const auto nestedLoad = [&] {
@@ -208,9 +210,13 @@ TEST_F(CatalogueFileTest, TheFileStaysLockedWhileItsBodyRuns) {
                                    [&](CrvArchive& ar) {
                                      ar.ReadInt32();
                                      EXPECT_FALSE(CanLock(File("cat.rvp")));
-                                     EXPECT_EQ(nestedLoad(), RES_E_OPEN_FILE);
+                                     EXPECT_EQ(nestedLoad(), 0);
+                                     EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"),
+                                                                      [](CrvArchive&) {}),
+                                               RES_E_OPEN_FILE);
                                    }),
             0);
+  EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
   EXPECT_TRUE(CanLock(File("cat.rvp")));
 
   ASSERT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"),

@@ -1,0 +1,326 @@
+#include "tests/support/FaultEnv.h"
+
+#include <errno.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace rvtest {
+
+using NrvPlatform::FileHandle;
+
+const char* CallName(Call call) {
+  switch (call) {
+    case Call::kGetFileStatus:
+      return "GetFileStatus";
+    case Call::kPathExists:
+      return "PathExists";
+    case Call::kMatchesAnyEntry:
+      return "MatchesAnyEntry";
+    case Call::kCreateDirectory:
+      return "CreateDirectory";
+    case Call::kCopyFileExclusive:
+      return "CopyFileExclusive";
+    case Call::kIsReadOnly:
+      return "IsReadOnly";
+    case Call::kMakeWritable:
+      return "MakeWritable";
+    case Call::kRemoveFile:
+      return "RemoveFile";
+    case Call::kRenameNoReplace:
+      return "RenameNoReplace";
+    case Call::kOpen:
+      return "Open";
+    case Call::kCreate:
+      return "Create";
+    case Call::kTryLock:
+      return "TryLock";
+    case Call::kRead:
+      return "Read";
+    case Call::kWrite:
+      return "Write";
+    case Call::kStartWriteBack:
+      return "StartWriteBack";
+    case Call::kSync:
+      return "Sync";
+    case Call::kSyncData:
+      return "SyncData";
+    case Call::kDuplicate:
+      return "Duplicate";
+    case Call::kClose:
+      return "Close";
+    case Call::kSetPermissions:
+      return "SetPermissions";
+    case Call::kSetOwner:
+      return "SetOwner";
+    case Call::kStatus:
+      return "Status";
+    case Call::kPathStatus:
+      return "PathStatus";
+    case Call::kCheckWriteAccess:
+      return "CheckWriteAccess";
+    case Call::kRename:
+      return "Rename";
+    case Call::kLink:
+      return "Link";
+    case Call::kUnlink:
+      return "Unlink";
+    case Call::kSyncFolder:
+      return "SyncFolder";
+    case Call::kListFolder:
+      return "ListFolder";
+  }
+  return "?";
+}
+
+FaultEnv::FaultEnv() : m_base(NrvPlatform::DefaultEnv()), m_scope(*this) {}
+
+FaultEnv::~FaultEnv() = default;
+
+void FaultEnv::Fail(Call call, int error, int nth, const std::u16string& pathPart,
+                    bool every) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  Rule rule;
+  rule.call = call;
+  rule.nth = nth;
+  rule.pathPart = pathPart;
+  rule.every = every;
+  rule.error = error;
+  m_rules.push_back(std::move(rule));
+}
+
+void FaultEnv::ExitAt(Call call, int status, int nth, const std::u16string& pathPart) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  Rule rule;
+  rule.call = call;
+  rule.nth = nth;
+  rule.pathPart = pathPart;
+  rule.exitStatus = status;
+  m_rules.push_back(std::move(rule));
+}
+
+void FaultEnv::Before(Call call, std::function<void()> action, int nth,
+                      const std::u16string& pathPart) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  Rule rule;
+  rule.call = call;
+  rule.nth = nth;
+  rule.pathPart = pathPart;
+  rule.action = std::move(action);
+  m_rules.push_back(std::move(rule));
+}
+
+int FaultEnv::Calls(Call call) const {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  const auto found = m_calls.find(call);
+  return found == m_calls.end() ? 0 : found->second;
+}
+
+int FaultEnv::Check(Call call, const std::u16string& path) {
+  std::vector<std::function<void()>> actions;
+  int error = 0;
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_calls[call];
+    for (Rule& rule : m_rules) {
+      if (rule.call != call || path.find(rule.pathPart) == std::u16string::npos) continue;
+      ++rule.seen;
+      if (rule.seen != rule.nth && !(rule.every && rule.seen > rule.nth)) continue;
+      if (rule.exitStatus >= 0) ::_exit(rule.exitStatus);
+      if (rule.action) actions.push_back(rule.action);
+      if (rule.error != 0 && error == 0) error = rule.error;
+    }
+  }
+  // Outside the lock: an action may use the file system through this Env.
+  for (const auto& action : actions) action();
+  return error;
+}
+
+int FaultEnv::Check(Call call, FileHandle file) {
+  std::u16string path;
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_paths.find(file);
+    if (found != m_paths.end()) path = found->second;
+  }
+  return Check(call, path);
+}
+
+// ---- File operations ------------------------------------------------------
+
+#define RVTEST_FAIL_BOOL(call, path)         \
+  if (const int error = Check(call, path)) { \
+    errno = error;                           \
+    return false;                            \
+  }
+
+bool FaultEnv::GetFileStatus(const std::u16string& path,
+                             NrvPlatform::FileStatus* status) {
+  RVTEST_FAIL_BOOL(Call::kGetFileStatus, path);
+  return m_base.GetFileStatus(path, status);
+}
+
+bool FaultEnv::PathExists(const std::u16string& path) {
+  RVTEST_FAIL_BOOL(Call::kPathExists, path);
+  return m_base.PathExists(path);
+}
+
+bool FaultEnv::MatchesAnyEntry(const std::u16string& pattern) {
+  RVTEST_FAIL_BOOL(Call::kMatchesAnyEntry, pattern);
+  return m_base.MatchesAnyEntry(pattern);
+}
+
+bool FaultEnv::CreateDirectory(const std::u16string& path) {
+  RVTEST_FAIL_BOOL(Call::kCreateDirectory, path);
+  return m_base.CreateDirectory(path);
+}
+
+bool FaultEnv::CopyFileExclusive(const std::u16string& source,
+                                 const std::u16string& target) {
+  RVTEST_FAIL_BOOL(Call::kCopyFileExclusive, target);
+  return m_base.CopyFileExclusive(source, target);
+}
+
+bool FaultEnv::IsReadOnly(const std::u16string& path) {
+  RVTEST_FAIL_BOOL(Call::kIsReadOnly, path);
+  return m_base.IsReadOnly(path);
+}
+
+bool FaultEnv::MakeWritable(const std::u16string& path) {
+  RVTEST_FAIL_BOOL(Call::kMakeWritable, path);
+  return m_base.MakeWritable(path);
+}
+
+bool FaultEnv::RemoveFile(const std::u16string& path) {
+  RVTEST_FAIL_BOOL(Call::kRemoveFile, path);
+  return m_base.RemoveFile(path);
+}
+
+bool FaultEnv::RenameNoReplace(const std::u16string& oldPath,
+                               const std::u16string& newPath) {
+  RVTEST_FAIL_BOOL(Call::kRenameNoReplace, oldPath);
+  return m_base.RenameNoReplace(oldPath, newPath);
+}
+
+#undef RVTEST_FAIL_BOOL
+
+// ---- Primitive calls --------------------------------------------------------
+
+int FaultEnv::Open(const std::u16string& path, NrvPlatform::OpenMode mode,
+                   uint32_t permissions, FileHandle* file) {
+  *file = NrvPlatform::kNoFile;
+  const Call call =
+      mode == NrvPlatform::OpenMode::kCreateNew ? Call::kCreate : Call::kOpen;
+  if (const int error = Check(call, path)) return error;
+  const int error = m_base.Open(path, mode, permissions, file);
+  if (error == 0) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_paths[*file] = path;
+  }
+  return error;
+}
+
+int FaultEnv::TryLock(FileHandle file, NrvPlatform::LockMode mode) {
+  if (const int error = Check(Call::kTryLock, file)) return error;
+  return m_base.TryLock(file, mode);
+}
+
+int FaultEnv::Read(FileHandle file, void* buffer, size_t size, size_t* count) {
+  *count = 0;
+  if (const int error = Check(Call::kRead, file)) return error;
+  return m_base.Read(file, buffer, size, count);
+}
+
+int FaultEnv::Write(FileHandle file, const void* data, size_t size, size_t* count) {
+  *count = 0;
+  if (const int error = Check(Call::kWrite, file)) return error;
+  return m_base.Write(file, data, size, count);
+}
+
+void FaultEnv::StartWriteBack(FileHandle file, uint64_t offset, uint64_t size) {
+  Check(Call::kStartWriteBack, file);
+  m_base.StartWriteBack(file, offset, size);
+}
+
+int FaultEnv::Sync(FileHandle file, NrvPlatform::SyncMode mode) {
+  const Call call = mode == NrvPlatform::SyncMode::kData ? Call::kSyncData : Call::kSync;
+  if (const int error = Check(call, file)) return error;
+  return m_base.Sync(file, mode);
+}
+
+int FaultEnv::Duplicate(FileHandle file, FileHandle* copy) {
+  *copy = NrvPlatform::kNoFile;
+  if (const int error = Check(Call::kDuplicate, file)) return error;
+  const int error = m_base.Duplicate(file, copy);
+  if (error == 0) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_paths[*copy] = m_paths[file];
+  }
+  return error;
+}
+
+int FaultEnv::Close(FileHandle file) {
+  const int injected = Check(Call::kClose, file);
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_paths.erase(file);
+  }
+  // A close always releases the handle, as the real one does.
+  const int error = m_base.Close(file);
+  return injected != 0 ? injected : error;
+}
+
+int FaultEnv::SetPermissions(FileHandle file, uint32_t permissions) {
+  if (const int error = Check(Call::kSetPermissions, file)) return error;
+  return m_base.SetPermissions(file, permissions);
+}
+
+int FaultEnv::SetOwner(FileHandle file, uint32_t owner, uint32_t group) {
+  if (const int error = Check(Call::kSetOwner, file)) return error;
+  return m_base.SetOwner(file, owner, group);
+}
+
+int FaultEnv::Status(FileHandle file, NrvPlatform::FileInfo* info) {
+  if (const int error = Check(Call::kStatus, file)) return error;
+  return m_base.Status(file, info);
+}
+
+int FaultEnv::PathStatus(const std::u16string& path, NrvPlatform::FileInfo* info) {
+  if (const int error = Check(Call::kPathStatus, path)) return error;
+  return m_base.PathStatus(path, info);
+}
+
+int FaultEnv::CheckWriteAccess(const std::u16string& path) {
+  if (const int error = Check(Call::kCheckWriteAccess, path)) return error;
+  return m_base.CheckWriteAccess(path);
+}
+
+int FaultEnv::Rename(const std::u16string& oldPath, const std::u16string& newPath,
+                     NrvPlatform::RenameMode mode) {
+  if (const int error = Check(Call::kRename, newPath)) return error;
+  return m_base.Rename(oldPath, newPath, mode);
+}
+
+int FaultEnv::Link(const std::u16string& existing, const std::u16string& newPath) {
+  if (const int error = Check(Call::kLink, newPath)) return error;
+  return m_base.Link(existing, newPath);
+}
+
+int FaultEnv::Unlink(const std::u16string& path) {
+  if (const int error = Check(Call::kUnlink, path)) return error;
+  return m_base.Unlink(path);
+}
+
+int FaultEnv::SyncFolder(const std::u16string& path) {
+  if (const int error = Check(Call::kSyncFolder, path)) return error;
+  return m_base.SyncFolder(path);
+}
+
+int FaultEnv::ListFolder(const std::u16string& path, std::vector<std::u16string>* names) {
+  if (const int error = Check(Call::kListFolder, path)) return error;
+  return m_base.ListFolder(path, names);
+}
+
+uint32_t FaultEnv::EffectiveUserId() { return m_base.EffectiveUserId(); }
+
+}  // namespace rvtest
