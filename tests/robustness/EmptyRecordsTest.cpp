@@ -24,24 +24,59 @@
 #include "tests/robustness/Catalogues.h"
 #include "tests/support/TestFiles.h"
 
+// Sanitizers bring their own operator new, and reserve more address space
+// than a limit of a few dozen MiB allows.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RV_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+#define RV_SANITIZED 1
+#endif
+#endif
+
+#ifndef RV_SANITIZED
 namespace {
 
-// Every allocation of this program goes through the operator new below; it
-// counts them while counting is on.
+// Every allocation of this program goes through the operators below; they
+// count them while counting is on.
 std::atomic<bool> s_counting{false};
 std::atomic<uint64_t> s_allocations{0};
 
-}  // namespace
-
-void* operator new(std::size_t size) {
+void* Allocate(std::size_t size) noexcept {
   if (s_counting.load(std::memory_order_relaxed)) {
     s_allocations.fetch_add(1, std::memory_order_relaxed);
   }
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateOrThrow(std::size_t size) {
+  if (void* memory = Allocate(size)) return memory;
   throw std::bad_alloc();
 }
+
+}  // namespace
+
+// Every form that the library or the standard library may call, so that
+// each allocation is freed by its own kind.
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return Allocate(size);
+}
 void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept {
+  std::free(memory);
+}
+
+#endif  // RV_SANITIZED
 
 namespace {
 
@@ -187,6 +222,9 @@ TEST(EmptyRecordsTest, TheFirstEmptyRecordIsKeptAsABlankRecordAndTheOthersAreDro
 // ---- What it costs -------------------------------------------------------------
 
 TEST(EmptyRecordsTest, AThousandEmptyRecordsCostNoAllocations) {
+#ifdef RV_SANITIZED
+  GTEST_SKIP() << "allocations are counted by an operator new of this program";
+#else
   for (const rvtest::CatalogueKind& kind : rvtest::CatalogueKinds()) {
     SCOPED_TRACE(kind.name);
     const Layout& layout = LayoutOf(kind.name);
@@ -207,21 +245,13 @@ TEST(EmptyRecordsTest, AThousandEmptyRecordsCostNoAllocations) {
     // Not more: a bigger file may reserve enough to spare a later growth.
     EXPECT_LE(allocations(1000), one);
   }
+#endif
 }
 
 // ---- Files far larger than their content -----------------------------------------
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RV_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define RV_SANITIZED 1
-#endif
-#endif
-
 // The address space the process holds now, in bytes.
-uint64_t AddressSpace() {
+[[maybe_unused]] uint64_t AddressSpace() {
   std::ifstream statm("/proc/self/statm");
   uint64_t pages = 0;
   statm >> pages;
