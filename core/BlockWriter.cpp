@@ -1,5 +1,7 @@
 #include "core/BlockWriter.h"
 
+#include <atomic>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -13,7 +15,18 @@ namespace {
 // only hold the encoder up, and the disk is busy enough with the writes.
 constexpr uint64_t kFlushEvery = uint64_t{1} << 20;
 
+std::atomic<WriterThreadStart> s_threadStart{nullptr};
+
+std::thread StartThread(std::function<void()> body) {
+  const WriterThreadStart start = s_threadStart.load(std::memory_order_relaxed);
+  return start != nullptr ? start(std::move(body)) : std::thread(std::move(body));
+}
+
 }  // namespace
+
+void SetWriterThreadStartForTesting(WriterThreadStart start) {
+  s_threadStart.store(start, std::memory_order_relaxed);
+}
 
 BlockWriter::~BlockWriter() { Stop(); }
 
@@ -25,21 +38,27 @@ bool BlockWriter::Submit(std::vector<uint8_t>& block, uint64_t offset) {
   m_inFlight.clear();
   m_inFlight.swap(block);
   m_inFlightAt = offset;
-  m_hasBlock = true;
-  if (!m_thread.joinable()) {
+  if (!m_inPlace && !m_thread.joinable()) {
     try {
-      m_thread = std::thread([this] { Run(); });
+      m_thread = StartThread([this] { Run(); });
     } catch (const std::system_error&) {
-      // No thread to be had: write in place.
-      m_hasBlock = false;
-      if (!m_file.Write(m_inFlight.data(), m_inFlight.size())) {
-        m_failed = true;
-        m_failedAt = offset;
-        return false;
-      }
-      return true;
+      // No thread to be had: the save goes on without one, and does not ask
+      // again for every block.
+      m_inPlace = true;
+    } catch (const std::bad_alloc&) {
+      // Writing in place needs no memory of its own.
+      m_inPlace = true;
     }
   }
+  if (m_inPlace) {
+    if (!m_file.Write(m_inFlight.data(), m_inFlight.size())) {
+      m_failed = true;
+      m_failedAt = offset;
+      return false;
+    }
+    return true;
+  }
+  m_hasBlock = true;
   lock.unlock();
   m_changed.notify_all();
   return true;

@@ -11,7 +11,8 @@
 // failed write is remembered and reported by the next Submit or by Finish,
 // with the file offset at which the failed block began. Nothing starts a
 // thread until the first block is submitted, so a small catalogue is saved
-// without one; when no thread can be started, Submit writes in place.
+// without one; when no thread can be started (a thread limit, no memory for
+// a stack), Submit writes this and every later block in place.
 //
 // Example:
 //
@@ -24,6 +25,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -32,6 +34,14 @@
 
 namespace NrvCore {
 namespace internal {
+
+// Starts the thread that runs body; throws std::system_error when no thread
+// can be had, as std::thread's constructor does.
+using WriterThreadStart = std::thread (*)(std::function<void()> body);
+
+// Replaces how every BlockWriter starts its thread, so that tests can make
+// the start fail; null restores std::thread. Not for use while a save runs.
+void SetWriterThreadStartForTesting(WriterThreadStart start);
 
 class BlockWriter {
  public:
@@ -64,6 +74,7 @@ class BlockWriter {
   uint64_t m_inFlightAt = 0;
   bool m_hasBlock = false;
   bool m_stopping = false;
+  bool m_inPlace = false;        // the thread could not be started
   bool m_encoderWaited = false;  // since the writer last took a block
   bool m_failed = false;
   uint64_t m_failedAt = 0;

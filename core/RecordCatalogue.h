@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/EmptyRecord.h"
 #include "core/NameIndex.h"
 #include "core/NodePool.h"
 #include "core/PositionCursor.h"
@@ -317,6 +318,9 @@ int32_t RemoveAllRecords(
 // The record-list body of every catalogue file: int32 marker 1, int32
 // count, then each record in name order. Loading stops after a marker of 0
 // and keys each record by its name as read; the first record of a name wins.
+// An empty record reads as a record with the empty name: once that name is
+// taken, further empty records are dropped without a map lookup, and their
+// untouched object reads the next record.
 template <class Record>
 void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
                       const std::function<std::unique_ptr<Record>()>& makeRecord) {
@@ -330,10 +334,16 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
   const int32_t count = archive.ReadInt32();
   // Every record reads at least its marker, so a count beyond the data ends
   // at the end of the data; nothing is allocated ahead.
+  bool emptyNameTaken = false;
+  std::unique_ptr<Record> unused;
   for (int32_t i = 0; i < count; ++i) {
-    std::unique_ptr<Record> record = makeRecord();
-    record->Serialize(archive);
+    std::unique_ptr<Record> record = unused ? std::move(unused) : makeRecord();
+    if (LoadRecordIsEmpty(archive, *record) && emptyNameTaken) {
+      unused = std::move(record);
+      continue;
+    }
     std::u16string key = record->GetName();
+    emptyNameTaken = emptyNameTaken || key.empty();
     records.Insert(std::move(key), std::move(record));
   }
 }

@@ -1,5 +1,8 @@
 #include "core/ResourceService.h"
 
+#include <atomic>
+#include <mutex>
+
 #include "core/QueryInterface.h"
 #include "rvResource/ErrorMessage.h"
 #include "rvResource/ResourceApplication.h"
@@ -11,9 +14,13 @@ constinit CrvResourceService CrvResourceService::s_instance;
 
 namespace {
 
-// Set after the first successful registration, never reset. The host calls
-// rvf_InitializeResource from one thread, so a plain flag is enough.
-bool s_registered = false;
+// Set after the first successful registration, never reset. Read without
+// the lock, so that every call after the first success costs one load.
+std::atomic<bool> s_registered{false};
+// Held while the manager is asked: callers racing to register wait for the
+// one that asks first, and then find the flag set (or ask again when it was
+// refused). The manager itself need not be safe for concurrent calls.
+std::mutex s_registering;
 
 }  // namespace
 
@@ -42,12 +49,14 @@ int32_t CrvResourceService::CreateApplicationForProject(
 }
 
 int32_t rvf_InitializeResource() {
-  if (s_registered) return 0;
+  if (s_registered.load(std::memory_order_acquire)) return 0;
+  const std::lock_guard<std::mutex> lock(s_registering);
+  if (s_registered.load(std::memory_order_relaxed)) return 0;
   NrvCore::IrvServiceManager* manager = rvf_GetServiceManager();
   const int32_t result = manager->RegisterService(
       NrvResource::IID_IrvResourceService,
       static_cast<NrvCore::IrvUnknown*>(&CrvResourceService::Instance()));
   // A refused registration is tried again by the next call.
-  if (result == 0) s_registered = true;
+  if (result == 0) s_registered.store(true, std::memory_order_release);
   return result;
 }

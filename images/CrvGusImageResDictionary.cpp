@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/CatalogueFileState.h"
+#include "core/EmptyRecord.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
@@ -227,11 +228,17 @@ void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
   m_language.LoadAsOwnRecord(archive);
   const int32_t count = archive.ReadInt32();
   // Each record reads at least its marker, so a count beyond the data ends
-  // at the end of the data instead of allocating ahead.
+  // at the end of the data instead of allocating ahead. The first empty
+  // record stays as the blank record it reads as; later ones would only
+  // repeat it and are dropped, their object reused.
+  bool keptEmpty = false;
+  std::unique_ptr<CrvImageFile> record;
   for (int32_t i = 0; i < count; ++i) {
-    auto record =
-        std::make_unique<CrvImageFile>(this, std::u16string(), std::u16string());
-    record->Serialize(archive);
+    if (!record)
+      record = std::make_unique<CrvImageFile>(this, std::u16string(), std::u16string());
+    const bool empty = NrvCore::internal::LoadRecordIsEmpty(archive, *record);
+    if (empty && keptEmpty) continue;
+    keptEmpty = keptEmpty || empty;
     m_records.push_back(std::move(record));
   }
 }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/CatalogueFileState.h"
+#include "core/EmptyRecord.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
@@ -165,10 +166,16 @@ void CrvLanguageManager::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.ReadInt32() == 0) return;
   const int32_t count = archive.ReadInt32();
   // Each record reads at least its marker, so a count larger than the file
-  // ends at the end of the data instead of allocating ahead.
+  // ends at the end of the data instead of allocating ahead. The first empty
+  // record stays in the list as the blank language it reads as; later ones
+  // would only repeat it and are dropped, their object reused.
+  bool keptEmpty = false;
+  std::unique_ptr<CrvLanguage> record;
   for (int32_t i = 0; i < count; ++i) {
-    auto record = std::make_unique<CrvLanguage>(std::u16string(), 0);
-    record->Serialize(archive);
+    if (!record) record = std::make_unique<CrvLanguage>(std::u16string(), 0);
+    const bool empty = NrvCore::internal::LoadRecordIsEmpty(archive, *record);
+    if (empty && keptEmpty) continue;
+    keptEmpty = keptEmpty || empty;
     m_languages.push_back(std::move(record));
   }
 }

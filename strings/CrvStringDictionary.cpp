@@ -147,21 +147,30 @@ void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
   if (archive.ReadInt32() == 0) return;
   const int32_t count = archive.ReadInt32();
   // A record takes at least its 4-byte marker and needs about as many code
-  // units as the file has bytes; the count alone is not to be trusted.
-  const uint64_t left = archive.GetRemaining();
+  // units as the file has bytes; the count alone is not to be trusted. Nor
+  // is the size: a sparse or zero-filled file is all empty records, so the
+  // reservation stops at what a big real dictionary needs, and a bigger file
+  // grows the table as its records arrive.
+  constexpr uint64_t kReservedForBytes = uint64_t{16} << 20;
+  const uint64_t left = std::min(archive.GetRemaining(), kReservedForBytes);
   m_table.Reserve(left / 2, std::min<uint64_t>(count < 0 ? 0 : count, left / 4));
   std::u16string source;
   std::u16string translation;
+  // Set once an entry of the empty source is in: FinishLoad would drop every
+  // later one, so later empty records are not appended at all.
+  bool emptySourceTaken = false;
   try {
     for (int32_t i = 0; i < count; ++i) {
       // A marker of 0 stands for an item with empty texts.
       if (archive.ReadInt32() == 0) {
+        if (emptySourceTaken) continue;
         source.clear();
         translation.clear();
       } else {
         archive.ReadString(source);
         archive.ReadString(translation);
       }
+      emptySourceTaken = emptySourceTaken || source.empty();
       // Items whose text has left the string table stay: loading does not
       // consult the table.
       m_table.Append(source, translation);

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "core/CatalogueFileState.h"
+#include "core/EmptyRecord.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Language.h"
 #include "rvResource/ResourceApplication.h"
@@ -151,11 +152,21 @@ void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {
   }
   if (archive.ReadInt32() == 0) return;
   const int32_t count = archive.ReadInt32();
+  // An empty record reads as an item with the empty text; once that text
+  // is taken, further empty records would be refused, so they are dropped
+  // at once and their untouched item reads the next record.
+  bool emptyTextTaken = false;
+  std::unique_ptr<CrvStringItem> unused;
   for (int32_t i = 0; i < count; ++i) {
-    auto entry = std::make_unique<CrvStringItem>(std::u16string(), 0);
-    entry->Serialize(archive);
+    std::unique_ptr<CrvStringItem> entry =
+        unused ? std::move(unused) : std::make_unique<CrvStringItem>(std::u16string(), 0);
+    if (NrvCore::internal::LoadRecordIsEmpty(archive, *entry) && emptyTextTaken) {
+      unused = std::move(entry);
+      continue;
+    }
     // The first record of a text wins; the counts are kept as stored.
     std::u16string key = entry->GetText();
+    emptyTextTaken = emptyTextTaken || key.empty();
     m_entries.try_emplace(m_entries.end(), std::move(key), std::move(entry));
     m_cursor.Invalidate();
   }
