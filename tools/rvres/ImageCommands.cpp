@@ -14,6 +14,7 @@
 #include "ProgressBar.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Utf8.h"
 
 namespace rvres {
 namespace {
@@ -83,9 +84,15 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
   }
   std::vector<fs::path> pictures;
   std::vector<std::string> skipped;
+  std::vector<std::string> notUtf8;  // as EscapedBytes shows them
   for (const auto& entry : fs::directory_iterator(options.source, error)) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = entry.path().filename().string();
+    // Its resource name would be another name, not the file's.
+    if (!IsUtf8(name)) {
+      notUtf8.push_back(EscapedBytes(name));
+      continue;
+    }
     // A picture by its extension; whether its name is one the library takes
     // is for the import to say.
     if (CrvFileOperHelper::IsImageFileNameValid(
@@ -97,6 +104,11 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
   }
   std::sort(pictures.begin(), pictures.end());
   std::sort(skipped.begin(), skipped.end());
+  std::sort(notUtf8.begin(), notUtf8.end());
+  for (const std::string& name : notUtf8) {
+    std::cerr << "rvres: image add-dir: skipped \"" << name
+              << "\": the file name is not valid UTF-8\n";
+  }
 
   std::vector<Imported> imported;
   std::vector<Refusal> refused;
@@ -122,7 +134,8 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
     Json out = {{"imported", Json::array()},
                 {"renamed", Json::array()},
                 {"refused", Json::array()},
-                {"skipped", skipped}};
+                {"skipped", skipped},
+                {"skippedNotUtf8", notUtf8}};
     for (const Imported& one : imported) {
       out[one.Renamed() ? "renamed" : "imported"].push_back(one.ToJson());
     }
@@ -158,6 +171,11 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
     if (!skipped.empty()) {
       std::cout << "skipped " << Counted(skipped.size(), "file that is", "files that are")
                 << " no picture\n";
+    }
+    if (!notUtf8.empty()) {
+      std::cout << "skipped "
+                << Counted(notUtf8.size(), "file whose name is", "files whose names are")
+                << " not valid UTF-8\n";
     }
   }
   if (!refused.empty()) {

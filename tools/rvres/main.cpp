@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
 
   const std::string command = ChosenCommand(app);
   try {
+    rvres::RequireUtf8Arguments(argc, argv);
     const int status = action ? action() : rvres::kExitUsage;
     // Output that did not reach its reader (a full disk, a closed pipe) is
     // a failure of the command, not a success.
