@@ -106,9 +106,9 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
     if (record == nullptr)
       throw CommandError(RES_E_RESOURCE_NOT_EXIST, "file " + Quoted(options.name));
     const std::string previous = U8(record->GetFileName());
-    Require(record->RenameFile(U16(options.fileName)),
-            "file name " + Quoted(options.fileName));
-    Require(catalogue.Save(), FileTargetFile(options.language));
+    project->Require(record->RenameFile(U16(options.fileName)),
+                     "file name " + Quoted(options.fileName));
+    project->RequireSaved(catalogue.Save(), FileTargetFile(options.language));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
            {"previousFileName", previous}};
@@ -118,13 +118,13 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
     if (!options.language) project->OpenAllFileDictionaries();
     NrvResource::IrvResourceFileManager& catalogue =
         OpenFileTarget(*project, options.language);
-    Require(catalogue.Rename(U16(options.name), U16(options.newName)),
-            "file " + Quoted(options.name));
-    Require(catalogue.Save(), FileTargetFile(options.language));
+    project->Require(catalogue.Rename(U16(options.name), U16(options.newName)),
+                     "file " + Quoted(options.name));
+    project->RequireSaved(catalogue.Save(), FileTargetFile(options.language));
     if (!options.language) {
       for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
-        Require(project->FileDictionary(*language).Save(),
-                layout::FileDictionary(language->GetId()));
+        project->RequireSaved(project->FileDictionary(*language).Save(),
+                              layout::FileDictionary(language->GetId()));
       }
     }
     out = {{"name", U8(Trimmed(U16(options.newName)))},
@@ -150,8 +150,9 @@ int RunRemove(const FileOptions& options, const GlobalOptions& global) {
   if (!options.language) project->OpenAllFileDictionaries();
   NrvResource::IrvResourceFileManager& catalogue =
       OpenFileTarget(*project, options.language);
-  Require(catalogue.RemoveByName(U16(options.name)), "file " + Quoted(options.name));
-  Require(catalogue.Save(), FileTargetFile(options.language));
+  project->Require(catalogue.RemoveByName(U16(options.name)),
+                   "file " + Quoted(options.name));
+  project->RequireSaved(catalogue.Save(), FileTargetFile(options.language));
   if (global.json) {
     PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});
   } else {

@@ -62,7 +62,8 @@ int RunImport(const ImageOptions& options, const GlobalOptions& global) {
   NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
   const Imported imported =
       ImportImage(*project, catalogue, options.name, options.source, options.fileName);
-  Require(catalogue.Save(), ImageTargetFile(target));
+  SaveImports(*project, [&catalogue] { return catalogue.Save(); },
+              ImageTargetFile(target), {imported});
   if (global.json) {
     PrintJson(imported.ToJson());
   } else {
@@ -127,7 +128,11 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
       }
     }
     progress.Show(pictures.size(), "");
-    if (!imported.empty()) Require(catalogue.Save(), ImageTargetFile(options.Target()));
+    if (!imported.empty()) {
+      SaveImports(
+          *project, [&catalogue] { return catalogue.Save(); },
+          ImageTargetFile(options.Target()), imported);
+    }
   }
 
   if (global.json) {
@@ -239,9 +244,9 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     if (record == nullptr)
       throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(options.name));
     const std::string previous = U8(record->GetFileName());
-    Require(record->RenameFile(U16(options.fileName)),
-            "file name " + Quoted(options.fileName));
-    Require(catalogue.Save(), ImageTargetFile(target));
+    project->Require(record->RenameFile(U16(options.fileName)),
+                     "file name " + Quoted(options.fileName));
+    project->RequireSaved(catalogue.Save(), ImageTargetFile(target));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
            {"previousFileName", previous}};
@@ -249,9 +254,9 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     // The catalogue renames the image in every language too.
     if (!target.language) project->OpenAllImageDictionaries();
     NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
-    Require(catalogue.Rename(U16(options.name), U16(options.newName)),
-            "image " + Quoted(options.name));
-    Require(catalogue.Save(), ImageTargetFile(target));
+    project->Require(catalogue.Rename(U16(options.name), U16(options.newName)),
+                     "image " + Quoted(options.name));
+    project->RequireSaved(catalogue.Save(), ImageTargetFile(target));
     out = {{"name", U8(Trimmed(U16(options.newName)))},
            {"previous", U8(Trimmed(U16(options.name)))}};
   }
@@ -282,8 +287,9 @@ int RunRemove(const ImageOptions& options, const GlobalOptions& global) {
   // The catalogue removes the image's translations in every language too.
   if (!target.language && target.genius.empty()) project->OpenAllImageDictionaries();
   NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
-  Require(catalogue.RemoveByName(U16(options.name)), "image " + Quoted(options.name));
-  Require(catalogue.Save(), ImageTargetFile(target));
+  project->Require(catalogue.RemoveByName(U16(options.name)),
+                   "image " + Quoted(options.name));
+  project->RequireSaved(catalogue.Save(), ImageTargetFile(target));
   if (global.json) {
     PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});
   } else {

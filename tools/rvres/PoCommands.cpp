@@ -135,7 +135,7 @@ int RunImport(const PoOptions& options, const GlobalOptions& global) {
     }
   }
   if (!set.empty())
-    Require(dictionary.Save(), layout::StringDictionary(options.language));
+    project->RequireSaved(dictionary.Save(), layout::StringDictionary(options.language));
 
   if (global.json) {
     PrintJson({{"file", options.file},

@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "Retry.h"
 #include "Utf8.h"
 
 namespace {
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
   const std::string command = ChosenCommand(app);
   try {
     rvres::RequireUtf8Arguments(argc, argv);
-    const int status = action ? action() : rvres::kExitUsage;
+    const int status =
+        action ? rvres::RunRetrying(action, command, std::cerr) : rvres::kExitUsage;
     // Output that did not reach its reader (a full disk, a closed pipe) is
     // a failure of the command, not a success.
     std::cout.flush();
