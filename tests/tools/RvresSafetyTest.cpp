@@ -1,13 +1,17 @@
 // rvres run end to end where data is at risk: a write that fails, names
-// that are not UTF-8, two programs writing one project.
+// that are not UTF-8, two programs writing one project, and what check
+// finds of failed saves and of links out of the project.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "Project.h"
 #include "ProjectLayout.h"
@@ -132,6 +136,85 @@ TEST_F(RvresTest, TwoWritersOfOneTableLoseNoTextTheyReportedAdded) {
     }
   }
   EXPECT_EQ(Run({"check", P()}).status, 0);
+}
+
+// One crafted project for each finding of check about what saves leave and
+// where links lead.
+struct Planted {
+  const char* name;
+  std::function<void(const std::string& project, const std::string& outside)> plant;
+  std::set<std::pair<std::string, std::string>> found;  // kind, path
+};
+
+std::string StringDictionaryOf(int32_t id) {
+  const Bytes bytes = Concat({ArchiveInt32(1), ArchiveString(u"Other"), ArchiveInt32(id),
+                              ArchiveInt32(1), ArchiveInt32(0)});
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
+  namespace fs = std::filesystem;
+  const std::vector<Planted> cases = {
+      {"damaged",
+       [](const std::string& p, const std::string&) {
+         WriteText(p + "/Resources/string.rvp.damaged", "old");
+         WriteText(p + "/Language/2/Images.rvp.damaged1", "old");
+         WriteText(p + "/Resources/notes.damaged", "not a copy");
+       },
+       {{"damaged-copy", "Resources/string.rvp.damaged"},
+        {"damaged-copy", "Language/2/Images.rvp.damaged1"}}},
+      {"temporary",
+       [](const std::string& p, const std::string&) {
+         WriteText(p + "/Resources/.string.rvp.rvsave-1a2b.tmp", "half");
+         WriteText(p + "/Language/2/.rvsave-123-4567.tmp", "half");
+         WriteText(p + "/Resources/.rvsave-notes.tmp", "not a save");
+       },
+       {{"temporary-file", "Resources/.string.rvp.rvsave-1a2b.tmp"},
+        {"temporary-file", "Language/2/.rvsave-123-4567.tmp"}}},
+      {"mismatch",
+       [](const std::string& p, const std::string&) {
+         WriteText(p + "/Language/2/StringDictionary.rvp", StringDictionaryOf(3));
+         MakeFolder(p + "/Genius/Pump/2");
+         const Bytes genius =
+             Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"Other"),
+                     ArchiveInt32(5), ArchiveInt32(0)});
+         WriteBytes(p + "/Genius/Pump/2/Images.rvp", genius);
+       },
+       {{"language-mismatch", "Language/2/StringDictionary.rvp"},
+        {"language-mismatch", "Genius/Pump/2/Images.rvp"}}},
+      {"links",
+       [](const std::string& p, const std::string& outside) {
+         fs::create_symlink(outside, p + "/outside");
+         fs::create_symlink("../../../gone", p + "/Language/2/gone");
+         fs::create_symlink("Resources", p + "/inside");
+       },
+       {{"link-outside", "outside"}, {"link-outside", "Language/2/gone"}}},
+  };
+  const std::string outside = Source("outside.png");
+  for (const Planted& planted : cases) {
+    const std::string project = m_temp.Join(planted.name);
+    MakeProjectAt(project);
+    planted.plant(project, outside);
+    // The project folder itself may be a link.
+    const std::string alias = project + "-alias";
+    fs::create_symlink(project, alias);
+    for (const std::string& folder : {project, alias}) {
+      const RunResult result = Run({"--json", "check", folder});
+      EXPECT_EQ(result.status, 1) << planted.name;
+      const json report = json::parse(result.out);
+      std::set<std::pair<std::string, std::string>> found;
+      for (const json& problem : report["problems"]) {
+        found.insert(
+            {problem["kind"].get<std::string>(), problem["path"].get<std::string>()});
+      }
+      EXPECT_EQ(found, planted.found) << planted.name << ' ' << result.out;
+    }
+  }
+  EXPECT_NE(Run({"check", m_temp.Join("mismatch")})
+                .out.find("Language/2/StringDictionary.rvp: holds language 3 in the "
+                          "folder of language 2, which takes it over when it is loaded "
+                          "[language-mismatch]"),
+            std::string::npos);
 }
 
 }  // namespace
