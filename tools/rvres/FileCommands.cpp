@@ -114,19 +114,21 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
            {"previousFileName", previous}};
   } else {
     // The catalogue renames the file in every language's dictionary but
-    // leaves them unsaved: save each after the catalogue.
+    // leaves them unsaved: save each before the catalogue. A command that
+    // starts over after a lost race then still finds the old name in the
+    // catalogue, and renames what is left.
     if (!options.language) project->OpenAllFileDictionaries();
     NrvResource::IrvResourceFileManager& catalogue =
         OpenFileTarget(*project, options.language);
     project->Require(catalogue.Rename(U16(options.name), U16(options.newName)),
                      "file " + Quoted(options.name));
-    project->RequireSaved(catalogue.Save(), FileTargetFile(options.language));
     if (!options.language) {
       for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
         project->RequireSaved(project->FileDictionary(*language).Save(),
                               layout::FileDictionary(language->GetId()));
       }
     }
+    project->RequireSaved(catalogue.Save(), FileTargetFile(options.language));
     out = {{"name", U8(Trimmed(U16(options.newName)))},
            {"previous", U8(Trimmed(U16(options.name)))}};
   }
