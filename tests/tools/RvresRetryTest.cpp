@@ -127,7 +127,8 @@ TEST_F(RvresRaceTest, ARefusedSaveOfAFileReplacedSinceItWasReadIsALostRace) {
   ReplaceTable();
   HeldLock lock(Table());
   try {
-    m_project->RequireSaved(m_project->Strings().Save(), rvres::layout::StringTable());
+    m_project->Save([&] { return m_project->Strings().Save(); },
+                    rvres::layout::StringTable());
     FAIL() << "the save was not refused";
   } catch (const rvres::LostRace& race) {
     EXPECT_STREQ(race.what(),
@@ -140,11 +141,12 @@ TEST_F(RvresRaceTest, ARefusedSaveOfAFileReplacedSinceItWasReadIsALostRace) {
 
 TEST_F(RvresRaceTest, ARefusedSaveOfAnUnchangedFileIsAPlainFailure) {
   // The project's own save changes the file; that is no race.
-  m_project->RequireSaved(m_project->Strings().Save(), rvres::layout::StringTable());
+  m_project->Save([&] { return m_project->Strings().Save(); },
+                  rvres::layout::StringTable());
   HeldLock lock(Table());
-  EXPECT_THROW(
-      m_project->RequireSaved(m_project->Strings().Save(), rvres::layout::StringTable()),
-      rvres::CommandError);
+  EXPECT_THROW(m_project->Save([&] { return m_project->Strings().Save(); },
+                               rvres::layout::StringTable()),
+               rvres::CommandError);
   EXPECT_THROW(m_project->Require(RES_E_OPEN_FILE, "text \"Pump on\""),
                rvres::CommandError);
 }

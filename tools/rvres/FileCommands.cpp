@@ -108,7 +108,7 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
     const std::string previous = U8(record->GetFileName());
     project->Require(record->RenameFile(U16(options.fileName)),
                      "file name " + Quoted(options.fileName));
-    project->RequireSaved(catalogue.Save(), FileTargetFile(options.language));
+    project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
            {"previousFileName", previous}};
@@ -124,11 +124,11 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
                      "file " + Quoted(options.name));
     if (!options.language) {
       for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
-        project->RequireSaved(project->FileDictionary(*language).Save(),
-                              layout::FileDictionary(language->GetId()));
+        project->Save([&] { return project->FileDictionary(*language).Save(); },
+                      layout::FileDictionary(language->GetId()));
       }
     }
-    project->RequireSaved(catalogue.Save(), FileTargetFile(options.language));
+    project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
     out = {{"name", U8(Trimmed(U16(options.newName)))},
            {"previous", U8(Trimmed(U16(options.name)))}};
   }
@@ -154,7 +154,7 @@ int RunRemove(const FileOptions& options, const GlobalOptions& global) {
       OpenFileTarget(*project, options.language);
   project->Require(catalogue.RemoveByName(U16(options.name)),
                    "file " + Quoted(options.name));
-  project->RequireSaved(catalogue.Save(), FileTargetFile(options.language));
+  project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
   if (global.json) {
     PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});
   } else {

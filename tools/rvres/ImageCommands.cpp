@@ -246,7 +246,7 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     const std::string previous = U8(record->GetFileName());
     project->Require(record->RenameFile(U16(options.fileName)),
                      "file name " + Quoted(options.fileName));
-    project->RequireSaved(catalogue.Save(), ImageTargetFile(target));
+    project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
            {"previousFileName", previous}};
@@ -256,7 +256,7 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
     project->Require(catalogue.Rename(U16(options.name), U16(options.newName)),
                      "image " + Quoted(options.name));
-    project->RequireSaved(catalogue.Save(), ImageTargetFile(target));
+    project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
     out = {{"name", U8(Trimmed(U16(options.newName)))},
            {"previous", U8(Trimmed(U16(options.name)))}};
   }
@@ -289,7 +289,7 @@ int RunRemove(const ImageOptions& options, const GlobalOptions& global) {
   NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
   project->Require(catalogue.RemoveByName(U16(options.name)),
                    "image " + Quoted(options.name));
-  project->RequireSaved(catalogue.Save(), ImageTargetFile(target));
+  project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
   if (global.json) {
     PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});
   } else {

@@ -159,7 +159,7 @@ Imported ImportFile(Project& project, std::optional<int32_t> language,
 void SaveImports(Project& project, const std::function<int32_t()>& save,
                  const std::string& relativePath, const std::vector<Imported>& imported) {
   try {
-    project.RequireSaved(save(), relativePath);
+    project.Save(save, relativePath);
   } catch (...) {
     for (const Imported& one : imported) {
       if (std::filesystem::path(one.path).is_relative()) {

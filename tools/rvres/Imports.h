@@ -65,7 +65,7 @@ Imported ImportFile(Project& project, std::optional<int32_t> language,
                     const std::string& fileName);
 
 // Runs save, the save of the catalogue at relativePath that holds the
-// records of imported, as Project::RequireSaved. When it fails, the copies
+// records of imported, as Project::Save. When it fails, the copies
 // the imports made are removed before the failure passes on: the command
 // leaves no file behind that no record names, and one started again finds
 // their names free.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "Errors.h"
@@ -221,7 +222,16 @@ void Project::Require(int32_t result, const std::string& detail) {
   throw CommandError(result, detail);
 }
 
-void Project::RequireSaved(int32_t result, const std::string& relativePath) {
+void Project::Save(const std::function<int32_t()>& save,
+                   const std::string& relativePath) {
+  int32_t result = 0;
+  try {
+    result = save();
+  } catch (const NrvCore::CrvArchiveException& error) {
+    if (error.GetKind() != NrvCore::CrvArchiveException::Kind::kOutOfMemory) throw;
+    throw std::runtime_error(std::string("the catalogue could not be written: ") +
+                             error.what());
+  }
   if (result == 0) {
     m_read[relativePath] = StampOf(relativePath);
     return;

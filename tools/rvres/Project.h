@@ -19,6 +19,7 @@
 #define RVRES_PROJECT_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -85,9 +86,11 @@ class Project {
   // LostRace naming that catalogue; any other failure CommandError(result,
   // detail).
   void Require(int32_t result, const std::string& detail);
-  // result of the save of the catalogue at relativePath, as Require, the
-  // saved catalogue asked first; a save that succeeded is noted as read.
-  void RequireSaved(int32_t result, const std::string& relativePath);
+  // Runs save, the save of the catalogue at relativePath, and judges its
+  // result as Require, the saved catalogue asked first; a save that
+  // succeeded is noted as read. A save that runs out of memory fails as a
+  // write does, not as a damaged file: the file on disk is not at fault.
+  void Save(const std::function<int32_t()>& save, const std::string& relativePath);
 
  private:
   explicit Project(const std::string& folder);

@@ -80,7 +80,7 @@ int RunAdd(const TextOptions& options, const GlobalOptions& global) {
     entry["added"] = result == 0;
     out.push_back(entry);
   }
-  project->RequireSaved(strings.Save(), layout::StringTable());
+  project->Save([&] { return strings.Save(); }, layout::StringTable());
   if (global.json) {
     PrintJson(out);
     return kExitOk;
@@ -127,7 +127,7 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   for (const std::string& text : options.texts) {
     project->Require(strings.RemoveString(U16(text)), "text " + Quoted(text));
   }
-  project->RequireSaved(strings.Save(), layout::StringTable());
+  project->Save([&] { return strings.Save(); }, layout::StringTable());
   if (global.json) {
     Json removed = Json::array();
     for (const std::string& text : options.texts)
@@ -173,7 +173,7 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
   std::vector<std::u16string> removed;
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                       std::back_inserter(removed));
-  project->RequireSaved(strings.Save(), layout::StringTable());
+  project->Save([&] { return strings.Save(); }, layout::StringTable());
   const std::set<std::u16string> kept(after.begin(), after.end());
   std::set<std::u16string> gone(removed.begin(), removed.end());
   for (const std::u16string& text : SweptEarlier()) {
@@ -196,8 +196,8 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
         }
       }
       if (changed)
-        project->RequireSaved(dictionary.Save(),
-                              layout::StringDictionary(language->GetId()));
+        project->Save([&] { return dictionary.Save(); },
+                      layout::StringDictionary(language->GetId()));
     }
   }
 
@@ -226,7 +226,8 @@ int RunTranslateSet(const TranslateOptions& options, const GlobalOptions& global
   NrvResource::CrvStringTranslateItem* item = nullptr;
   Require(dictionary.SetTranslation(U16(options.text), U16(options.translation), &item),
           "text " + Quoted(options.text));
-  project->RequireSaved(dictionary.Save(), layout::StringDictionary(options.language));
+  project->Save([&] { return dictionary.Save(); },
+                layout::StringDictionary(options.language));
   if (global.json) {
     PrintJson({{"language", options.language},
                {"text", U8(item->GetSource())},
