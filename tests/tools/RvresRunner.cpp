@@ -1,8 +1,10 @@
 #include "tests/tools/RvresRunner.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -25,28 +27,43 @@ std::map<std::string, Bytes> Snapshot(const std::string& folder) {
 }
 
 RunResult RvresTest::Run(const std::vector<std::string>& args) {
-  const std::string outPath = m_temp.Join("run" + std::to_string(m_runs) + ".out");
-  const std::string errPath = m_temp.Join("run" + std::to_string(m_runs) + ".err");
-  ++m_runs;
+  return Spawn(args, std::nullopt);
+}
+
+RunResult RvresTest::RunWithFileSizeLimit(const std::vector<std::string>& args,
+                                          uint64_t bytes) {
+  return Spawn(args, bytes);
+}
+
+RunResult RvresTest::Spawn(const std::vector<std::string>& args,
+                           std::optional<uint64_t> fileSize) {
+  const int run = m_runs++;
+  const std::string outPath = m_temp.Join("run" + std::to_string(run) + ".out");
+  const std::string errPath = m_temp.Join("run" + std::to_string(run) + ".err");
   std::vector<std::string> all = {RVRES_PATH};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
   RunResult result;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
+  const pid_t pid = fork();
+  if (pid < 0) {
     ADD_FAILURE() << "cannot run " << RVRES_PATH;
     return result;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+    if (fileSize) {
+      const rlimit limit{static_cast<rlim_t>(*fileSize), static_cast<rlim_t>(*fileSize)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      signal(SIGXFSZ, SIG_IGN);
+    }
+    execve(argv[0], argv.data(), environ);
+    _exit(127);
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -82,9 +99,13 @@ std::string RvresTest::Source(const std::string& name, const std::string& conten
 }
 
 void RvresTest::MakeProject() {
-  Ok({"init", P()});
-  Ok({"lang", "add", P(), "2", "Deutsch"});
+  MakeProjectAt(P());
   Ok({"lang", "add", P(), "3", "Francais"});
+}
+
+void RvresTest::MakeProjectAt(const std::string& folder) {
+  Ok({"init", folder});
+  Ok({"lang", "add", folder, "2", "Deutsch"});
 }
 
 ::testing::AssertionResult FailedWith(const RunResult& result, const std::string& message,

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +30,12 @@ std::map<std::string, Bytes> Snapshot(const std::string& folder);
 // A temporary folder with a project folder "p" in it, and rvres to run.
 class RvresTest : public ::testing::Test {
  protected:
-  // rvres with args; stdout and stderr captured.
+  // rvres with args; stdout and stderr captured. Safe to call from several
+  // threads at once.
   RunResult Run(const std::vector<std::string>& args);
+  // The same with the size of every file it writes limited to bytes
+  // (RLIMIT_FSIZE, with SIGXFSZ ignored so that the write fails with EFBIG).
+  RunResult RunWithFileSizeLimit(const std::vector<std::string>& args, uint64_t bytes);
   // rvres --json with args, which must succeed; its stdout parsed.
   nlohmann::json Json(const std::vector<std::string>& args);
   // Runs rvres and expects success.
@@ -44,11 +51,16 @@ class RvresTest : public ::testing::Test {
   // init, then languages 2 (Deutsch) and 3 (Francais).
   void MakeProject();
 
+  // init, then language 2 (Deutsch), in folder.
+  void MakeProjectAt(const std::string& folder);
+
   TempFolder m_temp;
 
  private:
+  RunResult Spawn(const std::vector<std::string>& args, std::optional<uint64_t> fileSize);
+
   std::string m_project = m_temp.Join("p");
-  int m_runs = 0;
+  std::atomic<int> m_runs{0};
 };
 
 // A failure as rvres prints it: "<message> (0x2000....)".

@@ -36,4 +36,33 @@ std::string DescribeFailure(int32_t code, const std::string& detail) {
   return out;
 }
 
+int ArchiveFailureStatus(const NrvCore::CrvArchiveException& error) {
+  using Kind = NrvCore::CrvArchiveException::Kind;
+  switch (error.GetKind()) {
+    case Kind::kEndOfFile:
+    case Kind::kReadFailed:
+    case Kind::kOutOfMemory:
+      return kExitDamaged;
+    case Kind::kWriteFailed:
+    case Kind::kWrongDirection:
+      break;
+  }
+  return kExitFailed;
+}
+
+std::string DescribeArchiveFailure(const NrvCore::CrvArchiveException& error) {
+  using Kind = NrvCore::CrvArchiveException::Kind;
+  switch (error.GetKind()) {
+    case Kind::kWriteFailed:
+      return std::string("the catalogue could not be written: ") + error.what();
+    case Kind::kWrongDirection:
+      return std::string("internal error: ") + error.what();
+    case Kind::kEndOfFile:
+    case Kind::kReadFailed:
+    case Kind::kOutOfMemory:
+      break;
+  }
+  return std::string("damaged catalogue: ") + error.what();
+}
+
 }  // namespace rvres

@@ -106,27 +106,29 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
     if (record == nullptr)
       throw CommandError(RES_E_RESOURCE_NOT_EXIST, "file " + Quoted(options.name));
     const std::string previous = U8(record->GetFileName());
-    Require(record->RenameFile(U16(options.fileName)),
-            "file name " + Quoted(options.fileName));
-    Require(catalogue.Save(), FileTargetFile(options.language));
+    project->Require(record->RenameFile(U16(options.fileName)),
+                     "file name " + Quoted(options.fileName));
+    project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
            {"previousFileName", previous}};
   } else {
     // The catalogue renames the file in every language's dictionary but
-    // leaves them unsaved: save each after the catalogue.
+    // leaves them unsaved: save each before the catalogue. A command that
+    // starts over after a lost race then still finds the old name in the
+    // catalogue, and renames what is left.
     if (!options.language) project->OpenAllFileDictionaries();
     NrvResource::IrvResourceFileManager& catalogue =
         OpenFileTarget(*project, options.language);
-    Require(catalogue.Rename(U16(options.name), U16(options.newName)),
-            "file " + Quoted(options.name));
-    Require(catalogue.Save(), FileTargetFile(options.language));
+    project->Require(catalogue.Rename(U16(options.name), U16(options.newName)),
+                     "file " + Quoted(options.name));
     if (!options.language) {
       for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
-        Require(project->FileDictionary(*language).Save(),
-                layout::FileDictionary(language->GetId()));
+        project->Save([&] { return project->FileDictionary(*language).Save(); },
+                      layout::FileDictionary(language->GetId()));
       }
     }
+    project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
     out = {{"name", U8(Trimmed(U16(options.newName)))},
            {"previous", U8(Trimmed(U16(options.name)))}};
   }
@@ -150,8 +152,9 @@ int RunRemove(const FileOptions& options, const GlobalOptions& global) {
   if (!options.language) project->OpenAllFileDictionaries();
   NrvResource::IrvResourceFileManager& catalogue =
       OpenFileTarget(*project, options.language);
-  Require(catalogue.RemoveByName(U16(options.name)), "file " + Quoted(options.name));
-  Require(catalogue.Save(), FileTargetFile(options.language));
+  project->Require(catalogue.RemoveByName(U16(options.name)),
+                   "file " + Quoted(options.name));
+  project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
   if (global.json) {
     PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});
   } else {

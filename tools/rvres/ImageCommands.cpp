@@ -14,6 +14,7 @@
 #include "ProgressBar.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Utf8.h"
 
 namespace rvres {
 namespace {
@@ -61,7 +62,8 @@ int RunImport(const ImageOptions& options, const GlobalOptions& global) {
   NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
   const Imported imported =
       ImportImage(*project, catalogue, options.name, options.source, options.fileName);
-  Require(catalogue.Save(), ImageTargetFile(target));
+  SaveImports(*project, [&catalogue] { return catalogue.Save(); },
+              ImageTargetFile(target), {imported});
   if (global.json) {
     PrintJson(imported.ToJson());
   } else {
@@ -83,9 +85,15 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
   }
   std::vector<fs::path> pictures;
   std::vector<std::string> skipped;
+  std::vector<std::string> notUtf8;  // as EscapedBytes shows them
   for (const auto& entry : fs::directory_iterator(options.source, error)) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = entry.path().filename().string();
+    // Its resource name would be another name, not the file's.
+    if (!IsUtf8(name)) {
+      notUtf8.push_back(EscapedBytes(name));
+      continue;
+    }
     // A picture by its extension; whether its name is one the library takes
     // is for the import to say.
     if (CrvFileOperHelper::IsImageFileNameValid(
@@ -97,6 +105,11 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
   }
   std::sort(pictures.begin(), pictures.end());
   std::sort(skipped.begin(), skipped.end());
+  std::sort(notUtf8.begin(), notUtf8.end());
+  for (const std::string& name : notUtf8) {
+    std::cerr << "rvres: image add-dir: skipped \"" << name
+              << "\": the file name is not valid UTF-8\n";
+  }
 
   std::vector<Imported> imported;
   std::vector<Refusal> refused;
@@ -115,14 +128,19 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
       }
     }
     progress.Show(pictures.size(), "");
-    if (!imported.empty()) Require(catalogue.Save(), ImageTargetFile(options.Target()));
+    if (!imported.empty()) {
+      SaveImports(
+          *project, [&catalogue] { return catalogue.Save(); },
+          ImageTargetFile(options.Target()), imported);
+    }
   }
 
   if (global.json) {
     Json out = {{"imported", Json::array()},
                 {"renamed", Json::array()},
                 {"refused", Json::array()},
-                {"skipped", skipped}};
+                {"skipped", skipped},
+                {"skippedNotUtf8", notUtf8}};
     for (const Imported& one : imported) {
       out[one.Renamed() ? "renamed" : "imported"].push_back(one.ToJson());
     }
@@ -158,6 +176,11 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
     if (!skipped.empty()) {
       std::cout << "skipped " << Counted(skipped.size(), "file that is", "files that are")
                 << " no picture\n";
+    }
+    if (!notUtf8.empty()) {
+      std::cout << "skipped "
+                << Counted(notUtf8.size(), "file whose name is", "files whose names are")
+                << " not valid UTF-8\n";
     }
   }
   if (!refused.empty()) {
@@ -221,9 +244,9 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     if (record == nullptr)
       throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(options.name));
     const std::string previous = U8(record->GetFileName());
-    Require(record->RenameFile(U16(options.fileName)),
-            "file name " + Quoted(options.fileName));
-    Require(catalogue.Save(), ImageTargetFile(target));
+    project->Require(record->RenameFile(U16(options.fileName)),
+                     "file name " + Quoted(options.fileName));
+    project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
            {"previousFileName", previous}};
@@ -231,9 +254,9 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     // The catalogue renames the image in every language too.
     if (!target.language) project->OpenAllImageDictionaries();
     NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
-    Require(catalogue.Rename(U16(options.name), U16(options.newName)),
-            "image " + Quoted(options.name));
-    Require(catalogue.Save(), ImageTargetFile(target));
+    project->Require(catalogue.Rename(U16(options.name), U16(options.newName)),
+                     "image " + Quoted(options.name));
+    project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
     out = {{"name", U8(Trimmed(U16(options.newName)))},
            {"previous", U8(Trimmed(U16(options.name)))}};
   }
@@ -264,8 +287,9 @@ int RunRemove(const ImageOptions& options, const GlobalOptions& global) {
   // The catalogue removes the image's translations in every language too.
   if (!target.language && target.genius.empty()) project->OpenAllImageDictionaries();
   NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
-  Require(catalogue.RemoveByName(U16(options.name)), "image " + Quoted(options.name));
-  Require(catalogue.Save(), ImageTargetFile(target));
+  project->Require(catalogue.RemoveByName(U16(options.name)),
+                   "image " + Quoted(options.name));
+  project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
   if (global.json) {
     PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});
   } else {

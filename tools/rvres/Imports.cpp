@@ -1,6 +1,7 @@
 #include "Imports.h"
 
 #include <filesystem>
+#include <system_error>
 
 #include "Errors.h"
 #include "Output.h"
@@ -150,8 +151,24 @@ Imported ImportFile(Project& project, std::optional<int32_t> language,
   imported.name = U8(record->GetName());
   imported.fileName = U8(record->GetFileName());
   imported.path = project.Relative(record->GetFilePath());
-  Require(catalogue.Save(), FileTargetFile(language));
+  SaveImports(project, [&catalogue] { return catalogue.Save(); },
+              FileTargetFile(language), {imported});
   return imported;
+}
+
+void SaveImports(Project& project, const std::function<int32_t()>& save,
+                 const std::string& relativePath, const std::vector<Imported>& imported) {
+  try {
+    project.Save(save, relativePath);
+  } catch (...) {
+    for (const Imported& one : imported) {
+      if (std::filesystem::path(one.path).is_relative()) {
+        std::error_code ignored;
+        std::filesystem::remove(project.Join(one.path), ignored);
+      }
+    }
+    throw;
+  }
 }
 
 }  // namespace rvres

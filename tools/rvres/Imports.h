@@ -7,8 +7,10 @@
 #define RVRES_IMPORTS_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Output.h"
 
@@ -61,6 +63,14 @@ std::string FileTargetFile(std::optional<int32_t> language);
 Imported ImportFile(Project& project, std::optional<int32_t> language,
                     const std::string& name, int32_t type, const std::string& source,
                     const std::string& fileName);
+
+// Runs save, the save of the catalogue at relativePath that holds the
+// records of imported, as Project::Save. When it fails, the copies
+// the imports made are removed before the failure passes on: the command
+// leaves no file behind that no record names, and one started again finds
+// their names free.
+void SaveImports(Project& project, const std::function<int32_t()>& save,
+                 const std::string& relativePath, const std::vector<Imported>& imported);
 
 // The file name part of a path.
 std::string BaseName(const std::string& path);

@@ -43,7 +43,7 @@ int RunAdd(const LanguageOptions& options, const GlobalOptions& global) {
   NrvResource::IrvLanguage* language = nullptr;
   Require(languages.AddLanguage(U16(options.name), options.id, &language),
           "language " + layout::IdText(options.id));
-  Require(languages.Save(), layout::LanguageList());
+  project->Save([&] { return languages.Save(); }, layout::LanguageList());
   // The language's dictionaries, written empty now, so that later commands
   // find every catalogue of the language in place.
   project->StringDictionary(*language);
@@ -103,10 +103,10 @@ int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
     }
   }
   const bool current = &language == project->App().GetCurrentLanguage();
-  Require(project->Languages().RemoveLanguage(&language),
-          "language " + layout::IdText(options.id) +
-              (current ? " is the current language" : ""));
-  Require(project->Languages().Save(), layout::LanguageList());
+  project->Require(project->Languages().RemoveLanguage(&language),
+                   "language " + layout::IdText(options.id) +
+                       (current ? " is the current language" : ""));
+  project->Save([&] { return project->Languages().Save(); }, layout::LanguageList());
   // What the dictionaries leave behind is empty folders.
   RemoveIfNoFiles(project->Join(layout::LanguageFolder(options.id)));
   for (const std::string& folder : geniusFolders) RemoveIfNoFiles(project->Join(folder));
@@ -129,7 +129,7 @@ int RunRename(const LanguageOptions& options, const GlobalOptions& global) {
     throw CommandError(RES_E_INVALID_ARG, "an empty language name");
   const std::string previous = U8(language.GetName());
   language.SetName(U16(options.name));
-  Require(project->Languages().Save(), layout::LanguageList());
+  project->Save([&] { return project->Languages().Save(); }, layout::LanguageList());
   if (global.json) {
     Json out = LanguageJson(language);
     out["previous"] = previous;

@@ -135,7 +135,8 @@ int RunImport(const PoOptions& options, const GlobalOptions& global) {
     }
   }
   if (!set.empty())
-    Require(dictionary.Save(), layout::StringDictionary(options.language));
+    project->Save([&] { return dictionary.Save(); },
+                  layout::StringDictionary(options.language));
 
   if (global.json) {
     PrintJson({{"file", options.file},

@@ -1,12 +1,16 @@
 #include "Project.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "Errors.h"
 #include "Output.h"
 #include "ProjectLayout.h"
+#include "Retry.h"
 
 namespace rvres {
 namespace {
@@ -74,7 +78,8 @@ std::unique_ptr<Project> Project::OpenFolder(const std::string& folder) {
 Project::Project(const std::string& folder)
     : m_folder(WithSeparator(folder)), m_project(U16(m_folder)) {
   NrvResource::IrvResourceApplication* app = nullptr;
-  Require(Service().CreateApplicationForProject(&m_project, &app), "opening " + m_folder);
+  rvres::Require(Service().CreateApplicationForProject(&m_project, &app),
+                 "opening " + m_folder);
   m_app = static_cast<CrvResourceApplication*>(app);
 }
 
@@ -99,6 +104,10 @@ template <class Catalogue>
 Catalogue& Project::Verified(Catalogue* catalogue, const std::string& relativePath) {
   if (catalogue == nullptr) throw CommandError(RES_E_NOT_FOUND, relativePath);
   if (m_verified.insert(catalogue).second) {
+    // Noted before the load: a version written between the two then shows
+    // as a change, never the other way round. A load refused while another
+    // program's save replaced the file is a lost race too.
+    m_read[relativePath] = StampOf(relativePath);
     Require(catalogue->Load(), relativePath);
   }
   return *catalogue;
@@ -182,6 +191,53 @@ std::vector<std::string> Project::GeniusNames() const {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool Project::Stamp::operator==(const Stamp& other) const {
+  return device == other.device && inode == other.inode && size == other.size &&
+         seconds == other.seconds && nanoseconds == other.nanoseconds;
+}
+
+std::optional<Project::Stamp> Project::StampOf(const std::string& relativePath) const {
+  struct stat status {};
+  if (::stat(Join(relativePath).c_str(), &status) != 0) return std::nullopt;
+  return Stamp{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+               static_cast<int64_t>(status.st_size),
+               static_cast<int64_t>(status.st_mtim.tv_sec),
+               static_cast<int64_t>(status.st_mtim.tv_nsec)};
+}
+
+bool Project::Changed(const std::string& relativePath) const {
+  auto found = m_read.find(relativePath);
+  return found != m_read.end() && StampOf(relativePath) != found->second;
+}
+
+void Project::Require(int32_t result, const std::string& detail) {
+  if (result == 0) return;
+  if (result == RES_E_OPEN_FILE) {
+    for (const auto& [path, stamp] : m_read) {
+      if (Changed(path)) throw LostRace(path);
+    }
+  }
+  throw CommandError(result, detail);
+}
+
+void Project::Save(const std::function<int32_t()>& save,
+                   const std::string& relativePath) {
+  int32_t result = 0;
+  try {
+    result = save();
+  } catch (const NrvCore::CrvArchiveException& error) {
+    if (error.GetKind() != NrvCore::CrvArchiveException::Kind::kOutOfMemory) throw;
+    throw std::runtime_error(std::string("the catalogue could not be written: ") +
+                             error.what());
+  }
+  if (result == 0) {
+    m_read[relativePath] = StampOf(relativePath);
+    return;
+  }
+  if (result == RES_E_OPEN_FILE && Changed(relativePath)) throw LostRace(relativePath);
+  Require(result, relativePath);
 }
 
 }  // namespace rvres

@@ -10,11 +10,19 @@
 // makes its manager or dictionary (the object then comes up empty). rvres
 // loads every catalogue it uses once more and stops on that result, so that
 // a locked or unreadable file stops the command before it changes anything.
+//
+// It also notes each such file's identity on disk just before that load, so
+// that a save the library refuses can be told apart: refused because another
+// program replaced the file meanwhile (a lost race, which the command can
+// win by starting over) or for any other reason.
 #ifndef RVRES_PROJECT_H_
 #define RVRES_PROJECT_H_
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,15 +80,41 @@ class Project {
   // The names of the folders under Genius.
   std::vector<std::string> GeniusNames() const;
 
+  // result of an operation on the project's catalogues (which may save
+  // some of them): nothing for 0. A refusal to open a file (RES_E_OPEN_FILE)
+  // while a catalogue this project read has changed on disk since throws
+  // LostRace naming that catalogue; any other failure CommandError(result,
+  // detail).
+  void Require(int32_t result, const std::string& detail);
+  // Runs save, the save of the catalogue at relativePath, and judges its
+  // result as Require, the saved catalogue asked first; a save that
+  // succeeded is noted as read. A save that runs out of memory fails as a
+  // write does, not as a damaged file: the file on disk is not at fault.
+  void Save(const std::function<int32_t()>& save, const std::string& relativePath);
+
  private:
   explicit Project(const std::string& folder);
   template <class Catalogue>
   Catalogue& Verified(Catalogue* catalogue, const std::string& relativePath);
 
+  // The identity of a file on disk; nullopt for no file.
+  struct Stamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t seconds = 0;
+    int64_t nanoseconds = 0;
+    bool operator==(const Stamp& other) const;
+  };
+  std::optional<Stamp> StampOf(const std::string& relativePath) const;
+  bool Changed(const std::string& relativePath) const;
+
   std::string m_folder;
   NrvCore::CrvFolderProject m_project;
   CrvResourceApplication* m_app = nullptr;
   std::set<const void*> m_verified;
+  // Each catalogue file loaded, by relative path: its stamp before the load.
+  std::map<std::string, std::optional<Stamp>> m_read;
 };
 
 // Trims text as the library trims keys.

@@ -9,11 +9,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <rvResource/rvResource.h>
 
 #include "CatalogueDecoder.h"
 #include "Errors.h"
+#include "LeftoverCheck.h"
 #include "Output.h"
 #include "Project.h"
 #include "ProjectLayout.h"
@@ -66,6 +68,9 @@ class Checker {
     CheckFileCatalogue();
     CheckLanguageFolders();
     CheckGenius();
+    for (Problem& problem : CheckLeftovers(m_report.project)) {
+      m_report.problems.push_back(std::move(problem));
+    }
     return m_report;
   }
 
@@ -140,7 +145,8 @@ class Checker {
     }
     Add("language-mismatch", path,
         "holds language " + layout::IdText(decoded.language->number) +
-            " in the folder of language " + layout::IdText(id));
+            " in the folder of language " + layout::IdText(id) +
+            ", which takes it over when it is loaded");
     return false;
   }
 

@@ -30,6 +30,11 @@ namespace rvres {
 //   invalid-name             a name the library's name check refuses
 //   invalid-file-name        a stored file name that names no file of its
 //                            folder or does not fit its kind
+//   damaged-copy             a damaged catalogue's bytes that a save kept as
+//                            "<file>.damaged" (".damaged1", ...)
+//   temporary-file           a file that an interrupted save left beside its
+//                            catalogue
+//   link-outside             a symbolic link that resolves outside the project
 struct Problem {
   std::string kind;
   std::string path;  // relative to the project folder

@@ -80,7 +80,7 @@ int RunAdd(const TextOptions& options, const GlobalOptions& global) {
     entry["added"] = result == 0;
     out.push_back(entry);
   }
-  Require(strings.Save(), layout::StringTable());
+  project->Save([&] { return strings.Save(); }, layout::StringTable());
   if (global.json) {
     PrintJson(out);
     return kExitOk;
@@ -125,9 +125,9 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   // Removing a text removes its translation in every language.
   project->OpenAllStringDictionaries();
   for (const std::string& text : options.texts) {
-    Require(strings.RemoveString(U16(text)), "text " + Quoted(text));
+    project->Require(strings.RemoveString(U16(text)), "text " + Quoted(text));
   }
-  Require(strings.Save(), layout::StringTable());
+  project->Save([&] { return strings.Save(); }, layout::StringTable());
   if (global.json) {
     Json removed = Json::array();
     for (const std::string& text : options.texts)
@@ -142,6 +142,14 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   return kExitOk;
 }
 
+// The texts that earlier attempts of this sweep removed from the table, which
+// was saved before a later save lost a race: the attempt that starts over
+// finds them gone from the table, but their translations still to remove.
+std::set<std::u16string>& SweptEarlier() {
+  static std::set<std::u16string> texts;
+  return texts;
+}
+
 int RunSweep(const TextOptions& options, const GlobalOptions& global) {
   std::vector<std::string> texts = options.texts;
   RequireNotBlank(texts);
@@ -154,18 +162,25 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
   if (!options.keepTranslations) project->OpenAllStringDictionaries();
 
   const std::vector<std::u16string> before = TableTexts(strings);
-  Require(strings.ResetReferenceCounts(), layout::StringTable());
+  project->Require(strings.ResetReferenceCounts(), layout::StringTable());
   for (const std::string& text : texts) {
     CrvStringItem* item = nullptr;
     const int32_t result = strings.AddString(U16(text), 0, &item);
     if (result != RES_E_RESOURCE_NAME_REPEAT) Require(result, "text " + Quoted(text));
   }
-  Require(strings.RemoveUnreferenced(), layout::StringTable());
+  project->Require(strings.RemoveUnreferenced(), layout::StringTable());
   const std::vector<std::u16string> after = TableTexts(strings);
   std::vector<std::u16string> removed;
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                       std::back_inserter(removed));
-  Require(strings.Save(), layout::StringTable());
+  project->Save([&] { return strings.Save(); }, layout::StringTable());
+  const std::set<std::u16string> kept(after.begin(), after.end());
+  std::set<std::u16string> gone(removed.begin(), removed.end());
+  for (const std::u16string& text : SweptEarlier()) {
+    if (kept.count(text) == 0) gone.insert(text);
+  }
+  removed.assign(gone.begin(), gone.end());
+  SweptEarlier().insert(removed.begin(), removed.end());
 
   // The table's sweep leaves the translations of the texts it dropped; they
   // would translate nothing, so they go too unless asked to stay.
@@ -181,7 +196,8 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
         }
       }
       if (changed)
-        Require(dictionary.Save(), layout::StringDictionary(language->GetId()));
+        project->Save([&] { return dictionary.Save(); },
+                      layout::StringDictionary(language->GetId()));
     }
   }
 
@@ -210,7 +226,8 @@ int RunTranslateSet(const TranslateOptions& options, const GlobalOptions& global
   NrvResource::CrvStringTranslateItem* item = nullptr;
   Require(dictionary.SetTranslation(U16(options.text), U16(options.translation), &item),
           "text " + Quoted(options.text));
-  Require(dictionary.Save(), layout::StringDictionary(options.language));
+  project->Save([&] { return dictionary.Save(); },
+                layout::StringDictionary(options.language));
   if (global.json) {
     PrintJson({{"language", options.language},
                {"text", U8(item->GetSource())},

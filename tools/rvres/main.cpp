@@ -7,6 +7,8 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "Retry.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -33,8 +35,9 @@ int main(int argc, char** argv) {
   app.footer(
       "Exit status: 0 done, 1 check found problems, 2 a wrong command line, 3 the "
       "library\n"
-      "refused or failed (its message and result code are printed), 4 a damaged "
-      "catalogue.");
+      "refused or failed (its message and result code, or the cause of a failed "
+      "write,\n"
+      "are printed), 4 a damaged catalogue.");
   app.fallthrough();
   rvres::GlobalOptions global;
   rvres::Action action;
@@ -71,7 +74,9 @@ int main(int argc, char** argv) {
     return rvres::kExitUsage;
   }
   try {
-    const int status = action ? action() : rvres::kExitUsage;
+    rvres::RequireUtf8Arguments(argc, argv);
+    const int status =
+        action ? rvres::RunRetrying(action, command, std::cerr) : rvres::kExitUsage;
     // Output that did not reach its reader (a full disk, a closed pipe) is
     // a failure of the command, not a success.
     std::cout.flush();
@@ -88,8 +93,9 @@ int main(int argc, char** argv) {
               << "Run with --help for more information.\n";
     return rvres::kExitUsage;
   } catch (const NrvCore::CrvArchiveException& error) {
-    std::cerr << "rvres: " << command << ": damaged catalogue: " << error.what() << '\n';
-    return rvres::kExitDamaged;
+    std::cerr << "rvres: " << command << ": " << rvres::DescribeArchiveFailure(error)
+              << '\n';
+    return rvres::ArchiveFailureStatus(error);
   } catch (const std::exception& error) {
     std::cerr << "rvres: " << command << ": " << error.what() << '\n';
     return rvres::kExitFailed;

@@ -1,0 +1,221 @@
+// rvres run end to end where data is at risk: a write that fails, names
+// that are not UTF-8, two programs writing one project, and what check
+// finds of failed saves and of links out of the project.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "Project.h"
+#include "ProjectLayout.h"
+#include "tests/tools/RvresRunner.h"
+
+namespace rvtest {
+namespace {
+
+using nlohmann::json;
+
+TEST_F(RvresTest, AFailedWriteExitsThreeWithItsCauseAndKeepsTheCatalogue) {
+  MakeProject();
+  const auto before = Snapshot(P());
+  // The table outgrows the limit, rvres's own messages do not.
+  const std::string text(3000, 'x');
+  const RunResult result = RunWithFileSizeLimit({"text", "add", P(), text}, 2048);
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find("rvres: text add: the catalogue could not be written: "),
+            std::string::npos)
+      << result.err;
+  EXPECT_NE(result.err.find("write failed"), std::string::npos) << result.err;
+  EXPECT_EQ(result.err.find("damaged"), std::string::npos) << result.err;
+  EXPECT_EQ(Snapshot(P()), before);
+}
+
+TEST_F(RvresTest, AFailedSaveAfterImportsLeavesNoCopyBehind) {
+  MakeProject();
+  // Small pictures whose records outgrow the limit together.
+  const std::string folder = m_temp.Join("pictures");
+  MakeFolder(folder);
+  for (int i = 0; i < 80; ++i) WriteText(folder + "/p" + std::to_string(i) + ".png", "p");
+  const auto before = Snapshot(P());
+  const RunResult result = RunWithFileSizeLimit({"image", "add-dir", P(), folder}, 2048);
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
+  EXPECT_EQ(Snapshot(P()), before);
+}
+
+TEST_F(RvresTest, ArgumentsThatAreNotUtf8AreRefusedBeforeAnyChange) {
+  MakeProject();
+  const std::string logo = Source("logo.png");
+  const std::string latin1 = Source("logo\xE9.png");
+  const auto before = Snapshot(P());
+  const std::vector<std::vector<std::string>> commands = {
+      {"text", "add", P(), "Pump \xFF"},
+      {"lang", "add", P(), "4",
+       "Fran\xE7"
+       "ais"},
+      {"image", "import", P(), "lo\xC0\xAFgo", logo},  // an overlong '/'
+      {"image", "import", P(), "logo", latin1},
+      {"translate", "set", P(), "2", "x", "\xED\xA0\x80"},  // a surrogate
+  };
+  for (const auto& command : commands) {
+    const RunResult result = Run(command);
+    EXPECT_EQ(result.status, 2) << command.back();
+    EXPECT_NE(result.err.find("is not valid UTF-8"), std::string::npos) << result.err;
+  }
+  EXPECT_NE(Run(commands[0]).err.find("\"Pump \\xFF\""), std::string::npos);
+  EXPECT_EQ(Snapshot(P()), before);
+}
+
+TEST_F(RvresTest, AddDirSkipsFilesWhoseNamesAreNotUtf8AndImportsTheRest) {
+  MakeProject();
+  const std::string folder = m_temp.Join("pictures");
+  MakeFolder(folder);
+  WriteText(folder + "/pump.png", "pump");
+  WriteText(folder + "/valve\xFF.png", "valve");
+  const RunResult result = Run({"--json", "image", "add-dir", P(), folder});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(
+      result.err.find("skipped \"valve\\xFF.png\": the file name is not valid UTF-8"),
+      std::string::npos)
+      << result.err;
+  const json summary = json::parse(result.out);
+  EXPECT_EQ(summary["skippedNotUtf8"], json({"valve\\xFF.png"}));
+  const json images = Json({"image", "list", P()});
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0]["name"], "pump");
+}
+
+// Whether the library refuses to save over a file that changed since it was
+// read; without that, two writers lose each other's work whatever rvres does.
+bool LibraryRefusesLostUpdates(const std::string& folder) {
+  MakeFolder(folder);
+  auto project = rvres::Project::OpenFolder(folder);
+  NrvResource::IrvStringManager& strings = project->Strings();
+  CrvStringItem* item = nullptr;
+  strings.AddString(u"mine", 0, &item);
+  WriteBytes(folder + "/" + rvres::layout::StringTable(),
+             Concat({ArchiveInt32(1), ArchiveInt32(0)}));
+  return strings.Save() == RES_E_OPEN_FILE;
+}
+
+TEST_F(RvresTest, TwoWritersOfOneTableLoseNoTextTheyReportedAdded) {
+  if (!LibraryRefusesLostUpdates(m_temp.Join("probe"))) {
+    GTEST_SKIP() << "this library saves over files changed since they were read";
+  }
+  MakeProject();
+  constexpr int kTexts = 20;
+  std::vector<int> statuses[2];
+  std::vector<std::thread> writers;
+  for (int writer = 0; writer < 2; ++writer) {
+    writers.emplace_back([this, writer, &statuses] {
+      for (int i = 0; i < kTexts; ++i) {
+        const std::string text = "w" + std::to_string(writer) + "-" + std::to_string(i);
+        statuses[writer].push_back(Run({"text", "add", P(), text}).status);
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+
+  std::set<std::string> stored;
+  for (const json& entry : Json({"text", "list", P()})) stored.insert(entry["text"]);
+  for (int writer = 0; writer < 2; ++writer) {
+    for (int i = 0; i < kTexts; ++i) {
+      const std::string text = "w" + std::to_string(writer) + "-" + std::to_string(i);
+      // A refusal (3) is allowed, a damaged read (4) never.
+      EXPECT_TRUE(statuses[writer][i] == 0 || statuses[writer][i] == 3) << text;
+      if (statuses[writer][i] == 0) {
+        EXPECT_EQ(stored.count(text), 1u) << text;
+      }
+    }
+  }
+  EXPECT_EQ(Run({"check", P()}).status, 0);
+}
+
+// One crafted project for each finding of check about what saves leave and
+// where links lead.
+struct Planted {
+  const char* name;
+  std::function<void(const std::string& project, const std::string& outside)> plant;
+  std::set<std::pair<std::string, std::string>> found;  // kind, path
+};
+
+std::string StringDictionaryOf(int32_t id) {
+  const Bytes bytes = Concat({ArchiveInt32(1), ArchiveString(u"Other"), ArchiveInt32(id),
+                              ArchiveInt32(1), ArchiveInt32(0)});
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
+  namespace fs = std::filesystem;
+  const std::vector<Planted> cases = {
+      {"damaged",
+       [](const std::string& p, const std::string&) {
+         WriteText(p + "/Resources/string.rvp.damaged", "old");
+         WriteText(p + "/Language/2/Images.rvp.damaged1", "old");
+         WriteText(p + "/Resources/notes.damaged", "not a copy");
+       },
+       {{"damaged-copy", "Resources/string.rvp.damaged"},
+        {"damaged-copy", "Language/2/Images.rvp.damaged1"}}},
+      {"temporary",
+       [](const std::string& p, const std::string&) {
+         WriteText(p + "/Resources/.string.rvp.rvsave-1a2b.tmp", "half");
+         WriteText(p + "/Language/2/.rvsave-123-4567.tmp", "half");
+         WriteText(p + "/Resources/.rvsave-notes.tmp", "not a save");
+       },
+       {{"temporary-file", "Resources/.string.rvp.rvsave-1a2b.tmp"},
+        {"temporary-file", "Language/2/.rvsave-123-4567.tmp"}}},
+      {"mismatch",
+       [](const std::string& p, const std::string&) {
+         WriteText(p + "/Language/2/StringDictionary.rvp", StringDictionaryOf(3));
+         MakeFolder(p + "/Genius/Pump/2");
+         const Bytes genius =
+             Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"Other"),
+                     ArchiveInt32(5), ArchiveInt32(0)});
+         WriteBytes(p + "/Genius/Pump/2/Images.rvp", genius);
+       },
+       {{"language-mismatch", "Language/2/StringDictionary.rvp"},
+        {"language-mismatch", "Genius/Pump/2/Images.rvp"}}},
+      {"links",
+       [](const std::string& p, const std::string& outside) {
+         fs::create_symlink(outside, p + "/outside");
+         fs::create_symlink("../../../gone", p + "/Language/2/gone");
+         fs::create_symlink("Resources", p + "/inside");
+       },
+       {{"link-outside", "outside"}, {"link-outside", "Language/2/gone"}}},
+  };
+  const std::string outside = Source("outside.png");
+  for (const Planted& planted : cases) {
+    const std::string project = m_temp.Join(planted.name);
+    MakeProjectAt(project);
+    planted.plant(project, outside);
+    // The project folder itself may be a link.
+    const std::string alias = project + "-alias";
+    fs::create_symlink(project, alias);
+    for (const std::string& folder : {project, alias}) {
+      const RunResult result = Run({"--json", "check", folder});
+      EXPECT_EQ(result.status, 1) << planted.name;
+      const json report = json::parse(result.out);
+      std::set<std::pair<std::string, std::string>> found;
+      for (const json& problem : report["problems"]) {
+        found.insert(
+            {problem["kind"].get<std::string>(), problem["path"].get<std::string>()});
+      }
+      EXPECT_EQ(found, planted.found) << planted.name << ' ' << result.out;
+    }
+  }
+  EXPECT_NE(Run({"check", m_temp.Join("mismatch")})
+                .out.find("Language/2/StringDictionary.rvp: holds language 3 in the "
+                          "folder of language 2, which takes it over when it is loaded "
+                          "[language-mismatch]"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace rvtest

@@ -1,0 +1,167 @@
+#include "LeftoverCheck.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "CatalogueDecoder.h"
+#include "Utf8.h"
+
+namespace rvres {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// The catalogue file name that a file of the folder is named after, when
+// that name is a catalogue's there.
+std::optional<std::string> CatalogueBeside(const fs::path& folder,
+                                           std::string_view name) {
+  if (name.empty() || !KindFromPath((folder / name).string())) return std::nullopt;
+  return std::string(name);
+}
+
+// "<catalogue>.damaged", "<catalogue>.damaged1", ...: the bytes of a damaged
+// catalogue that a save moved aside.
+std::optional<std::string> DamagedCopyOf(const fs::path& folder, std::string_view name) {
+  const size_t mark = name.rfind(".damaged");
+  if (mark == std::string_view::npos || !AllDigits(name.substr(mark + 8))) {
+    return std::nullopt;
+  }
+  return CatalogueBeside(folder, name.substr(0, mark));
+}
+
+enum class Temporary { kNone, kOfCatalogue, kOfFolder };
+
+// ".<catalogue>.rvsave-<unique>.tmp", and ".rvsave-<pid>-<n>.tmp" of older
+// versions, which does not tell its catalogue.
+Temporary TemporaryKind(const fs::path& folder, std::string_view name,
+                        std::string& catalogue) {
+  constexpr std::string_view kSave = ".rvsave-";
+  if (name.size() < kSave.size() || name.front() != '.' || !EndsWith(name, ".tmp")) {
+    return Temporary::kNone;
+  }
+  name.remove_suffix(4);
+  if (name.substr(0, kSave.size()) == kSave) {
+    const std::string_view numbers = name.substr(kSave.size());
+    const size_t dash = numbers.find('-');
+    const bool numbered =
+        dash != std::string_view::npos && dash > 0 && dash + 1 < numbers.size() &&
+        AllDigits(numbers.substr(0, dash)) && AllDigits(numbers.substr(dash + 1));
+    return numbered ? Temporary::kOfFolder : Temporary::kNone;
+  }
+  const size_t mark = name.find(kSave);
+  if (mark == std::string_view::npos || mark + kSave.size() == name.size()) {
+    return Temporary::kNone;
+  }
+  const auto beside = CatalogueBeside(folder, name.substr(1, mark - 1));
+  if (!beside) return Temporary::kNone;
+  catalogue = *beside;
+  return Temporary::kOfCatalogue;
+}
+
+// Where a link leads, resolved through every link on the way; a link that
+// leads nowhere, as far as its path can be resolved.
+fs::path Resolved(const fs::path& link) {
+  std::error_code error;
+  fs::path target = fs::canonical(link, error);
+  if (!error) return target;
+  target = fs::read_symlink(link, error);
+  if (error) return {};
+  if (target.is_relative()) target = link.parent_path() / target;
+  return fs::weakly_canonical(target, error);
+}
+
+bool IsInside(const fs::path& path, const std::string& root) {
+  const std::string text = path.string();
+  return text == root ||
+         (text.size() > root.size() && text.compare(0, root.size(), root) == 0 &&
+          text[root.size()] == '/');
+}
+
+class Walker {
+ public:
+  explicit Walker(const std::string& folder) : m_root(folder) {
+    std::error_code error;
+    m_real = fs::canonical(m_root, error).string();
+  }
+
+  std::vector<Problem> Run() {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(
+             m_root, fs::directory_options::skip_permission_denied, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+      Visit(*it);
+    }
+    std::sort(m_problems.begin(), m_problems.end(),
+              [](const Problem& a, const Problem& b) { return a.path < b.path; });
+    return m_problems;
+  }
+
+ private:
+  void Visit(const fs::directory_entry& entry) {
+    const fs::path& path = entry.path();
+    const std::string relative = path.lexically_relative(m_root).generic_string();
+    std::error_code error;
+    if (entry.is_symlink(error)) {
+      const fs::path target = Resolved(path);
+      if (!m_real.empty() && !target.empty() && !IsInside(target, m_real)) {
+        Add("link-outside", relative,
+            "a symbolic link to " + QuotedBytes(target.string()) +
+                ", outside the project; the library does not follow it");
+      }
+      return;
+    }
+    if (!entry.is_regular_file(error)) return;
+    const fs::path folder = path.parent_path();
+    const std::string name = path.filename().string();
+    const std::string folderText = folder.lexically_relative(m_root).generic_string();
+    const std::string inFolder = folderText == "." ? std::string() : folderText + "/";
+    if (const auto catalogue = DamagedCopyOf(folder, name)) {
+      Add("damaged-copy", relative,
+          "the damaged bytes of " + inFolder + *catalogue +
+              ", kept aside by a save; no catalogue reads them");
+      return;
+    }
+    std::string catalogue;
+    switch (TemporaryKind(folder, name, catalogue)) {
+      case Temporary::kOfCatalogue:
+        Add("temporary-file", relative,
+            "left by an interrupted save of " + inFolder + catalogue);
+        break;
+      case Temporary::kOfFolder:
+        Add("temporary-file", relative,
+            "left by an interrupted save of a catalogue in " +
+                (inFolder.empty() ? std::string("the project folder") : folderText));
+        break;
+      case Temporary::kNone:
+        break;
+    }
+  }
+
+  void Add(const std::string& kind, const std::string& path, const std::string& message) {
+    m_problems.push_back({kind, path, message});
+  }
+
+  fs::path m_root;
+  std::string m_real;  // empty when the folder cannot be resolved
+  std::vector<Problem> m_problems;
+};
+
+}  // namespace
+
+std::vector<Problem> CheckLeftovers(const std::string& folder) {
+  return Walker(folder).Run();
+}
+
+}  // namespace rvres
