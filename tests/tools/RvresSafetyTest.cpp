@@ -92,23 +92,7 @@ TEST_F(RvresTest, AddDirSkipsFilesWhoseNamesAreNotUtf8AndImportsTheRest) {
   EXPECT_EQ(images[0]["name"], "pump");
 }
 
-// Whether the library refuses to save over a file that changed since it was
-// read; without that, two writers lose each other's work whatever rvres does.
-bool LibraryRefusesLostUpdates(const std::string& folder) {
-  MakeFolder(folder);
-  auto project = rvres::Project::OpenFolder(folder);
-  NrvResource::IrvStringManager& strings = project->Strings();
-  CrvStringItem* item = nullptr;
-  strings.AddString(u"mine", 0, &item);
-  WriteBytes(folder + "/" + rvres::layout::StringTable(),
-             Concat({ArchiveInt32(1), ArchiveInt32(0)}));
-  return strings.Save() == RES_E_OPEN_FILE;
-}
-
 TEST_F(RvresTest, TwoWritersOfOneTableLoseNoTextTheyReportedAdded) {
-  if (!LibraryRefusesLostUpdates(m_temp.Join("probe"))) {
-    GTEST_SKIP() << "this library saves over files changed since they were read";
-  }
   MakeProject();
   constexpr int kTexts = 20;
   std::vector<int> statuses[2];
