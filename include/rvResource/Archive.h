@@ -175,7 +175,8 @@ class RVRESOURCE_EXPORT CrvCatalogueFile {
   // and a save's exclusive lock refuses, and runs serialize on a loading
   // archive. Returns RES_E_OPEN_FILE, having read nothing, when the file is
   // missing, is not a regular file, may not be read or is being saved;
-  // otherwise 0. Archive failures propagate as CrvArchiveException.
+  // otherwise 0. Creates and writes nothing. Archive failures propagate as
+  // CrvArchiveException (kEndOfFile for a damaged file).
   static int32_t Load(const std::u16string& path, const Serializer& serialize);
 
   // Writes the body through serialize into a temporary file beside the
@@ -189,6 +190,8 @@ class RVRESOURCE_EXPORT CrvCatalogueFile {
   // made meanwhile. A failed write, flush or rename throws
   // CrvArchiveException(kWriteFailed) with the system's error
   // (GetSystemError) and leaves the previous file byte for byte intact.
+  // Unlike a catalogue object's Save it remembers no load: whatever the
+  // existing target holds is replaced, and no ".damaged" copy is kept.
   static int32_t Save(const std::u16string& path, const Serializer& serialize);
 };
 

@@ -22,7 +22,8 @@ extern "C" {
 // returns 0, or RES_E_INVALID_ARG with the code page unchanged for any other
 // value, such as 0 (CP_ACP), the OEM code pages, 1200 (UTF-16) and 65001
 // (UTF-8), none of which a Windows machine of those files wrote them in.
-// Texts read before the call keep their decoding.
+// Texts read before the call keep their decoding. Touches no file; never
+// raises.
 RVRESOURCE_EXPORT int32_t rvf_SetAnsiCodePage(int32_t codePage);
 
 }  // extern "C"

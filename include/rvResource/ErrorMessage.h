@@ -1,4 +1,5 @@
-// The library's exported entry points: start-up and message texts.
+// The library's exported entry points: start-up and message texts. Neither
+// touches a file, and neither raises.
 //
 // Example:
 //

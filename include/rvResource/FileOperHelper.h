@@ -3,7 +3,8 @@
 // Every part of the library, and the host, checks resource names and file
 // names with these before anything is stored or copied, and touches the file
 // system only through them (catalogue files aside). Every operation returns 1
-// for true or success and 0 for false or failure; none throws.
+// for true or success and 0 for false or failure; none throws. None checks
+// that a path stays inside the project: the callers do.
 //
 // Names are limited to m_nMaxLength (127) UTF-16 code units. No file name can
 // leave its folder: '/', '\\', U+0000 and the whole name ".." are refused.
@@ -45,7 +46,8 @@ class RVRESOURCE_EXPORT CrvFileOperHelper {
   // Removes white space from both ends of text, in place.
   static void Trim(std::u16string& text);
 
-  // Creates exactly one folder; 0 when it exists or its parent is missing.
+  // Creates exactly one folder, and nothing else; 0 when it exists or its
+  // parent is missing.
   static int32_t CreateDir(const std::u16string& path);
   // 1 when both exist with equal sizes and modification times equal to the
   // second. Contents are never read.
@@ -53,14 +55,16 @@ class RVRESOURCE_EXPORT CrvFileOperHelper {
   // 1 when a file or folder is found for path. "*" and "?" in the last
   // component match as wildcards.
   static int32_t FileDirCheck(const std::u16string& path);
-  // Copies a file to a new target, keeping its modification time and its
-  // permission bits rwxrwxrwx (never set-user-id, set-group-id or sticky).
-  // Never overwrites; a partial target is removed.
+  // Copies a file to a new target file, keeping its modification time and
+  // its permission bits rwxrwxrwx (never set-user-id, set-group-id or
+  // sticky). Never overwrites; a partial target is removed.
   static int32_t FileCopy(const std::u16string& source, const std::u16string& target);
-  // Deletes a file, making it writable first. A folder gives 0.
+  // Deletes a file, making it writable first (a write bit that stays when
+  // the deletion fails). A link is deleted itself, and what it points at is
+  // never made writable. A folder gives 0.
   static int32_t FileRemove(const std::u16string& path);
-  // Moves a file or folder to a path where nothing is yet, making it writable
-  // first (that stays when the move fails).
+  // Moves a file or folder to a path where nothing is yet, never replacing
+  // an entry, making it writable first (that stays when the move fails).
   static int32_t FileRename(const std::u16string& oldPath, const std::u16string& newPath);
 
  private:

@@ -3,15 +3,24 @@
 //
 // The catalogue is the master list: an image is found through the current
 // language's dictionary first and the catalogue second (the application's
-// FindImageFile). Files copied into the images folders change at once;
-// catalogue files change only on Save and in the cascades of the catalogue's
-// Rename and RemoveByName. Record pointers are borrowed from their container.
+// FindImageFile). Record pointers are borrowed from their container.
+//
+// Pictures in the images folders are copied, renamed and deleted at once, by
+// the operations that say so. Catalogue files (Resources/Images.rvp,
+// Language/<id>/Images.rvp, Genius/<name>/<id>/Images.rvp) are written only
+// by Save and by the cascades of the catalogue's RemoveByName, RemoveImage,
+// RemoveAll and Rename, which save the language dictionaries they reach; the
+// catalogue's own file waits for its Save. Load and Save behave, refuse and
+// raise as every catalogue's do (Application.h); nothing else here raises,
+// but for what the application's getters raise where an operation uses
+// them (the cascades, a dictionary's import).
 //
 // No symbolic link is followed out of the project folder: an images folder
 // or catalogue file that resolves outside it is refused (RES_E_FILE_COPY for
 // an import, RES_E_IMAGE_SAVE for AddImage, RES_E_DELETE_FILE for a removal,
-// RES_E_OPEN_FILE for Load and Save). A stored file that is itself a link is
-// removed as a link; what it points at stays.
+// RES_E_OPEN_FILE for Load and Save); a Genius dictionary's import does not
+// check its folder. A stored file that is itself a link is removed as a
+// link; what it points at stays.
 //
 // Example:
 //
@@ -36,17 +45,20 @@ class IrvImageFile : public NrvCore::IrvUnknown {
  public:
   virtual IrvImageFileManager* GetManager() = 0;
   virtual std::u16string GetName() = 0;
-  // Stores the trimmed name (RES_E_RESOURCE_NAME when it is invalid). Does
-  // not re-key the container: use the container's Rename.
+  // Stores the trimmed name (RES_E_RESOURCE_NAME when it is invalid), in
+  // memory. Does not re-key the container: use the container's Rename.
   virtual int32_t SetName(const std::u16string& name) = 0;
   virtual std::u16string GetFileName() = 0;
-  // Renames the stored file inside its folder, keeping its extension.
-  // RES_E_FILE_RENAME where a link leads the folder or the file out of the
-  // project.
+  // Renames the stored file on disk inside its folder, keeping its extension,
+  // and never over an existing entry (RES_E_FILE_NAME_REPEAT). Saves
+  // nothing: until the container's Save its catalogue file names the old
+  // file. RES_E_FILE_RENAME where a link leads the folder or the file out of
+  // the project.
   virtual int32_t RenameFile(const std::u16string& fileName) = 0;
   // The container's folder, a separator and the file name; empty when the
   // stored name names no file inside the folder (a catalogue file can hold
   // such a name) or the file resolves outside the project through a link.
+  // Goes through the container's GetFolder, with the folders it makes.
   virtual std::u16string GetFilePath() = 0;
   // The picture, made on the first call; owned by the record.
   virtual NrvGDI::Style::CrvImage* GetImage() = 0;
@@ -58,18 +70,47 @@ class IrvImageFile : public NrvCore::IrvUnknown {
 class IrvImageFileManager : public NrvCore::IrvUnknown {
  public:
   virtual IrvResourceApplication* GetApplication() = 0;
-  // Writes a picture object into the images folder and adds its record.
+  // Writes a picture object into the images folder as a new file (never over
+  // an existing one: RES_E_FILE_NAME_REPEAT) and adds its record; saves no
+  // catalogue file. RES_E_NO_INTERFACE in a dictionary.
   virtual int32_t AddImage(const std::u16string& name, const std::u16string& fileName,
                            NrvGDI::Style::CrvImage* image, IrvImageFile** record) = 0;
-  // Copies a picture file into the images folder (numbering away a taken
-  // name or file name) and adds its record.
+  // Copies a picture file into the images folder and adds its record; saves
+  // no catalogue file. The catalogue and a language dictionary number away a
+  // taken name or file name; a language dictionary takes only names of the
+  // catalogue, which it reaches through the application's getter. A Genius
+  // dictionary makes its folders, keeps names as given and numbers nothing:
+  // a taken file name gives RES_E_FILE_ALREADY_EXISTS when it has the
+  // source's size and time, else RES_E_FILE_NAME_REPEAT.
   virtual int32_t ImportImage(const std::u16string& name,
                               const std::u16string& sourcePath,
                               const std::u16string& fileName, IrvImageFile** record) = 0;
   virtual int32_t RemoveImage(IrvImageFile* record) = 0;
+  // The catalogue's removal cascade: first, in every project language, it
+  // removes the translation from that language's dictionary, deleting the
+  // translated picture, and saves that dictionary; then it deletes the
+  // stored picture and drops the record. The catalogue's own file is not
+  // saved. RES_E_DELETE_TRANSLATION at a language whose picture cannot be
+  // deleted (the image stays; the languages before keep their change);
+  // RES_E_DELETE_FILE when the catalogue's picture cannot be deleted (the
+  // record stays, its translations are gone). The translations go even for a
+  // name the catalogue does not hold (RES_E_RESOURCE_NOT_EXIST then). A
+  // refused dictionary save is not reported. In a dictionary: deletes its
+  // picture and drops the record, no cascade, nothing saved.
   virtual int32_t RemoveByName(const std::u16string& name) = 0;
+  // The catalogue's rename cascade: renames the record in memory, then in
+  // every project language's dictionary, and saves each dictionary that
+  // renamed it or had no translation of it (the resource-file catalogue's
+  // rename saves none). The catalogue's own file is not saved, and no stored
+  // file is renamed.
+  // In a language dictionary: this dictionary alone, in memory. A Genius
+  // dictionary renames nothing: RES_E_NULL_POINTER.
   virtual int32_t Rename(const std::u16string& oldName,
                          const std::u16string& newName) = 0;
+  // Removes every record as RemoveByName does (the catalogue's cascades
+  // included), deleting the stored pictures. Ends at the first failure with
+  // RES_E_DELETE_FILE, whichever file could not be deleted. Saves no file
+  // but what the cascades save.
   virtual int32_t RemoveAll() = 0;
   virtual IrvImageFile* FindByFileName(const std::u16string& fileName) = 0;
   virtual IrvImageFile* FindByName(const std::u16string& name) = 0;
@@ -77,9 +118,16 @@ class IrvImageFileManager : public NrvCore::IrvUnknown {
   virtual IrvImageFile* GetAt(int32_t index) = 0;
   // Appends every record in name order; returns 0.
   virtual int32_t GetAll(std::vector<IrvImageFile*>& records) = 0;
-  // The images folder, without a trailing separator.
+  // The images folder, without a trailing separator. Makes Resources/ (for
+  // a language dictionary Language/) when it is missing, not the images
+  // folder; a Genius dictionary makes its whole chain down to Images/.
   virtual std::u16string GetFolder() = 0;
+  // Reads the Images.rvp of the container. A damaged file raises
+  // CrvArchiveException.
   virtual int32_t Load() = 0;
+  // Writes the container's Images.rvp and nothing else. RES_E_OPEN_FILE as
+  // Application.h tells; a failed write raises
+  // CrvArchiveException(kWriteFailed).
   virtual int32_t Save() = 0;
 
  protected:
@@ -101,12 +149,20 @@ class IrvGusResDicMgr : public NrvCore::IrvUnknown {
   virtual IrvResourceApplication* GetApplication() = 0;
   // The trimmed genius name.
   virtual std::u16string GetName() = 0;
-  // Opens (creating when needed) the dictionary of the language's id.
+  // Opens (creating when needed) the dictionary of the language's id, as the
+  // application's getters do: a missing Images.rvp is written empty, with
+  // its folder, and a damaged one raises CrvArchiveException at the call
+  // that first loads it.
   virtual IrvImageFileDictionary* GetDictionary(IrvLanguage* language) = 0;
-  // Empties and drops the open dictionary of the language's id.
+  // Drops the open dictionary of the language's id, deleting its stored
+  // pictures and its Images.rvp; folders stay. A picture that cannot be
+  // deleted, and those after it, stay behind silently without records; the
+  // Images.rvp goes even then. RES_E_NOT_FOUND when no dictionary of the id
+  // is open. Never raises.
   virtual int32_t RemoveDictionary(IrvLanguage* language) = 0;
   virtual int32_t GetCount() = 0;
   virtual IrvImageFileDictionary* GetAt(int32_t index) = 0;
+  // RemoveDictionary for every open dictionary; returns 0.
   virtual int32_t RemoveAll() = 0;
 
  protected:

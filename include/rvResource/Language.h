@@ -8,6 +8,9 @@
 // The application's current language is kept valid across these: it moves
 // to the listed record of its id after a Load or a removal, or to null.
 //
+// The list lives in Language/language.lcg, which only Save writes; Load and
+// Save behave, refuse and raise as every catalogue's do (Application.h).
+//
 // Example:
 //
 //   NrvResource::IrvLanguageManager* languages = app->GetLanguageManager();
@@ -42,13 +45,19 @@ class IrvLanguage : public NrvCore::IrvUnknown {
 class IrvLanguageManager : public NrvCore::IrvUnknown {
  public:
   virtual IrvResourceApplication* GetApplication() = 0;
-  // Adds a language with a unique id and creates its folder (an existing one
-  // is taken over). RES_E_LANGUAGE_REPEAT, RES_E_CREATE_DIRECTORY.
+  // Adds a language with a unique id and creates Language/<id>/ (an existing
+  // one is taken over with the dictionary files in it). Saves nothing: the
+  // list's Save records the language. Never raises. RES_E_LANGUAGE_REPEAT,
+  // RES_E_CREATE_DIRECTORY.
   virtual int32_t AddLanguage(const std::u16string& name, int32_t id,
                               IrvLanguage** language) = 0;
   // Removes a listed record (by pointer) and the application's open
-  // dictionaries of its id. The current language is refused.
-  // RES_E_INVALID_ARG, RES_E_RESOURCE_NOT_EXIST.
+  // dictionaries of its id, deleting their catalogue files and stored files
+  // (CrvResourceApplication::RemoveStringDictionary and the like). The
+  // dictionaries of the id that are not open keep their files, and the
+  // folder Language/<id>/ stays. Saves nothing, language.lcg included, and
+  // never raises. The current language is refused. RES_E_INVALID_ARG,
+  // RES_E_RESOURCE_NOT_EXIST.
   virtual int32_t RemoveLanguage(IrvLanguage* language) = 0;
   virtual int32_t RemoveLanguageById(int32_t id) = 0;
   // The first record of the id, or null.
@@ -57,7 +66,11 @@ class IrvLanguageManager : public NrvCore::IrvUnknown {
   virtual IrvLanguage* GetAt(int32_t index) = 0;
   // Replaces the contents of languages by the list, in list order.
   virtual void GetLanguages(std::vector<IrvLanguage*>& languages) = 0;
+  // Reads language.lcg; makes the Language folder when it is missing. A
+  // damaged file raises CrvArchiveException.
   virtual int32_t Load() = 0;
+  // Writes language.lcg and nothing else. RES_E_OPEN_FILE as Application.h
+  // tells; a failed write raises CrvArchiveException(kWriteFailed).
   virtual int32_t Save() = 0;
 
  protected:

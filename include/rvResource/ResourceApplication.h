@@ -12,11 +12,12 @@
 // returns RES_E_INVALID_ARG.
 //
 // The getters the host calls make what they hand out: the folders of the
-// object and, when its file is missing, the file written empty. The lookups
-// (TranslateString and the finds) only read: they create no folder and no
-// file and never raise. A catalogue they open without a file, or with one
-// that cannot be read or is damaged, answers as empty, and the host's first
-// getter call for it still makes its folders and file.
+// object and, when its file is missing, the file written empty; they raise
+// as Application.h tells. The lookups (TranslateString and the finds) only
+// read: they create no folder and no file and never raise. A catalogue they
+// open without a file, or with one that cannot be read or is damaged,
+// answers as empty, and the host's first getter call for it still makes its
+// folders and file.
 #ifndef RVRESOURCE_RESOURCE_APPLICATION_H_
 #define RVRESOURCE_RESOURCE_APPLICATION_H_
 
@@ -36,7 +37,8 @@ class RVRESOURCE_EXPORT CrvResourceApplication
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
   // Releases the managers, then the dictionaries, then the Genius managers,
-  // without saving anything, and destroys the application.
+  // without saving anything, and destroys the application: changes not saved
+  // are lost. Writes and deletes no file.
   int32_t Release() override;
   NrvCore::IrvProject* GetProject() override;
   void* GetOwner() override;
@@ -79,8 +81,14 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   // folder is created when missing, at every call. Null for a name that
   // cannot be a folder name.
   NrvResource::IrvGusResDicMgr* GetGeniusManager(const std::u16string& geniusName);
-  // Drop the open dictionary of the language's id, deleting its files. Run by
-  // the language manager, in this order, when it removes a language.
+  // Drop the open dictionary of the language's id, deleting its files: the
+  // string dictionary's StringDictionary.rvp; the image dictionary's stored
+  // pictures and Images.rvp, and those of the language's open Genius
+  // dictionaries; the file dictionary's stored files and Files.rvp. A stored
+  // file that cannot be deleted, and those after it, stay behind silently;
+  // the catalogue file goes even then. A dictionary that is not open is left
+  // alone, files and all; folders always stay. Save nothing and never raise.
+  // Run by the language manager, in this order, when it removes a language.
   void RemoveStringDictionary(NrvResource::IrvLanguage* language);
   void RemoveImageFileDictionary(NrvResource::IrvLanguage* language);
   void RemoveResourceFileDictionary(NrvResource::IrvLanguage* language);

@@ -6,6 +6,11 @@
 // uses of each text; a dictionary translates only texts of the table.
 // Entry and item pointers are borrowed from their container.
 //
+// The table lives in Resources/string.rvp, a language's dictionary in
+// Language/<id>/StringDictionary.rvp. Only Save writes them, and
+// RemoveString, which saves the dictionaries it changes; Load and Save
+// behave, refuse and raise as every catalogue's do (Application.h).
+//
 // Example:
 //
 //   CrvStringItem* item = nullptr;
@@ -79,20 +84,34 @@ class IrvStringManager : public NrvCore::IrvUnknown {
   virtual IrvResourceApplication* GetApplication() = 0;
   // Adds a trimmed text, or counts one more use of it
   // (RES_E_RESOURCE_NAME_REPEAT, *item set to the entry). fixed is 0 or 1.
+  // Saves nothing.
   virtual int32_t AddString(const std::u16string& text, int32_t fixed,
                             CrvStringItem** item) = 0;
-  // Removes a text and its translation in every language's dictionary.
+  // Removes a text and its translation in every language's dictionary, and
+  // saves each dictionary that held one, but not the table itself: the
+  // table's Save is still needed. A dictionary save that is refused does not
+  // stop the removal and is not reported. Opens the language list and the
+  // dictionaries through the application's getters, so it can raise
+  // CrvArchiveException as they do, and from a dictionary's Save
+  // (kWriteFailed); the languages before then keep their change.
   virtual int32_t RemoveString(const std::u16string& text) = 0;
   // Exact lookup, no trimming.
   virtual CrvStringItem* FindString(const std::u16string& text) = 0;
+  // Empties the table in memory; the dictionaries and the file stay.
   virtual int32_t Clear() = 0;
   virtual int32_t GetCount() = 0;
   virtual CrvStringItem* GetAt(int32_t index) = 0;
   // Appends every entry in key order.
   virtual void GetStrings(std::vector<CrvStringItem*>& strings) = 0;
   virtual int32_t ResetReferenceCounts() = 0;
+  // Drops the entries counted 0, in memory only; the dictionaries keep
+  // their translations.
   virtual int32_t RemoveUnreferenced() = 0;
+  // Reads string.rvp; makes the Resources folder when it is missing. A
+  // damaged file raises CrvArchiveException.
   virtual int32_t Load() = 0;
+  // Writes string.rvp and nothing else. RES_E_OPEN_FILE as Application.h
+  // tells; a failed write raises CrvArchiveException(kWriteFailed).
   virtual int32_t Save() = 0;
 
  protected:
@@ -104,14 +123,20 @@ class IrvStringDictionary : public NrvCore::IrvUnknown {
   virtual IrvResourceApplication* GetApplication() = 0;
   // The dictionary's own language record; never release it.
   virtual IrvLanguage* GetLanguage() = 0;
+  // Reads StringDictionary.rvp. A damaged file raises CrvArchiveException.
   virtual int32_t Load() = 0;
+  // Writes StringDictionary.rvp and nothing else; RES_E_OPEN_FILE also when
+  // Language/<id>/ is missing. A failed write raises
+  // CrvArchiveException(kWriteFailed).
   virtual int32_t Save() = 0;
   // Adds or replaces the translation of a text of the string table; the
-  // translation is kept as given.
+  // translation is kept as given. Saves nothing. Reaches the table through
+  // the application's GetStringManager, and so can raise as it does.
   virtual int32_t SetTranslation(const std::u16string& source,
                                  const std::u16string& translation,
                                  CrvStringTranslateItem** item) = 0;
   virtual CrvStringTranslateItem* FindItem(const std::u16string& source) = 0;
+  // Removes the translation in memory; saves nothing.
   virtual int32_t RemoveItem(const std::u16string& source) = 0;
   // Copies the translation of source into translation and returns 0, or
   // returns a failure code and leaves translation untouched.
@@ -119,6 +144,7 @@ class IrvStringDictionary : public NrvCore::IrvUnknown {
                             std::u16string& translation) = 0;
   // Appends every item in key order; returns 0.
   virtual int32_t GetItems(std::vector<CrvStringTranslateItem*>& items) = 0;
+  // Empties the dictionary in memory; the file stays.
   virtual int32_t Clear() = 0;
 
  protected:
