@@ -23,6 +23,7 @@
 #include "strings/CrvStringDictionary.h"
 #include "strings/CrvStringManager.h"
 
+using NrvCore::internal::ProjectFolderOf;
 using NrvResource::internal::Answers;
 using NrvResource::internal::EnsureCategoryFolders;
 using NrvResource::internal::EnsureFolder;
@@ -156,7 +157,8 @@ std::u16string CrvResourceApplication::TopFolder(const char16_t* word) {
   const std::u16string folder = TopFolderPath(word);
   // A folder that cannot be made shows up later, in the file operation that
   // needs it.
-  if (!folder.empty()) EnsureFolder(folder.substr(0, folder.size() - 1));
+  if (!folder.empty())
+    EnsureFolder(ProjectFolderOf(this), folder.substr(0, folder.size() - 1));
   return folder;
 }
 
@@ -207,7 +209,8 @@ NrvResource::IrvImageFileManager* CrvResourceApplication::GetImageFileManager() 
   if (m_imageFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
   auto& entry = MakeManager<CrvImageFileManager>(m_imageFileManager, this);
   auto& manager = ObjectOf<CrvImageFileManager>(entry);
-  HandOut(manager, entry.handedOut, [&manager] { EnsureFolder(manager.GetFolder()); });
+  HandOut(manager, entry.handedOut,
+          [this, &manager] { EnsureFolder(ProjectFolderOf(this), manager.GetFolder()); });
   return &manager;
 }
 
@@ -246,8 +249,9 @@ NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDiction
   auto& entry =
       MakeDictionary<CrvImageFileDictionary>(m_imageFileDictionaries, this, language);
   auto& dictionary = ObjectOf<CrvImageFileDictionary>(entry);
-  HandOut(dictionary, entry.handedOut,
-          [&dictionary] { EnsureFolder(dictionary.GetFolder()); });
+  HandOut(dictionary, entry.handedOut, [this, &dictionary] {
+    EnsureFolder(ProjectFolderOf(this), dictionary.GetFolder());
+  });
   return &dictionary;
 }
 
@@ -272,7 +276,7 @@ NrvResource::IrvGusResDicMgr* CrvResourceApplication::GetGeniusManager(
     const std::u16string& geniusName) {
   const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return nullptr;
-  EnsureFolder(GetGeniusFolder() + name);
+  EnsureFolder(ProjectFolderOf(this), GetGeniusFolder() + name);
   auto found = m_geniusManagers.find(name);
   if (found != m_geniusManagers.end()) return found->second;
   auto manager = std::make_unique<CrvGusResDicMgr>(this, name);

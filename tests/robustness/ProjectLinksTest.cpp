@@ -59,6 +59,15 @@ class Layout {
         << relative;
   }
 
+  // Makes an empty folder outside/folder and puts a link to it at
+  // project/<relative>.
+  void LinkOut(const std::string& relative) {
+    rvtest::MakeFolder(Path("outside/folder"));
+    const std::string link = InProject(relative);
+    rvtest::MakeFolder(link.substr(0, link.rfind('/')));
+    ASSERT_EQ(symlink(Path("outside/folder").c_str(), link.c_str()), 0) << relative;
+  }
+
   // A project with language 5, the image "logo" with its translation, the
   // resource file "doc", the Genius image "pump", every catalogue saved.
   void MakeProject() {
@@ -305,6 +314,81 @@ TEST(ProjectLinksTest, AStoredLinkIsRemovedItselfAndNeverFollowed) {
     EXPECT_TRUE(rvtest::Exists(layout.InProject(c.stored)));
     EXPECT_EQ(c.remove(*app), 0);
     EXPECT_FALSE(rvtest::Exists(layout.InProject(c.stored)));
+    EXPECT_EQ(layout.Outside(), before);
+  }
+}
+
+// ---- Folders that would be made behind a link -----------------------------
+
+// 0 for an object handed out, so that getters fit the table with the rest.
+int32_t HandedOut(const void* object) {
+  return object != nullptr ? 0 : RES_E_NULL_POINTER;
+}
+
+TEST(ProjectLinksTest, NoFolderIsMadeThroughALinkedFolder) {
+  struct Case {
+    const char* what;
+    const char* linked;  // the folder that is a link to an empty outside folder
+    int32_t (*operation)(CrvResourceApplication&, IrvLanguage* german,
+                         const std::u16string& source);
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"AddLanguage", "Language",
+       [](CrvResourceApplication& app, IrvLanguage*, const std::u16string&) {
+         IrvLanguage* added = nullptr;
+         return app.GetLanguageManager()->AddLanguage(u"French", 7, &added);
+       },
+       RES_E_CREATE_DIRECTORY},
+      {"image catalogue", "Resources",
+       [](CrvResourceApplication& app, IrvLanguage*, const std::u16string&) {
+         return HandedOut(app.GetImageFileManager());
+       },
+       0},
+      {"file catalogue", "Resources",
+       [](CrvResourceApplication& app, IrvLanguage*, const std::u16string&) {
+         return HandedOut(app.GetResourceFileManager());
+       },
+       0},
+      {"image dictionary", "Language/5",
+       [](CrvResourceApplication& app, IrvLanguage* german, const std::u16string&) {
+         return HandedOut(app.GetImageFileDictionary(german));
+       },
+       0},
+      {"file dictionary", "Language/5",
+       [](CrvResourceApplication& app, IrvLanguage* german, const std::u16string&) {
+         return HandedOut(app.GetResourceFileDictionary(german));
+       },
+       0},
+      {"Genius manager", "Genius",
+       [](CrvResourceApplication& app, IrvLanguage*, const std::u16string&) {
+         return HandedOut(app.GetGeniusManager(kGenius));
+       },
+       0},
+      {"RemoveGenius with a dictionary open", "Genius/Pump",
+       [](CrvResourceApplication& app, IrvLanguage* german, const std::u16string&) {
+         app.GetGeniusImageDictionary(kGenius, german);
+         return app.RemoveGenius(kGenius);
+       },
+       0},
+      {"Genius ImportImage", "Genius/Pump",
+       [](CrvResourceApplication& app, IrvLanguage* german,
+          const std::u16string& source) {
+         IrvImageFile* record = nullptr;
+         return app.GetGeniusImageDictionary(kGenius, german)
+             ->ImportImage(u"pump", source, u"pump.png", &record);
+       },
+       RES_E_FILE_COPY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout layout;
+    layout.LinkOut(c.linked);
+    const std::u16string source = layout.Source("pump.png");
+    const auto before = layout.Outside();
+    CrvLanguage german(u"German", 5);
+    ScopedApp app(layout.ProjectPath());
+    EXPECT_EQ(c.operation(*app, &german, source), c.expected);
     EXPECT_EQ(layout.Outside(), before);
   }
 }
