@@ -85,7 +85,14 @@ bool Answers(const Catalogue& catalogue) {
   return !catalogue.FileState().IsDamaged();
 }
 
-inline void RemoveFileIfPresent(const std::u16string& path) {
+// Deletes a catalogue file when it is there, unless its folder resolves
+// outside the project. A file that is a link is removed itself, never what
+// it points at.
+inline void RemoveFileIfPresent(const std::u16string& projectFolder,
+                                const std::u16string& path) {
+  if (!NrvCore::internal::StaysInProject(projectFolder, path, /*followLast=*/false)) {
+    return;
+  }
   if (CrvFileOperHelper::FileDirCheck(path) != 0) CrvFileOperHelper::FileRemove(path);
 }
 

@@ -378,7 +378,8 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
 void CrvResourceApplication::RemoveStringDictionary(NrvResource::IrvLanguage* language) {
   auto* open = FindByLanguageId(m_stringDictionaries, language);
   if (open == nullptr) return;
-  RemoveFileIfPresent(ObjectOf<CrvStringDictionary>(*open).GetFilePath());
+  RemoveFileIfPresent(ProjectFolderOf(this),
+                      ObjectOf<CrvStringDictionary>(*open).GetFilePath());
   Forget(m_stringDictionaries, open);
 }
 
@@ -387,7 +388,7 @@ void CrvResourceApplication::RemoveImageFileDictionary(
   if (auto* open = FindByLanguageId(m_imageFileDictionaries, language)) {
     auto& dictionary = ObjectOf<CrvImageFileDictionary>(*open);
     dictionary.RemoveAll();
-    RemoveFileIfPresent(dictionary.GetCatalogueFilePath());
+    RemoveFileIfPresent(ProjectFolderOf(this), dictionary.GetCatalogueFilePath());
     Forget(m_imageFileDictionaries, open);
   }
   // Whether or not a dictionary was open, every genius drops that language.
@@ -400,6 +401,6 @@ void CrvResourceApplication::RemoveResourceFileDictionary(
   if (open == nullptr) return;
   auto& dictionary = ObjectOf<CrvResourceFileDictionary>(*open);
   dictionary.RemoveAll();
-  RemoveFileIfPresent(dictionary.GetCatalogueFilePath());
+  RemoveFileIfPresent(ProjectFolderOf(this), dictionary.GetCatalogueFilePath());
   Forget(m_resourceFileDictionaries, open);
 }
