@@ -88,6 +88,12 @@ int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
   // No numbered file name here: a taken file name is either this very
   // source imported before or a clash the caller must resolve.
   const std::u16string target = JoinPath(GetFolder(), file);
+  // Nothing is copied into a folder that a link leads out of the project.
+  if (!NrvCore::internal::StaysInProject(
+          NrvCore::internal::ProjectFolderOf(GetApplication()), target,
+          /*followLast=*/false)) {
+    return RES_E_FILE_COPY;
+  }
   if (NrvCore::internal::HasEntry(target)) {
     return CrvFileOperHelper::FileCompare(source, target) != 0 ? RES_E_FILE_ALREADY_EXISTS
                                                                : RES_E_FILE_NAME_REPEAT;

@@ -218,6 +218,13 @@ TEST(ProjectLinksTest, NothingIsCopiedRenamedOrDeletedThroughALinkedFolder) {
          return Doc(app)->RenameFile(u"doc.dat");
        },
        RES_E_FILE_RENAME, docPath},
+      {"Genius ImportImage", "Genius/Pump/5/Images",
+       [](CrvResourceApplication& app, const std::u16string& source) {
+         IrvImageFile* record = nullptr;
+         return app.GetGeniusImageDictionary(kGenius, German(app))
+             ->ImportImage(u"new", source, u"new.png", &record);
+       },
+       RES_E_FILE_COPY, pumpPath},
       {"Genius RemoveByName", "Genius/Pump/5/Images",
        [](CrvResourceApplication& app, const std::u16string&) {
          return app.GetGeniusImageDictionary(kGenius, German(app))->RemoveByName(u"pump");
