@@ -67,6 +67,15 @@ Entry& MakeDictionary(std::vector<Entry>& dictionaries,
   return dictionaries.back();
 }
 
+// The project's top folder of that name, with a trailing separator; empty
+// without a project path.
+std::u16string TopFolderIn(const std::u16string& projectPath, const char16_t* word) {
+  if (projectPath.empty()) return {};
+  std::u16string folder = projectPath + word;
+  folder += NrvPlatform::kPathSeparator;
+  return folder;
+}
+
 // The manager for a lookup: one made here is opened by a load alone.
 template <class Concrete, class Entry>
 Concrete& ManagerForLookup(Entry& entry, CrvResourceApplication* application) {
@@ -144,21 +153,17 @@ bool CrvResourceApplication::HasProjectFolder() {
 }
 
 std::u16string CrvResourceApplication::TopFolderPath(const char16_t* word) {
-  if (m_project == nullptr) return {};
   // Asked anew every time: the host may move its project.
-  const std::u16string projectPath = m_project->GetProjectPath();
-  if (projectPath.empty()) return {};
-  std::u16string folder = projectPath + word;
-  folder += NrvPlatform::kPathSeparator;
-  return folder;
+  return TopFolderIn(ProjectFolderOf(this), word);
 }
 
 std::u16string CrvResourceApplication::TopFolder(const char16_t* word) {
-  const std::u16string folder = TopFolderPath(word);
+  // Asked once, so that the folder is judged in the project it is named in.
+  const std::u16string projectPath = ProjectFolderOf(this);
+  const std::u16string folder = TopFolderIn(projectPath, word);
   // A folder that cannot be made shows up later, in the file operation that
   // needs it.
-  if (!folder.empty())
-    EnsureFolder(ProjectFolderOf(this), folder.substr(0, folder.size() - 1));
+  if (!folder.empty()) EnsureFolder(projectPath, folder.substr(0, folder.size() - 1));
   return folder;
 }
 
