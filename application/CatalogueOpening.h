@@ -11,6 +11,7 @@
 
 #include "core/CatalogueFileState.h"
 #include "core/Paths.h"
+#include "core/ProjectConfinement.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/Language.h"
 #include "rvResource/ResultCodes.h"
@@ -18,20 +19,29 @@
 namespace NrvResource {
 namespace internal {
 
-// Creates the folder when nothing is found there; a failure shows up later,
-// in the file operation that needs the folder.
-inline void EnsureFolder(const std::u16string& folder) {
-  if (CrvFileOperHelper::FileDirCheck(folder) == 0) CrvFileOperHelper::CreateDir(folder);
+// Creates the folder when nothing is found there, unless its parent resolves
+// outside the project: no folder is made through a link out of it. False
+// when the folder was missing and still is. Callers that do not ask see the
+// failure later, in the file operation that needs the folder.
+inline bool EnsureFolder(const std::u16string& projectFolder,
+                         const std::u16string& folder) {
+  if (CrvFileOperHelper::FileDirCheck(folder) != 0) return true;
+  if (!NrvCore::internal::StaysInProject(projectFolder, folder, /*followLast=*/false)) {
+    return false;
+  }
+  return CrvFileOperHelper::CreateDir(folder) != 0;
 }
 
 // The files folder of a file catalogue or dictionary, then its category
 // folders, in this order.
 template <class FileCatalogue>
 void EnsureCategoryFolders(FileCatalogue& catalogue) {
+  const std::u16string project =
+      NrvCore::internal::ProjectFolderOf(catalogue.GetApplication());
   const std::u16string files = catalogue.GetFolder(RES_FILE_ALL);
-  EnsureFolder(files);
+  EnsureFolder(project, files);
   for (const char16_t* category : {u"Audios", u"Videos", u"Documents", u"Other"}) {
-    EnsureFolder(NrvCore::internal::JoinPath(files, category));
+    EnsureFolder(project, NrvCore::internal::JoinPath(files, category));
   }
 }
 
@@ -75,7 +85,14 @@ bool Answers(const Catalogue& catalogue) {
   return !catalogue.FileState().IsDamaged();
 }
 
-inline void RemoveFileIfPresent(const std::u16string& path) {
+// Deletes a catalogue file when it is there, unless its folder resolves
+// outside the project. A file that is a link is removed itself, never what
+// it points at.
+inline void RemoveFileIfPresent(const std::u16string& projectFolder,
+                                const std::u16string& path) {
+  if (!NrvCore::internal::StaysInProject(projectFolder, path, /*followLast=*/false)) {
+    return;
+  }
   if (CrvFileOperHelper::FileDirCheck(path) != 0) CrvFileOperHelper::FileRemove(path);
 }
 

@@ -23,6 +23,7 @@
 #include "strings/CrvStringDictionary.h"
 #include "strings/CrvStringManager.h"
 
+using NrvCore::internal::ProjectFolderOf;
 using NrvResource::internal::Answers;
 using NrvResource::internal::EnsureCategoryFolders;
 using NrvResource::internal::EnsureFolder;
@@ -64,6 +65,15 @@ Entry& MakeDictionary(std::vector<Entry>& dictionaries,
   dictionaries.push_back(Entry{made.get(), false});
   made.release();
   return dictionaries.back();
+}
+
+// The project's top folder of that name, with a trailing separator; empty
+// without a project path.
+std::u16string TopFolderIn(const std::u16string& projectPath, const char16_t* word) {
+  if (projectPath.empty()) return {};
+  std::u16string folder = projectPath + word;
+  folder += NrvPlatform::kPathSeparator;
+  return folder;
 }
 
 // The manager for a lookup: one made here is opened by a load alone.
@@ -143,20 +153,17 @@ bool CrvResourceApplication::HasProjectFolder() {
 }
 
 std::u16string CrvResourceApplication::TopFolderPath(const char16_t* word) {
-  if (m_project == nullptr) return {};
   // Asked anew every time: the host may move its project.
-  const std::u16string projectPath = m_project->GetProjectPath();
-  if (projectPath.empty()) return {};
-  std::u16string folder = projectPath + word;
-  folder += NrvPlatform::kPathSeparator;
-  return folder;
+  return TopFolderIn(ProjectFolderOf(this), word);
 }
 
 std::u16string CrvResourceApplication::TopFolder(const char16_t* word) {
-  const std::u16string folder = TopFolderPath(word);
+  // Asked once, so that the folder is judged in the project it is named in.
+  const std::u16string projectPath = ProjectFolderOf(this);
+  const std::u16string folder = TopFolderIn(projectPath, word);
   // A folder that cannot be made shows up later, in the file operation that
   // needs it.
-  if (!folder.empty()) EnsureFolder(folder.substr(0, folder.size() - 1));
+  if (!folder.empty()) EnsureFolder(projectPath, folder.substr(0, folder.size() - 1));
   return folder;
 }
 
@@ -207,7 +214,8 @@ NrvResource::IrvImageFileManager* CrvResourceApplication::GetImageFileManager() 
   if (m_imageFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
   auto& entry = MakeManager<CrvImageFileManager>(m_imageFileManager, this);
   auto& manager = ObjectOf<CrvImageFileManager>(entry);
-  HandOut(manager, entry.handedOut, [&manager] { EnsureFolder(manager.GetFolder()); });
+  HandOut(manager, entry.handedOut,
+          [this, &manager] { EnsureFolder(ProjectFolderOf(this), manager.GetFolder()); });
   return &manager;
 }
 
@@ -246,8 +254,9 @@ NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDiction
   auto& entry =
       MakeDictionary<CrvImageFileDictionary>(m_imageFileDictionaries, this, language);
   auto& dictionary = ObjectOf<CrvImageFileDictionary>(entry);
-  HandOut(dictionary, entry.handedOut,
-          [&dictionary] { EnsureFolder(dictionary.GetFolder()); });
+  HandOut(dictionary, entry.handedOut, [this, &dictionary] {
+    EnsureFolder(ProjectFolderOf(this), dictionary.GetFolder());
+  });
   return &dictionary;
 }
 
@@ -272,7 +281,7 @@ NrvResource::IrvGusResDicMgr* CrvResourceApplication::GetGeniusManager(
     const std::u16string& geniusName) {
   const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return nullptr;
-  EnsureFolder(GetGeniusFolder() + name);
+  EnsureFolder(ProjectFolderOf(this), GetGeniusFolder() + name);
   auto found = m_geniusManagers.find(name);
   if (found != m_geniusManagers.end()) return found->second;
   auto manager = std::make_unique<CrvGusResDicMgr>(this, name);
@@ -374,7 +383,8 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
 void CrvResourceApplication::RemoveStringDictionary(NrvResource::IrvLanguage* language) {
   auto* open = FindByLanguageId(m_stringDictionaries, language);
   if (open == nullptr) return;
-  RemoveFileIfPresent(ObjectOf<CrvStringDictionary>(*open).GetFilePath());
+  RemoveFileIfPresent(ProjectFolderOf(this),
+                      ObjectOf<CrvStringDictionary>(*open).GetFilePath());
   Forget(m_stringDictionaries, open);
 }
 
@@ -383,7 +393,7 @@ void CrvResourceApplication::RemoveImageFileDictionary(
   if (auto* open = FindByLanguageId(m_imageFileDictionaries, language)) {
     auto& dictionary = ObjectOf<CrvImageFileDictionary>(*open);
     dictionary.RemoveAll();
-    RemoveFileIfPresent(dictionary.GetCatalogueFilePath());
+    RemoveFileIfPresent(ProjectFolderOf(this), dictionary.GetCatalogueFilePath());
     Forget(m_imageFileDictionaries, open);
   }
   // Whether or not a dictionary was open, every genius drops that language.
@@ -396,6 +406,6 @@ void CrvResourceApplication::RemoveResourceFileDictionary(
   if (open == nullptr) return;
   auto& dictionary = ObjectOf<CrvResourceFileDictionary>(*open);
   dictionary.RemoveAll();
-  RemoveFileIfPresent(dictionary.GetCatalogueFilePath());
+  RemoveFileIfPresent(ProjectFolderOf(this), dictionary.GetCatalogueFilePath());
   Forget(m_resourceFileDictionaries, open);
 }

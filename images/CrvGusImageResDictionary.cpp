@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "application/CatalogueOpening.h"
 #include "core/CatalogueFileState.h"
 #include "core/EmptyRecord.h"
 #include "core/Paths.h"
@@ -19,10 +20,12 @@ using NrvCore::internal::Trimmed;
 
 namespace {
 
-// Creates the folder when nothing is there yet; a folder that cannot be made
-// shows up in the file operation that needs it.
-std::u16string EnsureFolder(const std::u16string& folder) {
-  if (CrvFileOperHelper::FileDirCheck(folder) == 0) CrvFileOperHelper::CreateDir(folder);
+// The folder, created when nothing is there yet and its parent stays inside
+// the project; a folder that cannot be made shows up in the file operation
+// that needs it.
+std::u16string EnsureFolder(const std::u16string& projectFolder,
+                            const std::u16string& folder) {
+  NrvResource::internal::EnsureFolder(projectFolder, folder);
   return folder;
 }
 
@@ -86,6 +89,12 @@ int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
   // No numbered file name here: a taken file name is either this very
   // source imported before or a clash the caller must resolve.
   const std::u16string target = JoinPath(GetFolder(), file);
+  // Nothing is copied into a folder that a link leads out of the project.
+  if (!NrvCore::internal::StaysInProject(
+          NrvCore::internal::ProjectFolderOf(GetApplication()), target,
+          /*followLast=*/false)) {
+    return RES_E_FILE_COPY;
+  }
   if (NrvCore::internal::HasEntry(target)) {
     return CrvFileOperHelper::FileCompare(source, target) != 0 ? RES_E_FILE_ALREADY_EXISTS
                                                                : RES_E_FILE_NAME_REPEAT;
@@ -182,10 +191,12 @@ std::u16string CrvGusImageResDictionary::GetFolder() {
   std::u16string geniusFolder =
       static_cast<CrvResourceApplication*>(GetApplication())->GetGeniusFolder();
   geniusFolder += NrvPlatform::kPathSeparator;
-  const std::u16string nameFolder = EnsureFolder(geniusFolder + m_manager->GetName());
+  const std::u16string project = NrvCore::internal::ProjectFolderOf(GetApplication());
+  const std::u16string nameFolder =
+      EnsureFolder(project, geniusFolder + m_manager->GetName());
   const std::u16string languageFolder =
-      EnsureFolder(JoinPath(nameFolder, DecimalText(m_language.GetId())));
-  return EnsureFolder(JoinPath(languageFolder, u"Images"));
+      EnsureFolder(project, JoinPath(nameFolder, DecimalText(m_language.GetId())));
+  return EnsureFolder(project, JoinPath(languageFolder, u"Images"));
 }
 
 std::u16string CrvGusImageResDictionary::LanguageFolderPath() {
@@ -196,6 +207,7 @@ std::u16string CrvGusImageResDictionary::LanguageFolderPath() {
 
 std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
   const std::u16string languageFolder = EnsureFolder(
+      NrvCore::internal::ProjectFolderOf(GetApplication()),
       JoinPath(m_manager->GetGeniusNameFolder(), DecimalText(m_language.GetId())));
   return JoinPath(languageFolder, u"Images.rvp");
 }

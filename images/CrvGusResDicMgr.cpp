@@ -76,8 +76,9 @@ void CrvGusResDicMgr::Drop(CrvGusImageResDictionary& dictionary) {
   // Files that cannot be deleted stay behind with the folders; their
   // records go with the dictionary.
   dictionary.RemoveAll();
-  const std::u16string path = dictionary.GetCatalogueFilePath();
-  if (CrvFileOperHelper::FileDirCheck(path) != 0) CrvFileOperHelper::FileRemove(path);
+  NrvResource::internal::RemoveFileIfPresent(
+      NrvCore::internal::ProjectFolderOf(dictionary.GetApplication()),
+      dictionary.GetCatalogueFilePath());
 }
 
 int32_t CrvGusResDicMgr::RemoveDictionary(NrvResource::IrvLanguage* language) {

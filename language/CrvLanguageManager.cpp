@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "application/CatalogueOpening.h"
 #include "core/CatalogueFileState.h"
 #include "core/EmptyRecord.h"
 #include "core/Paths.h"
@@ -77,11 +78,12 @@ int32_t CrvLanguageManager::AddLanguage(const std::u16string& name, int32_t id,
 
   auto record = std::make_unique<CrvLanguage>(name, id);
   // An existing folder, for instance one left by an earlier language of this
-  // id with its dictionary files, is taken over unchanged.
+  // id with its dictionary files, is taken over unchanged. None is made
+  // through a link out of the project.
   const std::u16string folder = Application()->GetLanguageFolder() +
                                 NrvCore::internal::DecimalText(record->GetId());
-  if (CrvFileOperHelper::FileDirCheck(folder) == 0 &&
-      CrvFileOperHelper::CreateDir(folder) == 0) {
+  if (!NrvResource::internal::EnsureFolder(
+          NrvCore::internal::ProjectFolderOf(m_application), folder)) {
     *language = nullptr;
     return RES_E_CREATE_DIRECTORY;
   }

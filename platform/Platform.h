@@ -41,7 +41,8 @@ bool MatchesAnyEntry(const std::u16string& pattern);
 // parent is missing.
 bool CreateDirectory(const std::u16string& path);
 // Copies a regular file to a new target (exclusive create), keeping the
-// source's modification time and permission bits; removes a partial target.
+// source's times and its rwxrwxrwx bits only (never set-user-id, set-group-id
+// or sticky); removes a partial target.
 bool CopyFileExclusive(const std::u16string& source, const std::u16string& target);
 // "Read-only" is the owner's write permission bit being clear.
 bool IsReadOnly(const std::u16string& path);

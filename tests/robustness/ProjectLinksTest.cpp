@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "language/CrvLanguage.h"
 #include "rvResource/rvResource.h"
@@ -59,13 +60,26 @@ class Layout {
         << relative;
   }
 
+  // Makes an empty folder outside/folder and puts a link to it at
+  // project/<relative>.
+  void LinkOut(const std::string& relative) {
+    rvtest::MakeFolder(Path("outside/folder"));
+    const std::string link = InProject(relative);
+    rvtest::MakeFolder(link.substr(0, link.rfind('/')));
+    ASSERT_EQ(symlink(Path("outside/folder").c_str(), link.c_str()), 0) << relative;
+  }
+
   // A project with language 5, the image "logo" with its translation, the
-  // resource file "doc", the Genius image "pump", every catalogue saved.
-  void MakeProject() {
-    ScopedApp app(ProjectPath());
+  // resource file "doc", the Genius image "pump", every catalogue written.
+  void MakeProject() { MakeProject(ProjectPath()); }
+  void MakeProject(const std::u16string& projectPath) {
+    ScopedApp app(projectPath);
     IrvLanguage* language = nullptr;
     ASSERT_EQ(app->GetLanguageManager()->AddLanguage(u"German", 5, &language), 0);
     ASSERT_EQ(app->GetLanguageManager()->Save(), 0);
+    // Both written empty by their getters.
+    ASSERT_NE(app->GetStringDictionary(language), nullptr);
+    ASSERT_NE(app->GetResourceFileDictionary(language), nullptr);
     IrvImageFile* image = nullptr;
     ASSERT_EQ(app->GetImageFileManager()->ImportImage(u"logo", Source("l.png"),
                                                       u"logo.png", &image),
@@ -204,6 +218,13 @@ TEST(ProjectLinksTest, NothingIsCopiedRenamedOrDeletedThroughALinkedFolder) {
          return Doc(app)->RenameFile(u"doc.dat");
        },
        RES_E_FILE_RENAME, docPath},
+      {"Genius ImportImage", "Genius/Pump/5/Images",
+       [](CrvResourceApplication& app, const std::u16string& source) {
+         IrvImageFile* record = nullptr;
+         return app.GetGeniusImageDictionary(kGenius, German(app))
+             ->ImportImage(u"new", source, u"new.png", &record);
+       },
+       RES_E_FILE_COPY, pumpPath},
       {"Genius RemoveByName", "Genius/Pump/5/Images",
        [](CrvResourceApplication& app, const std::u16string&) {
          return app.GetGeniusImageDictionary(kGenius, German(app))->RemoveByName(u"pump");
@@ -309,7 +330,157 @@ TEST(ProjectLinksTest, AStoredLinkIsRemovedItselfAndNeverFollowed) {
   }
 }
 
+// ---- Folders that would be made behind a link -----------------------------
+
+// 0 for an object handed out, so that getters fit the table with the rest.
+int32_t HandedOut(const void* object) {
+  return object != nullptr ? 0 : RES_E_NULL_POINTER;
+}
+
+TEST(ProjectLinksTest, NoFolderIsMadeThroughALinkedFolder) {
+  struct Case {
+    const char* what;
+    const char* linked;  // the folder that is a link to an empty outside folder
+    int32_t (*operation)(CrvResourceApplication&, IrvLanguage* german,
+                         const std::u16string& source);
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"AddLanguage", "Language",
+       [](CrvResourceApplication& app, IrvLanguage*, const std::u16string&) {
+         IrvLanguage* added = nullptr;
+         return app.GetLanguageManager()->AddLanguage(u"French", 7, &added);
+       },
+       RES_E_CREATE_DIRECTORY},
+      {"image catalogue", "Resources",
+       [](CrvResourceApplication& app, IrvLanguage*, const std::u16string&) {
+         return HandedOut(app.GetImageFileManager());
+       },
+       0},
+      {"file catalogue", "Resources",
+       [](CrvResourceApplication& app, IrvLanguage*, const std::u16string&) {
+         return HandedOut(app.GetResourceFileManager());
+       },
+       0},
+      {"image dictionary", "Language/5",
+       [](CrvResourceApplication& app, IrvLanguage* german, const std::u16string&) {
+         return HandedOut(app.GetImageFileDictionary(german));
+       },
+       0},
+      {"file dictionary", "Language/5",
+       [](CrvResourceApplication& app, IrvLanguage* german, const std::u16string&) {
+         return HandedOut(app.GetResourceFileDictionary(german));
+       },
+       0},
+      {"Genius manager", "Genius",
+       [](CrvResourceApplication& app, IrvLanguage*, const std::u16string&) {
+         return HandedOut(app.GetGeniusManager(kGenius));
+       },
+       0},
+      {"RemoveGenius with a dictionary open", "Genius/Pump",
+       [](CrvResourceApplication& app, IrvLanguage* german, const std::u16string&) {
+         app.GetGeniusImageDictionary(kGenius, german);
+         return app.RemoveGenius(kGenius);
+       },
+       0},
+      {"Genius ImportImage", "Genius/Pump",
+       [](CrvResourceApplication& app, IrvLanguage* german,
+          const std::u16string& source) {
+         IrvImageFile* record = nullptr;
+         return app.GetGeniusImageDictionary(kGenius, german)
+             ->ImportImage(u"pump", source, u"pump.png", &record);
+       },
+       RES_E_FILE_COPY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Layout layout;
+    layout.LinkOut(c.linked);
+    const std::u16string source = layout.Source("pump.png");
+    const auto before = layout.Outside();
+    CrvLanguage german(u"German", 5);
+    ScopedApp app(layout.ProjectPath());
+    EXPECT_EQ(c.operation(*app, &german, source), c.expected);
+    EXPECT_EQ(layout.Outside(), before);
+  }
+}
+
+// ---- Catalogues of a removed language or genius behind a link --------------
+
+TEST(ProjectLinksTest, RemovalsDeleteNoCatalogueThroughALink) {
+  const auto removeLanguage = [](CrvResourceApplication& app) {
+    return app.GetLanguageManager()->RemoveLanguage(German(app));
+  };
+  const auto removeGenius = [](CrvResourceApplication& app) {
+    return app.RemoveGenius(kGenius);
+  };
+  struct Case {
+    std::string linked;  // moved out, a link left in its place
+    std::function<int32_t(CrvResourceApplication&)> remove;
+  };
+  std::vector<Case> cases = {
+      {"Language/5", removeLanguage},
+      {"Genius/Pump/5", removeLanguage},
+      {"Genius", removeGenius},
+      {"Genius/Pump", removeGenius},
+  };
+  // A catalogue file that is a link is removed itself, whichever removal
+  // takes it.
+  for (const rvtest::CatalogueKind& kind : rvtest::CatalogueKinds()) {
+    const std::string relative = kind.relativePath;
+    if (relative.find("/5/") == std::string::npos) continue;
+    cases.push_back({relative, removeLanguage});
+    if (relative.rfind("Genius/", 0) == 0) cases.push_back({relative, removeGenius});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linked);
+    Layout layout;
+    layout.MakeProject();
+    layout.MoveOut(c.linked, "moved");
+    const auto before = layout.Outside();
+    ScopedApp app(layout.ProjectPath());
+    // Only open catalogues are removed with their language.
+    IrvLanguage* german = German(*app);
+    ASSERT_NE(german, nullptr);
+    app->GetStringDictionary(german);
+    app->GetImageFileDictionary(german);
+    app->GetResourceFileDictionary(german);
+    app->GetGeniusImageDictionary(kGenius, german);
+    EXPECT_EQ(c.remove(*app), 0);
+    EXPECT_EQ(layout.Outside(), before);
+    const bool fileLinked = c.linked.find('.') != std::string::npos;
+    EXPECT_EQ(rvtest::Exists(layout.InProject(c.linked)), !fileLinked);
+  }
+}
+
 // ---- Links that stay inside the project ------------------------------------
+
+TEST(ProjectLinksTest, ALinkedProjectFolderMakesAndRemovesLanguagesAndGenius) {
+  Layout layout;
+  ASSERT_EQ(symlink("project", layout.Path("projectLink").c_str()), 0);
+  const std::u16string project = Utf8ToUtf16(layout.Path("projectLink/"));
+  layout.MakeProject(project);
+  const std::vector<std::string> german = {"Language/5/StringDictionary.rvp",
+                                           "Language/5/Images.rvp",
+                                           "Language/5/Files.rvp",
+                                           "Language/5/Images/logo-de.png",
+                                           "Genius/Pump/5/Images.rvp",
+                                           "Genius/Pump/5/Images/pump.png"};
+  for (const std::string& file : german) {
+    EXPECT_TRUE(rvtest::Exists(layout.InProject(file))) << file;
+  }
+  ScopedApp app(project);
+  IrvLanguage* language = German(*app);
+  ASSERT_NE(language, nullptr);
+  app->GetStringDictionary(language);
+  app->GetImageFileDictionary(language);
+  app->GetResourceFileDictionary(language);
+  app->GetGeniusImageDictionary(kGenius, language);
+  ASSERT_EQ(app->GetLanguageManager()->RemoveLanguage(language), 0);
+  for (const std::string& file : german) {
+    EXPECT_FALSE(rvtest::Exists(layout.InProject(file))) << file;
+  }
+}
 
 TEST(ProjectLinksTest, LinksInsideTheProjectAndTheProjectFolderItselfWork) {
   struct Case {
