@@ -62,9 +62,9 @@ Entry& MakeDictionary(std::vector<Entry>& dictionaries,
                       NrvResource::IrvLanguage* language) {
   if (Entry* open = FindByLanguageId(dictionaries, language)) return *open;
   auto made = std::make_unique<Concrete>(application, language);
-  dictionaries.push_back(Entry{made.get(), false});
-  made.release();
-  return dictionaries.back();
+  Entry& entry = dictionaries.emplace_back(Entry{nullptr, false});
+  entry.object = made.release();
+  return entry;
 }
 
 // The project's top folder of that name, with a trailing separator; empty
@@ -160,7 +160,7 @@ std::u16string CrvResourceApplication::TopFolderPath(const char16_t* word) {
 std::u16string CrvResourceApplication::TopFolder(const char16_t* word) {
   // Asked once, so that the folder is judged in the project it is named in.
   const std::u16string projectPath = ProjectFolderOf(this);
-  const std::u16string folder = TopFolderIn(projectPath, word);
+  std::u16string folder = TopFolderIn(projectPath, word);
   // A folder that cannot be made shows up later, in the file operation that
   // needs it.
   if (!folder.empty()) EnsureFolder(projectPath, folder.substr(0, folder.size() - 1));

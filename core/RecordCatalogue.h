@@ -335,16 +335,15 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
   // Every record reads at least its marker, so a count beyond the data ends
   // at the end of the data; nothing is allocated ahead.
   bool emptyNameTaken = false;
-  std::unique_ptr<Record> unused;
+  // A dropped record's object reads the next record.
+  std::unique_ptr<Record> record;
   for (int32_t i = 0; i < count; ++i) {
-    std::unique_ptr<Record> record = unused ? std::move(unused) : makeRecord();
-    if (LoadRecordIsEmpty(archive, *record) && emptyNameTaken) {
-      unused = std::move(record);
-      continue;
-    }
+    if (!record) record = makeRecord();
+    if (LoadRecordIsEmpty(archive, *record) && emptyNameTaken) continue;
     std::u16string key = record->GetName();
     emptyNameTaken = emptyNameTaken || key.empty();
     records.Insert(std::move(key), std::move(record));
+    record.reset();  // given to the map: the next record needs a new object
   }
 }
 

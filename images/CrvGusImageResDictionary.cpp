@@ -252,5 +252,6 @@ void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
     if (empty && keptEmpty) continue;
     keptEmpty = keptEmpty || empty;
     m_records.push_back(std::move(record));
+    record.reset();  // given to the list: the next record needs a new object
   }
 }

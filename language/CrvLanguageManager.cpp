@@ -179,5 +179,6 @@ void CrvLanguageManager::Serialize(NrvCore::CrvArchive& archive) {
     if (empty && keptEmpty) continue;
     keptEmpty = keptEmpty || empty;
     m_languages.push_back(std::move(record));
+    record.reset();  // given to the list: the next record needs a new object
   }
 }

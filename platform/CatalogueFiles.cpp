@@ -376,7 +376,7 @@ int AtomicReplaceFile::CopyTarget(const std::u16string& copy) {
     env.Close(in);
     return error;
   }
-  std::array<unsigned char, 64 * 1024> buffer;
+  std::array<unsigned char, size_t{64} * 1024> buffer;
   for (;;) {
     size_t got = 0;
     error = env.Read(in, buffer.data(), buffer.size(), &got);
