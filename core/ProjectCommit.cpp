@@ -65,8 +65,8 @@ int32_t ProjectCommit::Commit() {
   if (m_projectFolder.empty()) return RES_E_INVALID_ARG;
   int32_t first = 0;
   for (Pending::Catalogue& catalogue : m_pending->catalogues) {
-    const int32_t result = SaveCatalogue(m_projectFolder, catalogue.path, *catalogue.state,
-                                         catalogue.serialize);
+    const int32_t result = SaveCatalogue(m_projectFolder, catalogue.path,
+                                         *catalogue.state, catalogue.serialize);
     if (first == 0) first = result;
   }
   if (first != 0) return first;
