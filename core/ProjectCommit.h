@@ -16,7 +16,10 @@
 // (temporary file, catalogue file it becomes); int32 count, then count pairs
 // of strings (stored file, its new name); int32 count, then count strings
 // (files to delete). Paths are relative to the project folder. Temporary
-// files of a commit are named ".<catalogue file name>.rvcommit-<unique>.tmp".
+// files of a commit are named ".<catalogue file name>.rvcommit-<unique>.tmp"
+// (the intent file's own ".rvResource.commit.rvcommit-<unique>.tmp"). The
+// process that runs a commit holds the intent file under an exclusive lock,
+// so that a later one tells a stopped commit from a live one.
 //
 // Example:
 //
