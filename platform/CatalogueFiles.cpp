@@ -539,6 +539,21 @@ AtomicReplaceFile::Result CommitRecord::Create(const std::u16string& path,
   // finds the record unlocked while this commit lives.
   int error = env.TryLock(file, LockMode::kExclusive);
   const char* step = "the commit record cannot be locked";
+  // What commits stopped before their record had its name left behind:
+  // nothing ever names those files, and a live commit holds its own locked.
+  std::vector<std::u16string> names;
+  if (error == 0 && env.ListFolder(FolderOf(path), &names) == 0) {
+    for (const std::u16string& entry : names) {
+      const std::u16string other = prefix + entry;
+      if (!IsTemporaryOf(entry, name, kCommitInfix) || other == temporary) continue;
+      FileHandle left = kNoFile;
+      if (OpenToLock(env, other, &left) != 0) continue;
+      if (env.TryLock(left, LockMode::kExclusive) == 0 && NamesFile(env, other, left)) {
+        env.Unlink(other);
+      }
+      env.Close(left);
+    }
+  }
   for (size_t done = 0; error == 0 && done < bytes.size();) {
     size_t put = 0;
     error = env.Write(file, bytes.data() + done, bytes.size() - done, &put);

@@ -123,6 +123,21 @@ class ProjectCommitTest : public ::testing::Test {
     return rvtest::ProjectSnapshot(m_folder.Path());
   }
 
+  // Whatever a stopped commit left, the next commit of the same catalogues
+  // removes.
+  void ExpectTheNextCommitLeavesNoTemporary() {
+    CatalogueFileState states[3];
+    ProjectCommit commit(m_project);
+    for (int i = 0; i < 3; ++i) {
+      std::u16string text;
+      ASSERT_EQ(
+          LoadCatalogue(m_project, File16(kCatalogues[i]), states[i], Reading(&text)), 0);
+      commit.Save(File16(kCatalogues[i]), states[i], Writing(text));
+    }
+    ASSERT_EQ(commit.Commit(), 0);
+    EXPECT_EQ(CountTemporaries(m_folder.Path()), 0);
+  }
+
   void TakeBeforeAndAfter() {
     Build();
     m_before = rvtest::ProjectSnapshot(m_folder.Path());
@@ -151,6 +166,7 @@ TEST_F(ProjectCommitTest, KilledAtAnyStepTheNextApplicationSeesBeforeOrAfter) {
       [&](const rvtest::StepOutcome& outcome) {
         ++runs;
         const rvtest::ProjectSnapshot now = Reopened();
+        ExpectTheNextCommitLeavesNoTemporary();
         if (!outcome.reached) {
           EXPECT_EQ(outcome.result, 0);
           EXPECT_EQ(now, m_after) << now.Difference(m_after);
