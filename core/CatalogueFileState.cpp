@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/CatalogueDevices.h"
+#include "core/ProjectCommit.h"
 #include "core/ProjectConfinement.h"
 #include "platform/Platform.h"
 #include "rvResource/ResultCodes.h"
@@ -27,8 +28,11 @@ FileVersion VersionOf(const NrvPlatform::FileInfo& info) {
   return version;
 }
 
+}  // namespace
+
 // Whether the target is still what the state last saw: nothing may be
-// written over a file that the object has not read.
+// written over a file that the object has not read. A project commit checks
+// its catalogues with it too.
 bool TargetAsExpected(const CatalogueFileState& state, const std::u16string& path,
                       const AtomicReplaceFile& file) {
   // The object's file has moved: it has read nothing at the new place.
@@ -50,6 +54,8 @@ bool TargetAsExpected(const CatalogueFileState& state, const std::u16string& pat
   return false;
 }
 
+namespace {
+
 // A refusal is the save's result code; a failure is raised, as a failed
 // write, with the system's error.
 int32_t Report(const AtomicReplaceFile::Result& result, const std::string& name,
@@ -70,6 +76,9 @@ std::u16string ProjectFolderOf(NrvResource::IrvResourceApplication* application)
 int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize) {
+  // A commit that a stopped process left is completed before anything of the
+  // project is read, so that no catalogue is seen half-committed.
+  CompleteUnfinishedCommit(projectFolder);
   // Through a link that leads out of the project nothing is read.
   if (!StaysInProject(projectFolder, path, /*followLast=*/true)) {
     state.Set(CatalogueFileState::Status::kRefused, FileVersion(), path);
@@ -81,6 +90,7 @@ int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string&
 int32_t SaveCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize) {
+  CompleteUnfinishedCommit(projectFolder);
   // Nor written.
   if (!StaysInProject(projectFolder, path, /*followLast=*/true)) return RES_E_OPEN_FILE;
   return SaveCatalogueFile(path, state, serialize);

@@ -1,15 +1,189 @@
 #include "core/ProjectCommit.h"
 
+#include <cerrno>
+#include <memory>
+#include <set>
 #include <utility>
 
+#include "core/CatalogueDevices.h"
+#include "core/ProjectConfinement.h"
 #include "platform/Platform.h"
-#include "rvResource/FileOperHelper.h"
 #include "rvResource/ResultCodes.h"
+#include "rvResource/TextConversion.h"
 
 namespace NrvCore {
 namespace internal {
 
 const char16_t kCommitFileName[] = u"rvResource.commit";
+
+namespace {
+
+using NrvPlatform::AtomicReplaceFile;
+
+constexpr int32_t kRecordMarker = 1;
+// Long enough for a live commit to finish its renames, short enough for a
+// load that finds one to go on without it.
+constexpr unsigned kLiveCommitWaitMilliseconds = 200;
+
+const char16_t kCommitInfix[] = u".rvcommit-";
+
+FileVersion VersionOf(const NrvPlatform::FileInfo& info) {
+  FileVersion version;
+  version.device = info.device;
+  version.inode = info.inode;
+  version.size = info.size;
+  version.modificationNanoseconds = info.modificationNanoseconds;
+  return version;
+}
+
+int32_t Report(const AtomicReplaceFile::Result& result, const std::string& name,
+               uint64_t offset) {
+  if (result.outcome == AtomicReplaceFile::Outcome::kRefused) return RES_E_OPEN_FILE;
+  throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name, offset,
+                            result.step, result.error);
+}
+
+bool IsUnder(const std::u16string& folder, const std::u16string& path) {
+  return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+}
+
+std::u16string FolderOf(const std::u16string& path) {
+  const std::u16string::size_type separator = path.rfind(NrvPlatform::kPathSeparator);
+  return separator == std::u16string::npos ? u"." : path.substr(0, separator);
+}
+
+std::u16string NameOf(const std::u16string& path) {
+  const std::u16string::size_type separator = path.rfind(NrvPlatform::kPathSeparator);
+  return separator == std::u16string::npos ? path : path.substr(separator + 1);
+}
+
+// What an intent file names, as full paths.
+struct Intent {
+  std::vector<std::pair<std::u16string, std::u16string>> installs;  // temporary, target
+  std::vector<std::pair<std::u16string, std::u16string>> renames;   // old, new
+  std::vector<std::u16string> deletions;
+};
+
+std::vector<uint8_t> Encode(const std::u16string& folder, const Intent& intent) {
+  CrvMemoryDevice device;
+  CrvArchive archive(device, CrvArchive::Mode::kStore);
+  const size_t skip = folder.size();
+  archive.WriteInt32(kRecordMarker);
+  for (const auto* pairs : {&intent.installs, &intent.renames}) {
+    archive.WriteInt32(static_cast<int32_t>(pairs->size()));
+    for (const auto& [first, second] : *pairs) {
+      archive.WriteString(std::u16string_view(first).substr(skip));
+      archive.WriteString(std::u16string_view(second).substr(skip));
+    }
+  }
+  archive.WriteInt32(static_cast<int32_t>(intent.deletions.size()));
+  for (const std::u16string& path : intent.deletions) {
+    archive.WriteString(std::u16string_view(path).substr(skip));
+  }
+  archive.Close();
+  return device.GetBytes();
+}
+
+// False for a record that is not whole or names a path that climbs out.
+bool Decode(const std::u16string& folder, const std::vector<uint8_t>& bytes,
+            Intent* intent) {
+  const auto join = [&](const std::u16string& relative, std::u16string* path) {
+    if (relative.empty() || relative.front() == NrvPlatform::kPathSeparator) return false;
+    *path = folder + relative;
+    return StaysInProject(folder, *path, /*followLast=*/false);
+  };
+  try {
+    CrvMemoryDevice device(bytes, "commit record");
+    CrvArchive archive(device, CrvArchive::Mode::kLoad);
+    if (archive.ReadInt32() != kRecordMarker) return false;
+    for (auto* pairs : {&intent->installs, &intent->renames}) {
+      const int32_t count = archive.ReadInt32();
+      if (count < 0 || static_cast<uint64_t>(count) > archive.GetRemaining())
+        return false;
+      for (int32_t i = 0; i < count; ++i) {
+        std::u16string first;
+        std::u16string second;
+        if (!join(archive.ReadString(), &first) || !join(archive.ReadString(), &second)) {
+          return false;
+        }
+        pairs->emplace_back(std::move(first), std::move(second));
+      }
+    }
+    const int32_t count = archive.ReadInt32();
+    if (count < 0 || static_cast<uint64_t>(count) > archive.GetRemaining()) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      std::u16string path;
+      if (!join(archive.ReadString(), &path)) return false;
+      intent->deletions.push_back(std::move(path));
+    }
+    return archive.GetRemaining() == 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+// Removes a stored file as the file operations do: a read-only one is made
+// writable first, but never through a link that leads out of the project
+// (the link itself goes). 0 when done or when there is nothing to remove.
+int RemoveStored(const std::u16string& folder, const std::u16string& path) {
+  if (!NrvPlatform::PathExists(path)) return 0;
+  if (!StaysInProject(folder, path, /*followLast=*/false)) return EPERM;
+  if (StaysInProject(folder, path, /*followLast=*/true) &&
+      NrvPlatform::IsReadOnly(path)) {
+    NrvPlatform::MakeWritable(path);
+  }
+  const int error = NrvPlatform::UnlinkFile(path);
+  return error == ENOENT ? 0 : error;
+}
+
+// The steps after the intent is durable, in their order; each is skipped
+// where it is done already, so that a completion can run them again. False
+// when one failed.
+bool CarryOut(const std::u16string& folder, const Intent& intent,
+              const std::vector<AtomicReplaceFile*>& files) {
+  bool whole = true;
+  std::set<std::u16string> folders;
+  // The new names first: at no moment does no name hold a moved file.
+  for (const auto& [oldPath, newPath] : intent.renames) {
+    if (NrvPlatform::PathExists(oldPath) && !NrvPlatform::PathExists(newPath)) {
+      if (NrvPlatform::LinkFile(oldPath, newPath) != 0) whole = false;
+    }
+    folders.insert(FolderOf(newPath));
+  }
+  for (size_t i = 0; i < intent.installs.size(); ++i) {
+    const auto& [temporary, target] = intent.installs[i];
+    if (i < files.size()) {
+      if (files[i]->Install(/*syncFolder=*/false).outcome !=
+          AtomicReplaceFile::Outcome::kDone) {
+        whole = false;
+      }
+    } else if (NrvPlatform::PathExists(temporary)) {
+      // Only a commit's own temporary of that very target is put in place.
+      const std::u16string head = u"." + NameOf(target) + kCommitInfix;
+      if (NameOf(temporary).compare(0, head.size(), head) != 0 ||
+          FolderOf(temporary) != FolderOf(target) ||
+          NrvPlatform::InstallFile(temporary, target) != 0) {
+        whole = false;
+      }
+    }
+    folders.insert(FolderOf(target));
+  }
+  for (const std::u16string& path : folders) {
+    if (NrvPlatform::SyncFolder(path) != 0) whole = false;
+  }
+  // Old names go only where the new name holds the same file.
+  for (const auto& [oldPath, newPath] : intent.renames) {
+    if (NrvPlatform::PathExists(oldPath) && NrvPlatform::SameFile(oldPath, newPath)) {
+      if (NrvPlatform::UnlinkFile(oldPath) != 0) whole = false;
+    }
+  }
+  for (const std::u16string& path : intent.deletions) {
+    if (RemoveStored(folder, path) != 0) whole = false;
+  }
+  return whole;
+}
+
+}  // namespace
 
 struct ProjectCommit::Pending {
   struct Catalogue {
@@ -25,6 +199,7 @@ struct ProjectCommit::Pending {
 ProjectCommit::ProjectCommit(std::u16string projectFolder)
     : m_projectFolder(std::move(projectFolder)), m_pending(std::make_unique<Pending>()) {}
 
+// Nothing is written before Commit, and Commit cleans up after itself.
 ProjectCommit::~ProjectCommit() = default;
 
 void ProjectCommit::Save(const std::u16string& path, CatalogueFileState& state,
@@ -52,34 +227,125 @@ bool ProjectCommit::Empty() const {
          m_pending->deletions.empty();
 }
 
-// Not yet all or nothing: the catalogues are saved one after the other, then
-// the files are renamed and deleted.
 int32_t ProjectCommit::Check() const {
+  const std::u16string& folder = m_projectFolder;
+  for (const std::u16string& path : m_pending->deletions) {
+    if (!NrvPlatform::PathExists(path)) continue;
+    if (!StaysInProject(folder, path, /*followLast=*/false)) return RES_E_DELETE_FILE;
+    // The write bit is cleared only on a file inside the project.
+    const bool clearBit = StaysInProject(folder, path, /*followLast=*/true) &&
+                          NrvPlatform::IsReadOnly(path);
+    if (NrvPlatform::CheckRemovable(path, clearBit) != 0) return RES_E_DELETE_FILE;
+  }
   for (const auto& [oldPath, newPath] : m_pending->renames) {
-    if (NrvPlatform::PathExists(newPath)) return RES_E_FILE_RENAME;
+    if (!StaysInProject(folder, oldPath, /*followLast=*/false) ||
+        !StaysInProject(folder, newPath, /*followLast=*/false) ||
+        !NrvPlatform::PathExists(oldPath) ||
+        NrvPlatform::CheckRemovable(oldPath, /*clearReadOnly=*/false) != 0 ||
+        NrvPlatform::CheckCreatable(newPath) != 0) {
+      return RES_E_FILE_RENAME;
+    }
   }
   return 0;
 }
 
 int32_t ProjectCommit::Commit() {
-  if (m_projectFolder.empty()) return RES_E_INVALID_ARG;
-  int32_t first = 0;
-  for (Pending::Catalogue& catalogue : m_pending->catalogues) {
-    const int32_t result = SaveCatalogue(m_projectFolder, catalogue.path,
-                                         *catalogue.state, catalogue.serialize);
-    if (first == 0) first = result;
+  const std::u16string& folder = m_projectFolder;
+  if (folder.empty()) return RES_E_INVALID_ARG;
+  for (const Pending::Catalogue& catalogue : m_pending->catalogues) {
+    if (!IsUnder(folder, catalogue.path)) return RES_E_INVALID_ARG;
   }
-  if (first != 0) return first;
   for (const auto& [oldPath, newPath] : m_pending->renames) {
-    CrvFileOperHelper::FileRename(oldPath, newPath);
+    if (!IsUnder(folder, oldPath) || !IsUnder(folder, newPath)) return RES_E_INVALID_ARG;
   }
   for (const std::u16string& path : m_pending->deletions) {
-    if (NrvPlatform::PathExists(path)) CrvFileOperHelper::FileRemove(path);
+    if (!IsUnder(folder, path)) return RES_E_INVALID_ARG;
   }
+  CompleteUnfinishedCommit(folder);
+  const std::u16string recordPath = folder + kCommitFileName;
+
+  // Every new version is written durably beside its target, each target
+  // locked and checked as a single save checks it. Until the intent is
+  // recorded, returning or raising destroys the files, which removes every
+  // temporary and leaves the project as it was.
+  std::vector<std::unique_ptr<AtomicReplaceFile>> files;
+  Intent intent;
+  for (const Pending::Catalogue& catalogue : m_pending->catalogues) {
+    CatalogueFileState& state = *catalogue.state;
+    if (state.IsRefused() ||
+        !StaysInProject(folder, catalogue.path, /*followLast=*/true)) {
+      return RES_E_OPEN_FILE;
+    }
+    std::unique_ptr<AtomicReplaceFile> file =
+        AtomicReplaceFile::Begin(catalogue.path, recordPath);
+    if (!file || !TargetAsExpected(state, catalogue.path, *file)) return RES_E_OPEN_FILE;
+    const std::string name = Utf16ToUtf8(catalogue.path);
+    const AtomicReplaceFile::Result created = file->CreateTemporary();
+    if (created.outcome != AtomicReplaceFile::Outcome::kDone) {
+      return Report(created, name, 0);
+    }
+    CrvReplaceFileDevice device(*file, name);
+    {
+      CrvArchive archive(device, CrvArchive::Mode::kStore);
+      RunSerializer(catalogue.serialize, archive, name);
+      archive.Close();
+    }
+    device.Finish();
+    const AtomicReplaceFile::Result prepared =
+        file->Prepare(state.IsDamaged() ? u".damaged" : u"");
+    if (prepared.outcome != AtomicReplaceFile::Outcome::kDone) {
+      return Report(prepared, name, device.Size());
+    }
+    intent.installs.emplace_back(file->TemporaryPath(), catalogue.path);
+    files.push_back(std::move(file));
+  }
+  intent.renames = m_pending->renames;
+  intent.deletions = m_pending->deletions;
+
+  std::unique_ptr<NrvPlatform::CommitRecord> record;
+  const AtomicReplaceFile::Result recorded =
+      NrvPlatform::CommitRecord::Create(recordPath, Encode(folder, intent), &record);
+  if (recorded.outcome != AtomicReplaceFile::Outcome::kDone) {
+    return Report(recorded, Utf16ToUtf8(recordPath), 0);
+  }
+
+  // From here on the commit completes: what fails now is left, with the
+  // intent file, for the next application to complete.
+  std::vector<AtomicReplaceFile*> prepared;
+  for (const std::unique_ptr<AtomicReplaceFile>& file : files) {
+    file->KeepTemporary();
+    prepared.push_back(file.get());
+  }
+  const bool whole = CarryOut(folder, intent, prepared);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Pending::Catalogue& catalogue = m_pending->catalogues[i];
+    catalogue.state->Set(CatalogueFileState::Status::kInSync,
+                         VersionOf(files[i]->Written()), catalogue.path);
+  }
+  if (whole) record->Remove();
   return 0;
 }
 
-bool CompleteUnfinishedCommit(const std::u16string& /*projectFolder*/) { return false; }
+bool CompleteUnfinishedCommit(const std::u16string& projectFolder) {
+  if (projectFolder.empty()) return false;
+  try {
+    std::vector<uint8_t> bytes;
+    bool found = false;
+    std::unique_ptr<NrvPlatform::CommitRecord> record = NrvPlatform::CommitRecord::Claim(
+        projectFolder + kCommitFileName, kLiveCommitWaitMilliseconds, &bytes, &found);
+    if (!record) return false;
+    Intent intent;
+    // A record that is not whole was never acted on: the commit that wrote
+    // it stopped before its rename, which only a whole record gets.
+    if (Decode(projectFolder, bytes, &intent)) CarryOut(projectFolder, intent, {});
+    // Removed whatever failed: a step that fails for good must not keep
+    // every later commit of the project out.
+    record->Remove();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
 
 }  // namespace internal
 }  // namespace NrvCore

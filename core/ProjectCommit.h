@@ -16,7 +16,10 @@
 // (temporary file, catalogue file it becomes); int32 count, then count pairs
 // of strings (stored file, its new name); int32 count, then count strings
 // (files to delete). Paths are relative to the project folder. Temporary
-// files of a commit are named ".<catalogue file name>.rvcommit-<unique>.tmp".
+// files of a commit are named ".<catalogue file name>.rvcommit-<unique>.tmp"
+// (the intent file's own ".rvResource.commit.rvcommit-<unique>.tmp"). The
+// process that runs a commit holds the intent file under an exclusive lock,
+// so that a later one tells a stopped commit from a live one.
 //
 // Example:
 //
@@ -37,6 +40,10 @@
 
 #include "core/CatalogueFileState.h"
 #include "rvResource/Archive.h"
+
+namespace NrvPlatform {
+class AtomicReplaceFile;
+}
 
 namespace NrvCore {
 namespace internal {
@@ -82,9 +89,13 @@ class ProjectCommit {
   // catalogue is refused (held by someone else, changed on disk since its
   // object read it, not writable, behind a link out of the project) or
   // another commit of the project is under way — nothing has changed then.
+  // RES_E_INVALID_ARG, changing nothing, for a path outside projectFolder.
   // A failed write raises CrvArchiveException(kWriteFailed) — nothing has
-  // changed then either. Once the intent is recorded the commit completes;
-  // a file that cannot be deleted afterwards stays, named by no record.
+  // changed then either. Once the intent is recorded the commit completes
+  // and returns 0, every state following its catalogue: a step that fails
+  // then leaves the intent file for the next application to complete; a file
+  // that cannot be deleted even then stays, named by no record.
+  // A commit that a stopped process left is completed first.
   // REQUIRES: called once.
   int32_t Commit();
 
@@ -95,9 +106,18 @@ class ProjectCommit {
 };
 
 // Completes the commit that a stopped process left in projectFolder, if any:
-// the intent file's renames and deletions are carried out and the intent file
-// removed. Returns true when one was found. Never raises.
+// the intent file's new names are made (where the old name still exists and
+// the new one does not), its temporaries that still exist are put in place,
+// the old names and the deletions are removed, and the intent file goes,
+// whatever failed on the way. An intent file that a live commit holds is
+// waited for a short, bounded time, then left to it. Returns true when one
+// was completed. Never raises. An empty projectFolder has none.
 bool CompleteUnfinishedCommit(const std::u16string& projectFolder);
+
+// Whether the target of a save is still what the state last saw (the single
+// save's rule, which a commit applies to each of its catalogues).
+bool TargetAsExpected(const CatalogueFileState& state, const std::u16string& path,
+                      const NrvPlatform::AtomicReplaceFile& file);
 
 }  // namespace internal
 }  // namespace NrvCore

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Env.h"
@@ -24,6 +25,7 @@ constexpr unsigned kTemporaryAttempts = 100;
 constexpr unsigned kKeepAttempts = 1000;
 
 const char16_t kTemporaryInfix[] = u".rvsave-";
+const char16_t kCommitInfix[] = u".rvcommit-";
 const char16_t kTemporarySuffix[] = u".tmp";
 
 bool SameFile(const FileInfo& a, const FileInfo& b) {
@@ -88,9 +90,10 @@ std::u16string UniqueHex() {
   return hex;
 }
 
-// ".<target>.rvsave-<hex>.tmp", and nothing else.
-bool IsTemporaryOf(const std::u16string& entry, const std::u16string& target) {
-  const std::u16string head = u"." + target + kTemporaryInfix;
+// ".<target><infix><hex>.tmp", and nothing else.
+bool IsTemporaryOf(const std::u16string& entry, const std::u16string& target,
+                   const char16_t* infix) {
+  const std::u16string head = u"." + target + infix;
   const std::u16string tail = kTemporarySuffix;
   if (entry.size() <= head.size() + tail.size()) return false;
   if (entry.compare(0, head.size(), head) != 0) return false;
@@ -166,7 +169,10 @@ struct AtomicReplaceFile::State {
   ~State() {
     // Removed while still locked, so that no other save takes it for a
     // left-over meanwhile.
-    if (created && !committed) env.Unlink(temporaryPath);
+    if (created && !committed && !keepTemporary) {
+      env.Unlink(temporaryPath);
+      if (!kept.empty()) env.Unlink(kept);
+    }
     if (temporary != kNoFile) env.Close(temporary);
     if (temporaryLock != kNoFile) env.Close(temporaryLock);
     if (target != kNoFile) env.Close(target);
@@ -178,6 +184,8 @@ struct AtomicReplaceFile::State {
   std::u16string prefix;  // the folder part of targetPath, separator included
   std::u16string name;    // the target's file name
   std::u16string temporaryPath;
+  std::u16string commitRecord;  // set for the files of a project commit
+  std::u16string kept;          // the replaced file's second name, once made
   FileHandle target = kNoFile;  // holds the lock on an existing target
   FileHandle temporary = kNoFile;
   // Keeps the temporary file locked after its handle is closed for good.
@@ -185,6 +193,8 @@ struct AtomicReplaceFile::State {
   bool targetExists = false;
   bool created = false;
   bool committed = false;
+  bool prepared = false;
+  bool keepTemporary = false;
   FileInfo targetInfo;
   FileInfo written;
   uint64_t offset = 0;  // bytes of the temporary file handed to the system
@@ -200,10 +210,17 @@ bool AtomicReplaceFile::TargetExists() const { return m_state->targetExists; }
 const FileInfo& AtomicReplaceFile::Target() const { return m_state->targetInfo; }
 const FileInfo& AtomicReplaceFile::Written() const { return m_state->written; }
 int AtomicReplaceFile::WriteError() const { return m_state->writeError; }
+const std::u16string& AtomicReplaceFile::TemporaryPath() const {
+  return m_state->temporaryPath;
+}
+const std::u16string& AtomicReplaceFile::Folder() const { return m_state->folder; }
+void AtomicReplaceFile::KeepTemporary() { m_state->keepTemporary = true; }
 
-std::unique_ptr<AtomicReplaceFile> AtomicReplaceFile::Begin(const std::u16string& path) {
+std::unique_ptr<AtomicReplaceFile> AtomicReplaceFile::Begin(
+    const std::u16string& path, const std::u16string& commitRecord) {
   auto state = std::make_unique<State>(CurrentEnv());
   Env& env = state->env;
+  state->commitRecord = commitRecord;
   const std::u16string::size_type separator = path.rfind(kPathSeparator);
   state->targetPath = path;
   state->prefix = separator == std::u16string::npos ? u"" : path.substr(0, separator + 1);
@@ -247,8 +264,10 @@ AtomicReplaceFile::Result AtomicReplaceFile::CreateTemporary() {
   const uint32_t permissions =
       state.targetExists ? kPrivatePermissions : kNewFilePermissions;
   for (unsigned attempt = 0; attempt < kTemporaryAttempts && !state.created; ++attempt) {
-    const std::u16string candidate = state.prefix + u"." + state.name + kTemporaryInfix +
-                                     UniqueHex() + kTemporarySuffix;
+    const std::u16string candidate =
+        state.prefix + u"." + state.name +
+        (state.commitRecord.empty() ? kTemporaryInfix : kCommitInfix) + UniqueHex() +
+        kTemporarySuffix;
     FileHandle file = kNoFile;
     const int error = env.Open(candidate, OpenMode::kCreateNew, permissions, &file);
     if (error == EEXIST) continue;
@@ -298,13 +317,19 @@ void AtomicReplaceFile::RemoveLeftovers() {
   std::vector<std::u16string> names;
   if (env.ListFolder(state.folder, &names) != 0) return;
   for (const std::u16string& name : names) {
-    if (!IsTemporaryOf(name, state.name)) continue;
+    const bool ofCommit = IsTemporaryOf(name, state.name, kCommitInfix);
+    // Only a commit knows its intent record; a single save leaves them all.
+    if (ofCommit && state.commitRecord.empty()) continue;
+    if (!ofCommit && !IsTemporaryOf(name, state.name, kTemporaryInfix)) continue;
     const std::u16string path = state.prefix + name;
     if (path == state.temporaryPath) continue;
     FileHandle file = kNoFile;
     if (OpenToLock(env, path, &file) != 0) continue;
     // A save still running holds its lock: only the dead ones' files go.
-    if (env.TryLock(file, LockMode::kExclusive) == 0 && NamesFile(env, path, file)) {
+    // A stopped commit's file stays while an intent record may name it; with
+    // this lock held, no commit can name it later.
+    if (env.TryLock(file, LockMode::kExclusive) == 0 && NamesFile(env, path, file) &&
+        (!ofCommit || !env.PathExists(state.commitRecord))) {
       env.Unlink(path);
     }
     env.Close(file);
@@ -402,9 +427,16 @@ int AtomicReplaceFile::CopyTarget(const std::u16string& copy) {
 
 AtomicReplaceFile::Result AtomicReplaceFile::Commit(
     const std::u16string& keepReplacedAs) {
+  const Result prepared = Prepare(keepReplacedAs);
+  if (prepared.outcome != Outcome::kDone) return prepared;
+  return Install();
+}
+
+AtomicReplaceFile::Result AtomicReplaceFile::Prepare(
+    const std::u16string& keepReplacedAs) {
   State& state = *m_state;
   Env& env = state.env;
-  if (state.temporary == kNoFile || state.committed) {
+  if (state.temporary == kNoFile || state.committed || state.prepared) {
     return {Outcome::kFailed, EBADF, "the temporary file is not open"};
   }
   if (state.writeError != 0) {
@@ -430,19 +462,27 @@ AtomicReplaceFile::Result AtomicReplaceFile::Commit(
     return {Outcome::kFailed, error, "the temporary file cannot be closed"};
   }
 
-  std::u16string kept;
   if (!keepReplacedAs.empty() && state.targetExists) {
-    const Result keep = KeepReplaced(keepReplacedAs, &kept);
+    const Result keep = KeepReplaced(keepReplacedAs, &state.kept);
     if (keep.outcome != Outcome::kDone) return keep;
+  }
+  state.prepared = true;
+  return {};
+}
+
+AtomicReplaceFile::Result AtomicReplaceFile::Install(bool syncFolder) {
+  State& state = *m_state;
+  Env& env = state.env;
+  if (!state.prepared || state.committed) {
+    return {Outcome::kFailed, EBADF, "the temporary file is not prepared"};
   }
   // A target that Begin did not find may have been made meanwhile by someone
   // else; it is never replaced.
-  error = env.Rename(state.temporaryPath, state.targetPath,
-                     state.targetExists ? RenameMode::kReplace : RenameMode::kNoReplace);
-  if (error != 0) {
-    if (!kept.empty()) env.Unlink(kept);
+  const int error =
+      env.Rename(state.temporaryPath, state.targetPath,
+                 state.targetExists ? RenameMode::kReplace : RenameMode::kNoReplace);
+  if (error != 0)
     return Failed(error, "the temporary file cannot be renamed over the target");
-  }
   state.committed = true;
   env.Close(state.temporaryLock);
   state.temporaryLock = kNoFile;
@@ -452,8 +492,206 @@ AtomicReplaceFile::Result AtomicReplaceFile::Commit(
   // be told that the previous version stays. A crash before the folder
   // reaches the disk may bring back the previous version, also whole, as a
   // crash just before the save would.
-  env.SyncFolder(state.folder);
+  if (syncFolder) env.SyncFolder(state.folder);
   return {};
+}
+
+// ---- Project commits ----------------------------------------------------
+
+namespace {
+
+// The folder part of path, for listing and flushing ("." when none).
+std::u16string FolderOf(const std::u16string& path) {
+  const std::u16string::size_type separator = path.rfind(kPathSeparator);
+  if (separator == std::u16string::npos) return u".";
+  if (separator == 0) return path.substr(0, 1);
+  return path.substr(0, separator);
+}
+
+}  // namespace
+
+CommitRecord::CommitRecord(Env& env, FileHandle handle, std::u16string path)
+    : m_env(env), m_handle(handle), m_path(std::move(path)) {}
+
+CommitRecord::~CommitRecord() { m_env.Close(m_handle); }
+
+AtomicReplaceFile::Result CommitRecord::Create(const std::u16string& path,
+                                               const std::vector<uint8_t>& bytes,
+                                               std::unique_ptr<CommitRecord>* record) {
+  Env& env = CurrentEnv();
+  const std::u16string::size_type separator = path.rfind(kPathSeparator);
+  const std::u16string prefix =
+      separator == std::u16string::npos ? u"" : path.substr(0, separator + 1);
+  const std::u16string name = path.substr(prefix.size());
+  FileHandle file = kNoFile;
+  std::u16string temporary;
+  for (unsigned attempt = 0; attempt < kTemporaryAttempts && file == kNoFile; ++attempt) {
+    temporary = prefix + u"." + name + kCommitInfix + UniqueHex() + kTemporarySuffix;
+    const int error =
+        env.Open(temporary, OpenMode::kCreateNew, kNewFilePermissions, &file);
+    if (error == EEXIST) continue;
+    if (error != 0) return Failed(error, "the commit record cannot be created");
+  }
+  if (file == kNoFile) {
+    return {AtomicReplaceFile::Outcome::kFailed, EEXIST, "no temporary name is free"};
+  }
+  // Taken before the record has its name, so that no other process ever
+  // finds the record unlocked while this commit lives.
+  int error = env.TryLock(file, LockMode::kExclusive);
+  const char* step = "the commit record cannot be locked";
+  // What commits stopped before their record had its name left behind:
+  // nothing ever names those files, and a live commit holds its own locked.
+  std::vector<std::u16string> names;
+  if (error == 0 && env.ListFolder(FolderOf(path), &names) == 0) {
+    for (const std::u16string& entry : names) {
+      const std::u16string other = prefix + entry;
+      if (!IsTemporaryOf(entry, name, kCommitInfix) || other == temporary) continue;
+      FileHandle left = kNoFile;
+      if (OpenToLock(env, other, &left) != 0) continue;
+      if (env.TryLock(left, LockMode::kExclusive) == 0 && NamesFile(env, other, left)) {
+        env.Unlink(other);
+      }
+      env.Close(left);
+    }
+  }
+  for (size_t done = 0; error == 0 && done < bytes.size();) {
+    size_t put = 0;
+    error = env.Write(file, bytes.data() + done, bytes.size() - done, &put);
+    if (error == 0 && put == 0) error = EIO;
+    done += put;
+    step = "the commit record cannot be written";
+  }
+  if (error == 0) {
+    error = env.Sync(file, SyncMode::kAll);
+    step = "the commit record cannot be flushed to the disk";
+  }
+  bool named = false;
+  if (error == 0) {
+    error = env.Rename(temporary, path, RenameMode::kNoReplace);
+    step = "another commit of the project is under way";
+    named = error == 0;
+  }
+  if (error == 0) {
+    error = env.SyncFolder(FolderOf(path));
+    step = "the commit record cannot be flushed to the disk";
+  }
+  if (error != 0) {
+    env.Unlink(named ? path : temporary);
+    if (named) env.SyncFolder(FolderOf(path));
+    env.Close(file);
+    // A taken name is a refusal: another commit holds it.
+    if (error == EEXIST) return {AtomicReplaceFile::Outcome::kRefused, error, step};
+    return {AtomicReplaceFile::Outcome::kFailed, error, step};
+  }
+  try {
+    record->reset(new CommitRecord(env, file, path));
+  } catch (...) {
+    env.Unlink(path);
+    env.Close(file);
+    return {AtomicReplaceFile::Outcome::kFailed, ENOMEM, "out of memory"};
+  }
+  return {};
+}
+
+std::unique_ptr<CommitRecord> CommitRecord::Claim(const std::u16string& path,
+                                                  unsigned waitMilliseconds,
+                                                  std::vector<uint8_t>* bytes,
+                                                  bool* found) {
+  Env& env = CurrentEnv();
+  *found = false;
+  // Missing is the common case: one stat and nothing else.
+  FileInfo info;
+  if (env.PathStatus(path, &info) != 0) return nullptr;
+  *found = true;
+  FileHandle file = kNoFile;
+  if (env.Open(path, OpenMode::kReadExisting, 0, &file) != 0) {
+    *found = env.PathStatus(path, &info) == 0;
+    return nullptr;
+  }
+  constexpr unsigned kPause = 10;
+  int error = env.TryLock(file, LockMode::kExclusive);
+  for (unsigned waited = 0; error != 0 && waited < waitMilliseconds; waited += kPause) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPause));
+    error = env.TryLock(file, LockMode::kExclusive);
+  }
+  // Held by a live commit, or completed and removed by another process.
+  if (error != 0 || !NamesFile(env, path, file)) {
+    env.Close(file);
+    *found = error != 0;
+    return nullptr;
+  }
+  std::array<unsigned char, 4096> buffer;
+  for (;;) {
+    size_t got = 0;
+    error = env.Read(file, buffer.data(), buffer.size(), &got);
+    if (error != 0 || got == 0) break;
+    bytes->insert(bytes->end(), buffer.data(), buffer.data() + got);
+  }
+  if (error != 0) {
+    env.Close(file);
+    return nullptr;
+  }
+  try {
+    return std::unique_ptr<CommitRecord>(new CommitRecord(env, file, path));
+  } catch (...) {
+    env.Close(file);
+    return nullptr;
+  }
+}
+
+int CommitRecord::Remove() {
+  const int error = m_env.Unlink(m_path);
+  if (error != 0) return error;
+  return m_env.SyncFolder(FolderOf(m_path));
+}
+
+int LinkFile(const std::u16string& existing, const std::u16string& newPath) {
+  return CurrentEnv().Link(existing, newPath);
+}
+
+int InstallFile(const std::u16string& temporary, const std::u16string& target) {
+  return CurrentEnv().Rename(temporary, target, RenameMode::kReplace);
+}
+
+int UnlinkFile(const std::u16string& path) { return CurrentEnv().Unlink(path); }
+
+int SyncFolder(const std::u16string& folder) { return CurrentEnv().SyncFolder(folder); }
+
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+  Env& env = CurrentEnv();
+  FileInfo first;
+  FileInfo second;
+  return env.PathStatus(a, &first) == 0 && env.PathStatus(b, &second) == 0 &&
+         SameFile(first, second);
+}
+
+int CheckRemovable(const std::u16string& path, bool clearReadOnly) {
+  Env& env = CurrentEnv();
+  const std::u16string folderPath = FolderOf(path);
+  FileInfo folder;
+  int error = env.PathStatus(folderPath, &folder);
+  if (error == 0) error = env.CheckWriteAccess(folderPath);
+  if (error != 0) return error;
+  FileInfo file;
+  error = env.PathStatus(path, &file);
+  // A link that leads nowhere can still be removed.
+  if (error == ENOENT) return 0;
+  if (error != 0) return error;
+  const uint32_t user = env.EffectiveUserId();
+  if (user == kPrivileged) return 0;
+  if ((folder.permissions & kSticky) != 0 && file.owner != user && folder.owner != user) {
+    return EPERM;
+  }
+  if (clearReadOnly && (file.permissions & kOwnerWrite) == 0 && file.owner != user) {
+    return EPERM;
+  }
+  return 0;
+}
+
+int CheckCreatable(const std::u16string& path) {
+  Env& env = CurrentEnv();
+  if (env.PathExists(path)) return EEXIST;
+  return env.CheckWriteAccess(FolderOf(path));
 }
 
 }  // namespace NrvPlatform

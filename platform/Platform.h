@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace NrvPlatform {
 
@@ -130,7 +131,13 @@ class AtomicReplaceFile {
   // target is locked elsewhere, not a regular file, read-only (owner write
   // bit clear), not writable by the process or, in a sticky folder, not
   // replaceable by it; or when the path has no file name.
-  static std::unique_ptr<AtomicReplaceFile> Begin(const std::u16string& path);
+  //
+  // With commitRecord set the file is part of a project commit: its temporary
+  // is named ".<target name>.rvcommit-<hex>.tmp", and the temporaries that
+  // stopped commits of the same target left are removed too, but only while
+  // no file exists at commitRecord (the intent record that may name them).
+  static std::unique_ptr<AtomicReplaceFile> Begin(
+      const std::u16string& path, const std::u16string& commitRecord = std::u16string());
   ~AtomicReplaceFile();
   AtomicReplaceFile(const AtomicReplaceFile&) = delete;
   AtomicReplaceFile& operator=(const AtomicReplaceFile&) = delete;
@@ -159,6 +166,18 @@ class AtomicReplaceFile {
   // when that cannot be done the commit is refused. The target is unchanged
   // unless the result is kDone.
   Result Commit(const std::u16string& keepReplacedAs = std::u16string());
+  // Commit in two steps, for a commit of several files: Prepare flushes and
+  // closes the temporary file (still locked) and keeps the replaced file as
+  // Commit does; Install renames it over the target and, with syncFolder,
+  // flushes the folder. The target is unchanged unless Install gives kDone.
+  Result Prepare(const std::u16string& keepReplacedAs = std::u16string());
+  Result Install(bool syncFolder = true);
+  // The prepared temporary file, and the folder that holds it.
+  const std::u16string& TemporaryPath() const;
+  const std::u16string& Folder() const;
+  // Destroying the object now leaves the prepared temporary file (and the
+  // replaced file's second name) on the disk, for a later Install by name.
+  void KeepTemporary();
   // The new file, taken after its last write (kDone only).
   const FileInfo& Written() const;
 
@@ -170,6 +189,60 @@ class AtomicReplaceFile {
   int CopyTarget(const std::u16string& copy);
   std::unique_ptr<State> m_state;
 };
+
+// ---- Project commits ----------------------------------------------------
+
+// The intent record of a commit of several files: a small file that exists,
+// whole and durable, only while a commit is under way or unfinished. The
+// process that runs the commit holds it under an exclusive lock for the
+// whole commit, so that a stopped commit can be told from a live one.
+class CommitRecord {
+ public:
+  // Writes bytes durably to a temporary file beside path, locks it, gives it
+  // the name path unless that is taken (kRefused, EEXIST: another commit) and
+  // flushes the folder. On failure nothing is left behind.
+  static AtomicReplaceFile::Result Create(const std::u16string& path,
+                                          const std::vector<uint8_t>& bytes,
+                                          std::unique_ptr<CommitRecord>* record);
+  // The record at path, locked and read, when there is one that no live
+  // process holds; waits up to waitMilliseconds for a holder to let go.
+  // *found tells whether a record was there at all.
+  static std::unique_ptr<CommitRecord> Claim(const std::u16string& path,
+                                             unsigned waitMilliseconds,
+                                             std::vector<uint8_t>* bytes, bool* found);
+  ~CommitRecord();
+  CommitRecord(const CommitRecord&) = delete;
+  CommitRecord& operator=(const CommitRecord&) = delete;
+
+  // Removes the record and flushes its folder (errno value, 0 on success);
+  // the lock goes with the object.
+  int Remove();
+
+ private:
+  CommitRecord(Env& env, FileHandle handle, std::u16string path);
+  Env& m_env;
+  FileHandle m_handle;
+  std::u16string m_path;
+};
+
+// The single steps of a commit, each an errno value (0: done).
+// A second name for a file; EEXIST when newPath exists.
+int LinkFile(const std::u16string& existing, const std::u16string& newPath);
+// Puts a prepared temporary file in place over target.
+int InstallFile(const std::u16string& temporary, const std::u16string& target);
+// Removes one name of a file (a link itself, never what it leads to).
+int UnlinkFile(const std::u16string& path);
+// Makes the entries of a folder durable.
+int SyncFolder(const std::u16string& folder);
+// Whether both paths name one file (links followed).
+bool SameFile(const std::u16string& a, const std::u16string& b);
+// Whether the process could remove the existing file at path: its folder
+// writable by it and, in a sticky folder, the file or folder its own; with
+// clearReadOnly, also whether it may set the file's owner write bit.
+int CheckRemovable(const std::u16string& path, bool clearReadOnly);
+// Whether the process could make a new entry at path: its folder writable
+// by it and the name free (EEXIST).
+int CheckCreatable(const std::u16string& path);
 
 // ---- Text --------------------------------------------------------------
 

@@ -116,12 +116,61 @@ int FaultEnv::Calls(Call call) const {
   return found == m_calls.end() ? 0 : found->second;
 }
 
+void FaultEnv::ExitAtStep(int k, int status) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  m_exitStep = k;
+  m_exitStatus = status;
+}
+
+void FaultEnv::FailAtStep(int k, int error) {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  m_failStep = k;
+  m_failError = error;
+}
+
+int FaultEnv::Steps() const {
+  const std::lock_guard<std::mutex> lock(m_mutex);
+  return m_steps;
+}
+
+namespace {
+
+bool ChangesDisk(Call call) {
+  switch (call) {
+    case Call::kCreateDirectory:
+    case Call::kCopyFileExclusive:
+    case Call::kMakeWritable:
+    case Call::kRemoveFile:
+    case Call::kRenameNoReplace:
+    case Call::kCreate:
+    case Call::kWrite:
+    case Call::kSync:
+    case Call::kSyncData:
+    case Call::kSetPermissions:
+    case Call::kSetOwner:
+    case Call::kRename:
+    case Call::kLink:
+    case Call::kUnlink:
+    case Call::kSyncFolder:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 int FaultEnv::Check(Call call, const std::u16string& path) {
   std::vector<std::function<void()>> actions;
   int error = 0;
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
     ++m_calls[call];
+    if (ChangesDisk(call)) {
+      ++m_steps;
+      if (m_steps == m_exitStep) ::_exit(m_exitStatus);
+      if (m_steps == m_failStep) error = m_failError;
+    }
     for (Rule& rule : m_rules) {
       if (rule.call != call || path.find(rule.pathPart) == std::u16string::npos) continue;
       ++rule.seen;

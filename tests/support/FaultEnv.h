@@ -6,6 +6,12 @@
 //   rvtest::FaultEnv env;  // in force until it goes
 //   env.Fail(rvtest::Call::kSync, ENOSPC);
 //   EXPECT_THROW(CrvCatalogueFile::Save(path, body), CrvArchiveException);
+//
+// Durable steps are the calls that change the disk: creating, writing,
+// syncing, renaming, linking, unlinking, removing and copying files, creating
+// and syncing folders, changing permissions and owners. They are counted
+// across all kinds, so that a test can end or fail an operation at each of
+// them in turn (StepRunner.h does).
 #ifndef RVRESOURCE_TESTS_SUPPORT_FAULT_ENV_H_
 #define RVRESOURCE_TESTS_SUPPORT_FAULT_ENV_H_
 
@@ -74,6 +80,14 @@ class FaultEnv : public NrvPlatform::Env {
   // How many calls of that kind were made, matched or not.
   int Calls(Call call) const;
 
+  // Ends the process with _exit(status) instead of making the kth (from 1)
+  // durable step.
+  void ExitAtStep(int k, int status);
+  // Fails the kth durable step with error; the later ones are made.
+  void FailAtStep(int k, int error);
+  // How many durable steps were asked for so far (made or not).
+  int Steps() const;
+
   bool GetFileStatus(const std::u16string& path,
                      NrvPlatform::FileStatus* status) override;
   bool PathExists(const std::u16string& path) override;
@@ -132,6 +146,11 @@ class FaultEnv : public NrvPlatform::Env {
   mutable std::mutex m_mutex;
   std::vector<Rule> m_rules;
   std::map<Call, int> m_calls;
+  int m_steps = 0;
+  int m_exitStep = 0;  // 0: none
+  int m_exitStatus = 0;
+  int m_failStep = 0;  // 0: none
+  int m_failError = 0;
   std::map<NrvPlatform::FileHandle, std::u16string> m_paths;  // open handles
   NrvPlatform::internal::ScopedEnv m_scope;
 };

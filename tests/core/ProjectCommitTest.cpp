@@ -1,0 +1,423 @@
+// A commit of several catalogues, a rename and a deletion: all or nothing,
+// whether it is killed or fails at any step, and what it refuses.
+#include "core/ProjectCommit.h"
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/CatalogueFileState.h"
+#include "rvResource/ResultCodes.h"
+#include "rvResource/TextConversion.h"
+#include "tests/support/FaultEnv.h"
+#include "tests/support/StepRunner.h"
+#include "tests/support/TestFiles.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using NrvCore::CrvArchive;
+using NrvCore::internal::CatalogueFileState;
+using NrvCore::internal::CompleteUnfinishedCommit;
+using NrvCore::internal::LoadCatalogue;
+using NrvCore::internal::ProjectCommit;
+using NrvCore::internal::SaveCatalogue;
+
+// A string table and two dictionaries of one language.
+const char* const kCatalogues[] = {"strings.cat", "Lang5/first.cat", "Lang5/second.cat"};
+
+NrvCore::CrvCatalogueFile::Serializer Writing(const std::u16string& text) {
+  return [text](CrvArchive& archive) { archive.WriteString(text); };
+}
+
+NrvCore::CrvCatalogueFile::Serializer Reading(std::u16string* text) {
+  return [text](CrvArchive& archive) { *text = archive.ReadString(); };
+}
+
+bool IsInSyncWithDisk(const CatalogueFileState& state, const std::string& path) {
+  struct stat status {};
+  return state.status() == CatalogueFileState::Status::kInSync &&
+         ::stat(path.c_str(), &status) == 0 && state.version().inode == status.st_ino &&
+         state.version().size == static_cast<uint64_t>(status.st_size);
+}
+
+int CountTemporaries(const std::string& root) {
+  int count = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (rvtest::IsTemporaryName(entry.path().filename().string())) ++count;
+  }
+  return count;
+}
+
+class ProjectCommitTest : public ::testing::Test {
+ protected:
+  ProjectCommitTest() : m_project(m_folder.ProjectPath()) {}
+
+  std::string File(const std::string& relative) const { return m_folder.Join(relative); }
+  std::u16string File16(const std::string& relative) const {
+    return m_folder.Join16(relative);
+  }
+
+  // The project before the commit: each catalogue holds "old <name>", and
+  // two stored images, the one to delete read-only.
+  void Build() {
+    for (const auto& entry : fs::directory_iterator(m_folder.Path())) {
+      fs::remove_all(entry.path());
+    }
+    rvtest::MakeFolder(File("Lang5"));
+    rvtest::MakeFolder(File("images"));
+    for (const char* name : kCatalogues) {
+      CatalogueFileState state;
+      ASSERT_EQ(SaveCatalogue(m_project, File16(name), state,
+                              Writing(u"old " + NrvCore::Utf8ToUtf16(name))),
+                0);
+    }
+    rvtest::WriteText(File("images/old.png"), "moved image");
+    rvtest::WriteText(File("images/gone.png"), "deleted image");
+    ASSERT_EQ(::chmod(File("images/gone.png").c_str(), 0444), 0);
+  }
+
+  // What an operation does: loads every catalogue, then commits new
+  // versions of them with the rename and the deletion. Returns the commit's
+  // result, or 1000 when a state does not follow its file once the commit has
+  // returned and any unfinished part is completed.
+  int32_t LoadAndCommit() {
+    CatalogueFileState states[3];
+    for (int i = 0; i < 3; ++i) {
+      std::u16string text;
+      if (LoadCatalogue(m_project, File16(kCatalogues[i]), states[i], Reading(&text)) !=
+          0) {
+        return 1001;
+      }
+    }
+    ProjectCommit commit(m_project);
+    for (int i = 0; i < 3; ++i) {
+      commit.Save(File16(kCatalogues[i]), states[i],
+                  Writing(u"new " + NrvCore::Utf8ToUtf16(kCatalogues[i])));
+    }
+    commit.Rename(File16("images/old.png"), File16("images/new.png"));
+    commit.Delete(File16("images/gone.png"));
+    if (const int32_t checked = commit.Check()) return checked;
+    const int32_t result = commit.Commit();
+    if (result != 0) return result;
+    CompleteUnfinishedCommit(m_project);
+    for (int i = 0; i < 3; ++i) {
+      if (!IsInSyncWithDisk(states[i], File(kCatalogues[i]))) return 1000;
+    }
+    return 0;
+  }
+
+  // The project as the next application sees it: after its first load.
+  rvtest::ProjectSnapshot Reopened() {
+    CatalogueFileState state;
+    std::u16string text;
+    LoadCatalogue(m_project, File16("strings.cat"), state, Reading(&text));
+    return rvtest::ProjectSnapshot(m_folder.Path());
+  }
+
+  // Whatever a stopped commit left, the next commit of the same catalogues
+  // removes.
+  void ExpectTheNextCommitLeavesNoTemporary() {
+    CatalogueFileState states[3];
+    ProjectCommit commit(m_project);
+    for (int i = 0; i < 3; ++i) {
+      std::u16string text;
+      ASSERT_EQ(
+          LoadCatalogue(m_project, File16(kCatalogues[i]), states[i], Reading(&text)), 0);
+      commit.Save(File16(kCatalogues[i]), states[i], Writing(text));
+    }
+    ASSERT_EQ(commit.Commit(), 0);
+    EXPECT_EQ(CountTemporaries(m_folder.Path()), 0);
+  }
+
+  void TakeBeforeAndAfter() {
+    Build();
+    m_before = rvtest::ProjectSnapshot(m_folder.Path());
+    ASSERT_EQ(LoadAndCommit(), 0);
+    m_after = rvtest::ProjectSnapshot(m_folder.Path());
+    ASSERT_NE(m_before, m_after);
+    ASSERT_EQ(m_after.Entries().count("rvResource.commit"), 0u);
+    ASSERT_EQ(m_after.Entries().count("images/old.png"), 0u);
+    ASSERT_EQ(m_after.Entries().count("images/gone.png"), 0u);
+    ASSERT_EQ(m_after.Entries().at("images/new.png"), "w:moved image");
+    ASSERT_EQ(CountTemporaries(m_folder.Path()), 0);
+  }
+
+  rvtest::TempFolder m_folder;
+  std::u16string m_project;
+  rvtest::ProjectSnapshot m_before;
+  rvtest::ProjectSnapshot m_after;
+};
+
+TEST_F(ProjectCommitTest, KilledAtAnyStepTheNextApplicationSeesBeforeOrAfter) {
+  TakeBeforeAndAfter();
+  bool sawAfter = false;
+  int runs = 0;
+  rvtest::ForEachStep(
+      rvtest::StepMode::kExit, [&] { Build(); }, [&] { return LoadAndCommit(); },
+      [&](const rvtest::StepOutcome& outcome) {
+        ++runs;
+        const rvtest::ProjectSnapshot now = Reopened();
+        ExpectTheNextCommitLeavesNoTemporary();
+        if (!outcome.reached) {
+          EXPECT_EQ(outcome.result, 0);
+          EXPECT_EQ(now, m_after) << now.Difference(m_after);
+          return;
+        }
+        // Once a kill leaves the commit done, every later one does too.
+        if (sawAfter) {
+          EXPECT_EQ(now, m_after)
+              << "step " << outcome.step << ": " << now.Difference(m_after);
+        } else if (now == m_after) {
+          sawAfter = true;
+        } else {
+          EXPECT_EQ(now, m_before)
+              << "step " << outcome.step << ": " << now.Difference(m_before);
+        }
+      });
+  EXPECT_TRUE(sawAfter);
+  EXPECT_GT(runs, 10);
+}
+
+TEST_F(ProjectCommitTest, FailedAtAnyStepItRaisesAndChangesNothingOrCompletes) {
+  TakeBeforeAndAfter();
+  int raised = 0;
+  int completed = 0;
+  rvtest::ForEachStep(
+      rvtest::StepMode::kFail, [&] { Build(); }, [&] { return LoadAndCommit(); },
+      [&](const rvtest::StepOutcome& outcome) {
+        SCOPED_TRACE("step " + std::to_string(outcome.step));
+        ASSERT_TRUE(outcome.returned);
+        if (outcome.raised) {
+          ++raised;
+          EXPECT_NE(outcome.exception.find(std::strerror(EIO)), std::string::npos)
+              << outcome.exception;
+          // Nothing is left to complete: the project is as it was at once.
+          const rvtest::ProjectSnapshot now(m_folder.Path());
+          EXPECT_EQ(now, m_before) << now.Difference(m_before);
+          EXPECT_EQ(CountTemporaries(m_folder.Path()), 0);
+          return;
+        }
+        ++completed;
+        EXPECT_EQ(outcome.result, 0);
+        const rvtest::ProjectSnapshot now = Reopened();
+        EXPECT_EQ(now, m_after) << now.Difference(m_after);
+      },
+      EIO);
+  EXPECT_GT(raised, 0);
+  EXPECT_GT(completed, 1);
+}
+
+TEST_F(ProjectCommitTest, ASecondCommitWhileOneIsUnderWayIsRefused) {
+  Build();
+  CatalogueFileState first;
+  CatalogueFileState second;
+  std::u16string text;
+  ASSERT_EQ(LoadCatalogue(m_project, File16("Lang5/first.cat"), first, Reading(&text)),
+            0);
+  ASSERT_EQ(LoadCatalogue(m_project, File16("Lang5/second.cat"), second, Reading(&text)),
+            0);
+  const NrvCore::internal::FileVersion secondBefore = second.version();
+
+  const rvtest::Bytes firstBytes = rvtest::ReadBytes(File("Lang5/first.cat"));
+  const rvtest::Bytes secondBytes = rvtest::ReadBytes(File("Lang5/second.cat"));
+  int32_t refused = -1;
+  rvtest::Bytes duringFirst;
+  rvtest::Bytes duringSecond;
+  int temporaries = -1;
+  {
+    rvtest::FaultEnv env;
+    // The first commit's intent is durable once it makes its new names.
+    env.Before(rvtest::Call::kLink, [&] {
+      temporaries = CountTemporaries(m_folder.Path());
+      ProjectCommit other(m_project);
+      other.Save(File16("Lang5/second.cat"), second, Writing(u"other"));
+      refused = other.Commit();
+      duringFirst = rvtest::ReadBytes(File("Lang5/first.cat"));
+      duringSecond = rvtest::ReadBytes(File("Lang5/second.cat"));
+      temporaries -= CountTemporaries(m_folder.Path());
+    });
+    ProjectCommit commit(m_project);
+    commit.Save(File16("Lang5/first.cat"), first, Writing(u"first"));
+    commit.Rename(File16("images/old.png"), File16("images/new.png"));
+    EXPECT_EQ(commit.Commit(), 0);
+    EXPECT_EQ(env.Calls(rvtest::Call::kLink), 1);
+  }
+  EXPECT_EQ(refused, RES_E_OPEN_FILE);
+  // The refused commit neither completed the live one nor left a file.
+  EXPECT_EQ(temporaries, 0);
+  EXPECT_EQ(duringSecond, secondBytes);
+  EXPECT_EQ(duringFirst, firstBytes);
+  EXPECT_EQ(second.version(), secondBefore);
+  EXPECT_EQ(LoadCatalogue(m_project, File16("Lang5/first.cat"), first, Reading(&text)),
+            0);
+  EXPECT_EQ(text, u"first");
+  EXPECT_TRUE(rvtest::Exists(File("images/new.png")));
+  EXPECT_FALSE(rvtest::Exists(File("rvResource.commit")));
+}
+
+TEST_F(ProjectCommitTest, ALostUpdateOnOneCatalogueRefusesTheWholeCommit) {
+  Build();
+  CatalogueFileState states[3];
+  std::u16string text;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(LoadCatalogue(m_project, File16(kCatalogues[i]), states[i], Reading(&text)),
+              0);
+  }
+  // Someone else saves the second dictionary meanwhile.
+  CatalogueFileState theirs;
+  ASSERT_EQ(LoadCatalogue(m_project, File16("Lang5/second.cat"), theirs, Reading(&text)),
+            0);
+  ASSERT_EQ(
+      SaveCatalogue(m_project, File16("Lang5/second.cat"), theirs, Writing(u"theirs")),
+      0);
+  const rvtest::ProjectSnapshot before(m_folder.Path());
+
+  ProjectCommit commit(m_project);
+  for (int i = 0; i < 3; ++i) {
+    commit.Save(File16(kCatalogues[i]), states[i], Writing(u"mine"));
+  }
+  commit.Rename(File16("images/old.png"), File16("images/new.png"));
+  commit.Delete(File16("images/gone.png"));
+  EXPECT_EQ(commit.Commit(), RES_E_OPEN_FILE);
+  const rvtest::ProjectSnapshot after(m_folder.Path());
+  EXPECT_EQ(after, before) << after.Difference(before);
+  EXPECT_EQ(CountTemporaries(m_folder.Path()), 0);
+  EXPECT_TRUE(IsInSyncWithDisk(states[0], File(kCatalogues[0])));
+}
+
+TEST_F(ProjectCommitTest, ARecordLeftByAStoppedCommitIsCompletedByTheNextLoad) {
+  Build();
+  // A commit killed just after its intent was durable: at the first new name.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rvtest::FaultEnv env;
+    env.ExitAt(rvtest::Call::kLink, 0);
+    LoadAndCommit();
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(rvtest::Exists(File("rvResource.commit")));
+  ASSERT_TRUE(rvtest::Exists(File("images/old.png")));
+
+  CatalogueFileState state;
+  std::u16string text;
+  EXPECT_EQ(LoadCatalogue(m_project, File16("Lang5/second.cat"), state, Reading(&text)),
+            0);
+  EXPECT_EQ(text, u"new Lang5/second.cat");
+  EXPECT_FALSE(rvtest::Exists(File("rvResource.commit")));
+  EXPECT_FALSE(rvtest::Exists(File("images/old.png")));
+  EXPECT_FALSE(rvtest::Exists(File("images/gone.png")));
+  EXPECT_EQ(CountTemporaries(m_folder.Path()), 0);
+}
+
+struct Refusal {
+  const char* name;
+  std::function<void(ProjectCommit&, const std::function<std::u16string(const char*)>&)>
+      add;
+  int32_t expected;
+};
+
+TEST_F(ProjectCommitTest, CheckRefusesWhatCannotBeDoneAndChangesNothing) {
+  Build();
+  rvtest::TempFolder outside;
+  rvtest::WriteText(outside.Join("x.png"), "outside");
+  fs::create_directory_symlink(outside.Path(), File("out"));
+  rvtest::WriteText(File("images/new.png"), "taken");
+  const Refusal refusals[] = {
+      {"new name taken",
+       [](ProjectCommit& c, const auto& f) {
+         c.Rename(f("images/old.png"), f("images/new.png"));
+       },
+       RES_E_FILE_RENAME},
+      {"old name missing",
+       [](ProjectCommit& c, const auto& f) {
+         c.Rename(f("images/no.png"), f("images/n2.png"));
+       },
+       RES_E_FILE_RENAME},
+      {"into a link out of the project",
+       [](ProjectCommit& c, const auto& f) {
+         c.Rename(f("images/old.png"), f("out/y.png"));
+       },
+       RES_E_FILE_RENAME},
+      {"deletion through a link out of the project",
+       [](ProjectCommit& c, const auto& f) { c.Delete(f("out/x.png")); },
+       RES_E_DELETE_FILE},
+      {"deletion of a missing file",
+       [](ProjectCommit& c, const auto& f) { c.Delete(f("images/none.png")); }, 0},
+      {"deletion of a read-only file",
+       [](ProjectCommit& c, const auto& f) { c.Delete(f("images/gone.png")); }, 0},
+  };
+  const rvtest::ProjectSnapshot before(m_folder.Path());
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    ProjectCommit commit(m_project);
+    refusal.add(commit, [&](const char* name) { return File16(name); });
+    EXPECT_EQ(commit.Check(), refusal.expected);
+  }
+  EXPECT_EQ(rvtest::ProjectSnapshot(m_folder.Path()), before);
+}
+
+// Another user, in a child that drops root's rights: a folder it may not
+// write, and a read-only file it does not own in a folder it may write.
+TEST_F(ProjectCommitTest, CheckRefusesWhatAnotherUserMayNotChange) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+  constexpr uid_t kNobody = 65534;
+  Build();
+  ASSERT_EQ(::chmod(m_folder.Path().c_str(), 0755), 0);
+  rvtest::MakeFolder(File("open"));
+  ASSERT_EQ(::chmod(File("open").c_str(), 0777), 0);
+  rvtest::WriteText(File("open/locked.png"), "root's, read-only");
+  ASSERT_EQ(::chmod(File("open/locked.png").c_str(), 0444), 0);
+  rvtest::WriteText(File("open/free.png"), "root's, writable");
+
+  struct Case {
+    std::function<void(ProjectCommit&)> add;
+    int32_t expected;
+  };
+  const std::vector<Case> cases = {
+      {[&](ProjectCommit& c) { c.Delete(File16("images/old.png")); }, RES_E_DELETE_FILE},
+      {[&](ProjectCommit& c) {
+         c.Rename(File16("images/old.png"), File16("images/n.png"));
+       },
+       RES_E_FILE_RENAME},
+      {[&](ProjectCommit& c) {
+         c.Rename(File16("open/free.png"), File16("images/n.png"));
+       },
+       RES_E_FILE_RENAME},
+      {[&](ProjectCommit& c) { c.Delete(File16("open/locked.png")); }, RES_E_DELETE_FILE},
+      {[&](ProjectCommit& c) { c.Delete(File16("open/free.png")); }, 0},
+      {[&](ProjectCommit& c) { c.Rename(File16("open/free.png"), File16("open/n.png")); },
+       0},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::setresgid(kNobody, kNobody, kNobody) != 0 ||
+          ::setresuid(kNobody, kNobody, kNobody) != 0) {
+        ::_exit(2);
+      }
+      ProjectCommit commit(m_project);
+      cases[i].add(commit);
+      ::_exit(commit.Check() == cases[i].expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become another user";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+}
+
+}  // namespace
