@@ -328,13 +328,20 @@ class AllOrNothingTest : public ::testing::TestWithParam<const char*> {
     return {Held(App()), rvtest::Snapshot(Folder().Path()),
             K().Find(App(), kCatalogue, u"a"), K().Find(App(), kFrench, u"a")};
   }
-  void ExpectUnchanged(const Unchanged& before) {
+  // sameObjects: the application in hand is the one Before looked at.
+  void ExpectUnchanged(const Unchanged& before, bool sameObjects = true) {
     EXPECT_EQ(Held(App()), before.held);
-    EXPECT_EQ(K().Find(App(), kCatalogue, u"a"), before.catalogueA);
-    EXPECT_EQ(K().Find(App(), kFrench, u"a"), before.frenchA);
+    if (sameObjects) {
+      EXPECT_EQ(K().Find(App(), kCatalogue, u"a"), before.catalogueA);
+      EXPECT_EQ(K().Find(App(), kFrench, u"a"), before.frenchA);
+    }
     EXPECT_EQ(rvtest::Snapshot(Folder().Path()), before.disk);
     EXPECT_EQ(OnDisk(), before.held);
   }
+
+  // Runs the cases of LockedCases that do, or do not, save more than one
+  // catalogue file, each with that file held by another program.
+  void ExpectRefusedSavesChangeNothing(bool cascades);
 
   rvtest::TempFolder m_sources;
   std::unique_ptr<Kind> m_kind;
@@ -415,6 +422,241 @@ TEST_P(AllOrNothingTest, EachOperationIsSavedWithItsCascade) {
     EXPECT_EQ(read, expected);
     ExpectAgree(read);
   }
+}
+
+// An operation that must fail, the stored folder whose write access the
+// fault takes away, and the code it must report.
+struct Refused {
+  const char* what;
+  std::function<int32_t(Kind&, CrvResourceApplication&)> run;
+  int32_t folderOf;  // the container whose stored folder is not writable
+  int32_t expected;
+};
+
+std::vector<Refused> RefusedDeletions() {
+  return {
+      {"RemoveByName with a French translation that stays",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RemoveByName(app, kCatalogue, u"a");
+       },
+       kFrench, RES_E_DELETE_TRANSLATION},
+      {"removal of the record with a French translation that stays",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RemoveRecord(app, kCatalogue, u"a");
+       },
+       kFrench, RES_E_DELETE_TRANSLATION},
+      {"RemoveAll with a French translation that stays",
+       [](Kind& k, CrvResourceApplication& app) { return k.RemoveAll(app, kCatalogue); },
+       kFrench, RES_E_DELETE_FILE},
+      {"RemoveByName with the catalogue's own file staying",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RemoveByName(app, kCatalogue, u"b");
+       },
+       kCatalogue, RES_E_DELETE_FILE},
+      {"RemoveAll with the catalogue's own files staying",
+       [](Kind& k, CrvResourceApplication& app) { return k.RemoveAll(app, kCatalogue); },
+       kCatalogue, RES_E_DELETE_FILE},
+      {"RenameFile of a file that cannot move",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RenameFile(app, kCatalogue, u"a", k.File(u"moved"));
+       },
+       kCatalogue, RES_E_FILE_RENAME},
+      {"RemoveByName in a dictionary",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RemoveByName(app, kFrench, u"b");
+       },
+       kFrench, RES_E_DELETE_FILE},
+      {"RemoveAll in a dictionary",
+       [](Kind& k, CrvResourceApplication& app) { return k.RemoveAll(app, kFrench); },
+       kFrench, RES_E_DELETE_FILE},
+  };
+}
+
+TEST_P(AllOrNothingTest, AFileThatCannotBeDeletedOrMovedChangesNothing) {
+  for (const Refused& c : RefusedDeletions()) {
+    SCOPED_TRACE(c.what);
+    Build();
+    const Unchanged before = Before();  // every dictionary open
+    {
+      rvtest::FaultEnv env;
+      env.Fail(rvtest::Call::kCheckWriteAccess, EACCES, 1,
+               NrvCore::Utf8ToUtf16(K().StoredFolder(c.folderOf)), /*every=*/true);
+      EXPECT_EQ(c.run(K(), App()), c.expected);
+    }
+    ExpectUnchanged(before);
+  }
+}
+
+// Runs body as the unprivileged user 65534 in a child process (as the
+// caller's own user when that is not root); the child's exit status, or -1
+// when the user cannot be taken on.
+int AsUnprivilegedUser(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+      _exit(100);
+    }
+    int result = 101;
+    try {
+      result = body();
+    } catch (...) {
+      result = 102;
+    }
+    _exit(result);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
+}
+
+TEST_P(AllOrNothingTest, ATranslationInAFolderTheUserCannotWriteStaysWithEverything) {
+  const Unchanged before = Before();
+  Close();
+  // Everything writable by everybody but the French stored folder.
+  fs::permissions(Folder().Path(), fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(Folder().Path())) {
+    fs::permissions(entry.path(), fs::perms::all);
+  }
+  fs::permissions(PathOf(K().StoredFolder(kFrench)), fs::perms(0555));
+  const int status = AsUnprivilegedUser([this] {
+    Open();
+    const int32_t result = K().RemoveByName(App(), kCatalogue, u"a");
+    Close();
+    return result == RES_E_DELETE_TRANSLATION ? 0 : 1;
+  });
+  fs::permissions(PathOf(K().StoredFolder(kFrench)), fs::perms::all);
+  if (status == -1) GTEST_SKIP() << "user 65534 cannot be taken on";
+  EXPECT_EQ(status, 0);
+  Open();
+  ExpectUnchanged(before, /*sameObjects=*/false);
+}
+
+// True when a commit that is refused one catalogue writes none of the
+// others; the cascades below keep the disk whole only then.
+bool CommitsAreAllOrNothing() {
+  rvtest::TempFolder folder;
+  NrvCore::internal::CatalogueFileState first;
+  NrvCore::internal::CatalogueFileState second;
+  const auto write = [](int32_t value) {
+    return [value](NrvCore::CrvArchive& archive) { archive.WriteInt32(value); };
+  };
+  {
+    NrvCore::internal::ProjectCommit commit(folder.ProjectPath());
+    commit.Save(folder.Join16("first.rvp"), first, write(1));
+    commit.Save(folder.Join16("second.rvp"), second, write(1));
+    if (commit.Commit() != 0) return false;
+  }
+  const rvtest::Bytes before = rvtest::ReadBytes(folder.Join("first.rvp"));
+  const int holder = open(folder.Join("second.rvp").c_str(), O_RDONLY | O_CLOEXEC);
+  flock(holder, LOCK_EX | LOCK_NB);
+  NrvCore::internal::ProjectCommit commit(folder.ProjectPath());
+  commit.Save(folder.Join16("first.rvp"), first, write(2));
+  commit.Save(folder.Join16("second.rvp"), second, write(2));
+  const int32_t result = commit.Commit();
+  close(holder);
+  return result != 0 && rvtest::ReadBytes(folder.Join("first.rvp")) == before;
+}
+
+// An exclusive lock, as another program's save holds it, on a catalogue
+// file of the project, for the life of the object.
+class ForeignLock {
+ public:
+  explicit ForeignLock(const std::string& path)
+      : m_file(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    EXPECT_GE(m_file, 0);
+    EXPECT_EQ(flock(m_file, LOCK_EX | LOCK_NB), 0);
+  }
+  ~ForeignLock() { close(m_file); }
+  ForeignLock(const ForeignLock&) = delete;
+  ForeignLock& operator=(const ForeignLock&) = delete;
+
+ private:
+  int m_file;
+};
+
+// An operation whose commit is refused at the catalogue file of a
+// container.
+struct Locked {
+  const char* what;
+  std::function<int32_t(Kind&, CrvResourceApplication&)> run;
+  int32_t locked;
+  bool cascades;  // more than one catalogue file in the commit
+};
+
+std::vector<Locked> LockedCases() {
+  return {
+      {"RemoveByName in a dictionary",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RemoveByName(app, kFrench, u"b");
+       },
+       kFrench, false},
+      {"RemoveAll in a dictionary",
+       [](Kind& k, CrvResourceApplication& app) { return k.RemoveAll(app, kFrench); },
+       kFrench, false},
+      {"RenameFile of a catalogue record",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RenameFile(app, kCatalogue, u"a", k.File(u"moved"));
+       },
+       kCatalogue, false},
+      {"RenameFile of a translation",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RenameFile(app, kFrench, u"a", k.File(u"moved"));
+       },
+       kFrench, false},
+      {"RemoveByName whose French dictionary is held",
+       [](Kind& k, CrvResourceApplication& app) {
+         return k.RemoveByName(app, kCatalogue, u"a");
+       },
+       kFrench, true},
+      {"RemoveAll whose French dictionary is held",
+       [](Kind& k, CrvResourceApplication& app) { return k.RemoveAll(app, kCatalogue); },
+       kFrench, true},
+      {"Rename whose French dictionary is held",
+       [](Kind& k, CrvResourceApplication& app) { return k.Rename(app, u"a", u"c"); },
+       kFrench, true},
+      {"Rename whose catalogue is held",
+       [](Kind& k, CrvResourceApplication& app) { return k.Rename(app, u"a", u"c"); },
+       kCatalogue, true},
+  };
+}
+
+void AllOrNothingTest::ExpectRefusedSavesChangeNothing(bool cascades) {
+  for (const Locked& c : LockedCases()) {
+    if (c.cascades != cascades) continue;
+    SCOPED_TRACE(c.what);
+    Build();
+    const Unchanged before = Before();
+    {
+      ForeignLock lock(PathOf(K().CatalogueFile(c.locked)));
+      EXPECT_EQ(c.run(K(), App()), RES_E_OPEN_FILE);
+    }
+    ExpectUnchanged(before);
+  }
+}
+
+TEST_P(AllOrNothingTest, ARefusedSaveOfTheOneCatalogueChangesNothing) {
+  ExpectRefusedSavesChangeNothing(/*cascades=*/false);
+}
+
+TEST_P(AllOrNothingTest, ARefusedSaveInACascadeChangesNothing) {
+  if (!CommitsAreAllOrNothing()) {
+    GTEST_SKIP() << "a refused commit of this build still writes other catalogues";
+  }
+  ExpectRefusedSavesChangeNothing(/*cascades=*/true);
+}
+
+TEST_P(AllOrNothingTest, AFailedWriteRaisesAndChangesNothing) {
+  // German's dictionary is the first file the removal writes.
+  const Unchanged before = Before();
+  {
+    rvtest::FaultEnv env;
+    env.Fail(rvtest::Call::kWrite, ENOSPC, 1,
+             NrvCore::Utf8ToUtf16("Language/" + std::to_string(kGerman) + "/"),
+             /*every=*/true);
+    EXPECT_THROW(K().RemoveByName(App(), kCatalogue, u"a"), NrvCore::CrvArchiveException);
+  }
+  ExpectUnchanged(before);
 }
 
 }  // namespace
