@@ -423,7 +423,7 @@ int32_t RemoveAsOne(NrvResource::IrvResourceApplication* application,
 // one commit. It saves the catalogue, every dictionary that renamed, and
 // every dictionary with no translation of the name (unchanged, but saved as
 // the rename cascade always has: each language's file then exists and was
-// written from the same memory); one that already holds newKey keeps its
+// written from the same memory); one that holds both names keeps its
 // translation under oldKey and is not saved. The codes of CheckRename (on
 // the catalogue), then those of ProjectCommit::Commit; on any failure
 // nothing has changed.
@@ -442,7 +442,10 @@ int32_t RenameAsOne(NrvResource::IrvResourceApplication* application,
   std::vector<Dictionary*> saved;
   ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
     Dictionary* dictionary = dictionaryOf(language);
-    if (dictionary != nullptr && dictionary->Records().Find(newKey) == nullptr) {
+    if (dictionary == nullptr) return true;
+    // Only a dictionary that holds both names refuses the rename.
+    if (dictionary->Records().Find(oldKey) == nullptr ||
+        dictionary->Records().Find(newKey) == nullptr) {
       saved.push_back(dictionary);
     }
     return true;

@@ -79,8 +79,8 @@ int32_t CrvImageFile::MoveStoredFile(const std::u16string& oldPath,
   // container of another kind saves the new name with its own Save.
   NrvCore::internal::ProjectCommit commit(ProjectFolder());
   commit.Rename(oldPath, newPath);
-  if (commit.Check() != 0 ||
-      !NrvCore::internal::CanChangeStoredFile(ProjectFolder(), oldPath, &newPath)) {
+  // The same checks as the commit's own, asked before anything changes.
+  if (!NrvCore::internal::CanChangeStoredFile(ProjectFolder(), oldPath, &newPath)) {
     return RES_E_FILE_RENAME;
   }
   NrvCore::internal::UndoList undo;
