@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Paths.h"
+#include "platform/Env.h"
 #include "platform/Platform.h"
 
 namespace NrvCore {
@@ -83,6 +84,31 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
   prepared->fileName = std::move(file);
   prepared->target = std::move(target);
   return 0;
+}
+
+bool CanChangeStoredFile(const std::u16string& projectFolder, const std::u16string& path,
+                         const std::u16string* newPath) {
+  ProjectCommit probe(projectFolder);
+  if (newPath == nullptr) {
+    probe.Delete(path);
+  } else {
+    probe.Rename(path, *newPath);
+  }
+  if (probe.Check() != 0) return false;
+  // Only a file is deleted or moved: a folder in its place stays, and so
+  // does the record naming it. A file that is not there cannot be moved.
+  NrvPlatform::FileStatus status;
+  if (NrvPlatform::PathExists(path)) {
+    if (NrvPlatform::GetFileStatus(path, &status) && status.isDirectory) return false;
+  } else if (newPath != nullptr) {
+    return false;
+  }
+  // Deleting or moving an entry takes write access to its folder; asked
+  // here as well, so that no commit starts that would end with the file
+  // left where it was.
+  const std::u16string::size_type separator = path.rfind(NrvPlatform::kPathSeparator);
+  if (separator == std::u16string::npos) return false;
+  return NrvPlatform::CurrentEnv().CheckWriteAccess(path.substr(0, separator)) == 0;
 }
 
 bool ForEachProjectLanguage(NrvResource::IrvResourceApplication* application,

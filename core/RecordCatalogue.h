@@ -2,7 +2,8 @@
 // language and resource-file counterparts keep named records in a map,
 // number away taken names and file names, remove a record with its stored
 // file, empty themselves, carry a change into every project language, and
-// read and write the same record-list body.
+// read and write the same record-list body, and change several of them as
+// one commit.
 //
 // Records (CrvImageFile, CrvResourceFile) provide GetName, GetFileName,
 // StoredFilePath, ProjectFolder and Serialize; the map owns them.
@@ -19,10 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/CatalogueFileState.h"
 #include "core/EmptyRecord.h"
 #include "core/NameIndex.h"
 #include "core/NodePool.h"
 #include "core/PositionCursor.h"
+#include "core/ProjectCommit.h"
 #include "core/ProjectConfinement.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
@@ -84,45 +87,6 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
                       const std::function<std::u16string()>& folder,
                       PreparedImport* prepared);
-
-// The dictionary of one language, as the application opens it.
-template <class Dictionary>
-using DictionaryOf = std::function<Dictionary*(NrvResource::IrvLanguage*)>;
-
-// The removal cascade: removes name from the dictionary of every project
-// language, saving each one that removed it. Stops, and returns false, at a
-// language whose translated file could not be deleted; the languages before
-// it keep their change.
-template <class Dictionary>
-bool RemoveFromEveryLanguage(NrvResource::IrvResourceApplication* application,
-                             const DictionaryOf<Dictionary>& dictionaryOf,
-                             const std::u16string& name) {
-  return ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
-    Dictionary* dictionary = dictionaryOf(language);
-    if (dictionary == nullptr) return true;
-    const int32_t result = dictionary->RemoveByName(name);
-    if (result == 0) dictionary->Save();
-    return result != RES_E_DELETE_FILE;
-  });
-}
-
-// The rename cascade: renames in the dictionary of every project language.
-// With saveEach, a dictionary that renamed the name or had no translation
-// of it is saved at once; otherwise the dictionaries wait for their Save.
-template <class Dictionary>
-void RenameInEveryLanguage(NrvResource::IrvResourceApplication* application,
-                           const DictionaryOf<Dictionary>& dictionaryOf,
-                           const std::u16string& oldName, const std::u16string& newName,
-                           bool saveEach) {
-  ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
-    Dictionary* dictionary = dictionaryOf(language);
-    if (dictionary == nullptr) return true;
-    const int32_t result = dictionary->Rename(oldName, newName);
-    if (saveEach && (result == 0 || result == RES_E_RESOURCE_NOT_EXIST))
-      dictionary->Save();
-    return true;
-  });
-}
 
 // Named records ordered by plain UTF-16 code unit comparison; owns them.
 template <class Record>
@@ -197,6 +161,17 @@ class RecordMap {
     m_cursor.Invalidate();
   }
 
+  // Hands over the record under key, or null; it is no longer in the map.
+  std::unique_ptr<Record> Take(const std::u16string& key) {
+    auto found = m_records.find(key);
+    if (found == m_records.end()) return nullptr;
+    std::unique_ptr<Record> record = std::move(found->second);
+    m_index.Remove(found->first);
+    m_records.erase(found);
+    m_cursor.Invalidate();
+    return record;
+  }
+
   // Releases the record under key, if any.
   void Erase(const std::u16string& key) {
     auto found = m_records.find(key);
@@ -216,25 +191,38 @@ class RecordMap {
   PositionCursor<Map> m_cursor;
 };
 
+// The checks of a rename, in their order, changing nothing: RES_E_INVALID_ARG
+// when either trimmed name is invalid, RES_E_RESOURCE_NOT_EXIST for an
+// unknown old name, RES_E_RESOURCE_NAME_REPEAT when the new name is taken
+// (the old one too). isNameTaken is the container's own name lookup.
+template <class Record>
+int32_t CheckRename(const RecordMap<Record>& records, const std::u16string& oldKey,
+                    const std::u16string& newKey,
+                    const std::function<bool(const std::u16string&)>& isNameTaken) {
+  if (CrvFileOperHelper::IsResNameValid(oldKey) == 0 ||
+      CrvFileOperHelper::IsResNameValid(newKey) == 0) {
+    return RES_E_INVALID_ARG;
+  }
+  if (records.Find(oldKey) == nullptr || !isNameTaken(oldKey)) {
+    return RES_E_RESOURCE_NOT_EXIST;
+  }
+  if (isNameTaken(newKey)) return RES_E_RESOURCE_NAME_REPEAT;
+  return 0;
+}
+
 // Gives the record under the trimmed old name the trimmed new name, in the
-// record and as its key; no cascade. RES_E_INVALID_ARG when either name is
-// invalid, RES_E_RESOURCE_NOT_EXIST for an unknown old name,
-// RES_E_RESOURCE_NAME_REPEAT when the new name is taken (the old one too).
-// isNameTaken is the container's own name lookup.
+// record and as its key, in memory only; no cascade. The codes of
+// CheckRename.
 template <class Record>
 int32_t RenameRecord(RecordMap<Record>& records, const std::u16string& oldName,
                      const std::u16string& newName,
                      const std::function<bool(const std::u16string&)>& isNameTaken) {
   const std::u16string oldKey = Trimmed(oldName);
   const std::u16string newKey = Trimmed(newName);
-  if (CrvFileOperHelper::IsResNameValid(oldKey) == 0 ||
-      CrvFileOperHelper::IsResNameValid(newKey) == 0) {
-    return RES_E_INVALID_ARG;
+  if (const int32_t checked = CheckRename(records, oldKey, newKey, isNameTaken)) {
+    return checked;
   }
-  Record* record = records.Find(oldKey);
-  if (record == nullptr || !isNameTaken(oldKey)) return RES_E_RESOURCE_NOT_EXIST;
-  if (isNameTaken(newKey)) return RES_E_RESOURCE_NAME_REPEAT;
-  record->SetName(newKey);
+  records.Find(oldKey)->SetName(newKey);
   records.Rekey(oldKey, newKey);
   return 0;
 }
@@ -273,46 +261,208 @@ int32_t DeleteStoredFile(Record& record) {
   return 0;
 }
 
-// Removes the record stored under the trimmed name with its stored file.
-// RES_E_RESOURCE_NOT_EXIST for an empty or unknown name; RES_E_DELETE_FILE
-// when the file cannot be deleted (the record stays).
+// ---- Changes of several catalogues as one commit -------------------------
+//
+// A removal or rename that reaches more than one catalogue, or deletes or
+// moves stored files, runs in this order: every file it will delete or move
+// is checked (nothing changes when one cannot be); the records change in
+// memory, each change logged in an UndoList; every catalogue changed joins
+// one ProjectCommit; the commit runs. When it refuses or raises, the log puts
+// the records back, so that a failed operation has changed nothing.
+
+// True when a commit can delete, or move within its folder, the stored file
+// at path (when newPath is given, to newPath): ProjectCommit::Check, no
+// folder in the file's place, a file there to move, and the folder writable
+// by the process.
+bool CanChangeStoredFile(const std::u16string& projectFolder, const std::u16string& path,
+                         const std::u16string* newPath);
+
+// Adds the deletion of record's stored file to commit, once it is known to
+// be possible. RES_E_DELETE_FILE when it is not, or the file lies in a
+// folder that a link leads out of the project. A missing file needs no
+// deletion; nor does a stored name that names no file inside the folder (a
+// crafted catalogue can hold one), which is never handed to a file
+// operation.
 template <class Record>
-int32_t RemoveRecord(RecordMap<Record>& records, const std::u16string& name) {
-  const std::u16string key = Trimmed(name);
-  Record* record = key.empty() ? nullptr : records.Find(key);
-  if (record == nullptr) return RES_E_RESOURCE_NOT_EXIST;
-  if (DeleteStoredFile(*record) != 0) return RES_E_DELETE_FILE;
-  records.Erase(key);
+int32_t AddStoredFileDeletion(ProjectCommit& commit, Record& record) {
+  if (!NrvFileOps::internal::NamesEntryInFolder(record.GetFileName())) return 0;
+  const std::u16string path = record.StoredFilePath();
+  const std::u16string project = record.ProjectFolder();
+  if (!StaysInProject(project, path, /*followLast=*/false)) return RES_E_DELETE_FILE;
+  if (!HasEntry(path)) return 0;
+  if (!CanChangeStoredFile(project, path, nullptr)) return RES_E_DELETE_FILE;
+  commit.Delete(path);
   return 0;
 }
 
-// Empties the map, first key first, through the container's own removal.
-// A result other than 0 and RES_E_RESOURCE_NOT_EXIST ends it with
-// RES_E_DELETE_FILE. Keys that trimming would change, and the empty key (a
-// file can hold them), cannot be reached by name: such records are dropped
-// here with their stored file, so that the loop always ends.
-template <class Record>
-int32_t RemoveAllRecords(
-    RecordMap<Record>& records,
-    const std::function<int32_t(const std::u16string&)>& removeByName) {
-  while (!records.Empty()) {
-    const std::u16string key = records.Entries().begin()->first;
-    if (key.empty() || Trimmed(key) != key) {
-      Record* record = records.Find(key);
-      if (DeleteStoredFile(*record) != 0) return RES_E_DELETE_FILE;
-      records.Erase(key);
-      continue;
-    }
-    const int32_t result = removeByName(key);
-    if (result != 0 && result != RES_E_RESOURCE_NOT_EXIST) return RES_E_DELETE_FILE;
-    if (records.Find(key) != nullptr) {
-      // Not reached by the removal (it found no such record): drop it.
-      Record* record = records.Find(key);
-      if (DeleteStoredFile(*record) != 0) return RES_E_DELETE_FILE;
-      records.Erase(key);
-    }
+// Changes made in memory that go back, last first, unless kept.
+class UndoList {
+ public:
+  UndoList() = default;
+  UndoList(const UndoList&) = delete;
+  UndoList& operator=(const UndoList&) = delete;
+  ~UndoList() {
+    if (m_kept) return;
+    for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo) (*undo)();
   }
-  return 0;
+  // Added before its change is made: an undo finds out itself whether the
+  // change took place.
+  void Add(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
+  void Keep() { m_kept = true; }
+
+ private:
+  std::vector<std::function<void()>> m_undo;
+  bool m_kept = false;
+};
+
+// Takes the record under key out of records; the undo puts the same object
+// back, so that pointers a host holds stay good.
+template <class Record>
+void TakeRecord(UndoList& undo, RecordMap<Record>& records, const std::u16string& key) {
+  auto held = std::make_shared<std::unique_ptr<Record>>();
+  undo.Add([&records, key, held] {
+    if (*held) records.Insert(key, std::move(*held));
+  });
+  *held = records.Take(key);
+}
+
+// Moves the record under oldKey to newKey, its name too. REQUIRES: oldKey
+// present, newKey free.
+template <class Record>
+void RekeyRecord(UndoList& undo, RecordMap<Record>& records, const std::u16string& oldKey,
+                 const std::u16string& newKey) {
+  Record* record = records.Find(oldKey);
+  undo.Add([&records, record, oldKey, newKey] {
+    record->SetName(oldKey);
+    if (records.Find(newKey) == record) records.Rekey(newKey, oldKey);
+  });
+  record->SetName(newKey);
+  records.Rekey(oldKey, newKey);
+}
+
+// Runs commit; the changes logged in undo stay only when it succeeds (a
+// commit that raises undoes them on the way out).
+inline int32_t CommitOrUndo(ProjectCommit& commit, UndoList& undo) {
+  const int32_t result = commit.Commit();
+  if (result == 0) undo.Keep();
+  return result;
+}
+
+// The dictionary of one language, as the application opens it (null when it
+// has none).
+template <class Dictionary>
+using DictionaryOf = std::function<Dictionary*(NrvResource::IrvLanguage*)>;
+
+// A record to remove: its key, and whether the translations under that name
+// go with it (a key that no name reaches, empty or untrimmed, has none).
+struct RemovalKey {
+  std::u16string key;
+  bool withTranslations;
+};
+
+// Removes the records under keys from catalogue with their stored files,
+// and with them the translations under those names from the dictionary of
+// every project language, as one commit: the catalogue and each dictionary
+// that lost a translation are saved, then the files are deleted. Checked
+// first: RES_E_DELETE_TRANSLATION when a translation's file cannot be
+// deleted, RES_E_DELETE_FILE when a record's own cannot; then the codes of
+// ProjectCommit::Commit. On any failure nothing has changed. A key that the
+// catalogue does not hold is passed over. Catalogue and Dictionary provide
+// Records() and SaveWith(ProjectCommit&).
+template <class Record, class Catalogue, class Dictionary>
+int32_t RemoveAsOne(NrvResource::IrvResourceApplication* application,
+                    Catalogue& catalogue, const DictionaryOf<Dictionary>& dictionaryOf,
+                    const std::vector<RemovalKey>& keys) {
+  ProjectCommit commit(ProjectFolderOf(application));
+  std::vector<std::pair<Dictionary*, const std::u16string*>> translations;
+  std::vector<Dictionary*> changed;
+  bool cascades = false;
+  for (const RemovalKey& removal : keys) cascades = cascades || removal.withTranslations;
+  if (cascades) {
+    const bool checked =
+        ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
+          Dictionary* dictionary = dictionaryOf(language);
+          if (dictionary == nullptr) return true;
+          bool holdsOne = false;
+          for (const RemovalKey& removal : keys) {
+            if (!removal.withTranslations) continue;
+            Record* translation = dictionary->Records().Find(removal.key);
+            if (translation == nullptr) continue;
+            if (AddStoredFileDeletion(commit, *translation) != 0) return false;
+            translations.emplace_back(dictionary, &removal.key);
+            holdsOne = true;
+          }
+          if (holdsOne) changed.push_back(dictionary);
+          return true;
+        });
+    if (!checked) return RES_E_DELETE_TRANSLATION;
+  }
+  bool removesOne = false;
+  for (const RemovalKey& removal : keys) {
+    Record* record = catalogue.Records().Find(removal.key);
+    if (record == nullptr) continue;
+    if (AddStoredFileDeletion(commit, *record) != 0) return RES_E_DELETE_FILE;
+    removesOne = true;
+  }
+  if (!removesOne && changed.empty()) return 0;
+  if (const int32_t checked = commit.Check()) return checked;
+
+  UndoList undo;
+  for (const auto& [dictionary, key] : translations) {
+    TakeRecord(undo, dictionary->Records(), *key);
+  }
+  for (const RemovalKey& removal : keys)
+    TakeRecord(undo, catalogue.Records(), removal.key);
+  for (Dictionary* dictionary : changed) dictionary->SaveWith(commit);
+  if (removesOne) catalogue.SaveWith(commit);
+  return CommitOrUndo(commit, undo);
+}
+
+// Renames the record under oldKey to newKey in catalogue and the
+// translation under oldKey in the dictionary of every project language, as
+// one commit. It saves the catalogue, every dictionary that renamed, and
+// every dictionary with no translation of the name (unchanged, but saved as
+// the rename cascade always has: each language's file then exists and was
+// written from the same memory); one that holds both names keeps its
+// translation under oldKey and is not saved. The codes of CheckRename (on
+// the catalogue), then those of ProjectCommit::Commit; on any failure
+// nothing has changed.
+template <class Record, class Catalogue, class Dictionary>
+int32_t RenameAsOne(NrvResource::IrvResourceApplication* application,
+                    Catalogue& catalogue, const DictionaryOf<Dictionary>& dictionaryOf,
+                    const std::u16string& oldName, const std::u16string& newName) {
+  const std::u16string oldKey = Trimmed(oldName);
+  const std::u16string newKey = Trimmed(newName);
+  if (const int32_t checked = CheckRename(
+          catalogue.Records(), oldKey, newKey, [&catalogue](const std::u16string& key) {
+            return FindByTrimmedName(catalogue.Records(), key) != nullptr;
+          })) {
+    return checked;
+  }
+  std::vector<Dictionary*> saved;
+  ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
+    Dictionary* dictionary = dictionaryOf(language);
+    if (dictionary == nullptr) return true;
+    // Only a dictionary that holds both names refuses the rename.
+    if (dictionary->Records().Find(oldKey) == nullptr ||
+        dictionary->Records().Find(newKey) == nullptr) {
+      saved.push_back(dictionary);
+    }
+    return true;
+  });
+  ProjectCommit commit(ProjectFolderOf(application));
+  UndoList undo;
+  RekeyRecord(undo, catalogue.Records(), oldKey, newKey);
+  catalogue.SaveWith(commit);
+  for (Dictionary* dictionary : saved) {
+    // Two languages may share a dictionary: it is renamed once.
+    if (dictionary->Records().Find(oldKey) != nullptr &&
+        dictionary->Records().Find(newKey) == nullptr) {
+      RekeyRecord(undo, dictionary->Records(), oldKey, newKey);
+    }
+    dictionary->SaveWith(commit);
+  }
+  return CommitOrUndo(commit, undo);
 }
 
 // The record-list body of every catalogue file: int32 marker 1, int32

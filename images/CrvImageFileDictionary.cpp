@@ -63,7 +63,9 @@ int32_t CrvImageFileDictionary::RemoveImage(NrvResource::IrvImageFile* record) {
 }
 
 // Renames and removals come from the catalogue, which carries them into
-// every language: none of them cascades from here.
+// every language: none of them cascades from here. A removal deletes a file,
+// so it saves this dictionary with it; a rename changes memory only and
+// waits for Save.
 
 int32_t CrvImageFileDictionary::RemoveByName(const std::u16string& name) {
   return RemoveRecord(name);
@@ -75,8 +77,12 @@ int32_t CrvImageFileDictionary::Rename(const std::u16string& oldName,
 }
 
 int32_t CrvImageFileDictionary::RemoveAll() {
-  return NrvCore::internal::RemoveAllRecords(
-      m_records, [this](const std::u16string& key) { return RemoveRecord(key); });
+  // One commit: the dictionary is saved, then every stored file deleted.
+  std::vector<NrvCore::internal::RemovalKey> keys;
+  for (const auto& [key, record] : m_records.Entries()) {
+    keys.push_back({key, /*withTranslations=*/false});
+  }
+  return RemoveKeys(keys);
 }
 
 // ---- As the catalogue ---------------------------------------------------

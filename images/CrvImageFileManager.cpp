@@ -5,7 +5,9 @@
 
 #include "core/CatalogueFileState.h"
 #include "core/Paths.h"
+#include "core/ProjectCommit.h"
 #include "core/QueryInterface.h"
+#include "images/CrvImageFileDictionary.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
@@ -125,31 +127,52 @@ int32_t CrvImageFileManager::RemoveImage(NrvResource::IrvImageFile* record) {
 
 int32_t CrvImageFileManager::RemoveByName(const std::u16string& name) {
   if (name.empty()) return RES_E_INVALID_ARG;
-  // Translations go first: an image whose translation cannot be deleted
-  // stays, so that the translation is not left without its image.
-  if (!RemoveTranslations(name)) return RES_E_DELETE_TRANSLATION;
-  return RemoveRecord(name);
+  const std::u16string key = Trimmed(name);
+  if (FindByName(key) == nullptr) return RES_E_RESOURCE_NOT_EXIST;
+  return RemoveKeys({{key, /*withTranslations=*/true}});
 }
 
-bool CrvImageFileManager::RemoveTranslations(const std::u16string& name) {
-  return NrvCore::internal::RemoveFromEveryLanguage<NrvResource::IrvImageFileDictionary>(
-      m_application,
-      [this](NrvResource::IrvLanguage* language) {
-        return m_application->GetImageFileDictionary(language);
+int32_t CrvImageFileManager::RemoveKeys(
+    const std::vector<NrvCore::internal::RemovalKey>& keys) {
+  return NrvCore::internal::RemoveAsOne<CrvImageFile, CrvImageFileManager,
+                                        CrvImageFileManager>(
+      m_application, *this,
+      [this](NrvResource::IrvLanguage* language) -> CrvImageFileManager* {
+        // The application makes every dictionary it hands out.
+        return static_cast<CrvImageFileDictionary*>(
+            m_application->GetImageFileDictionary(language));
       },
-      name);
+      keys);
 }
 
 int32_t CrvImageFileManager::RemoveRecord(const std::u16string& name) {
-  return NrvCore::internal::RemoveRecord(m_records, name);
+  const std::u16string key = Trimmed(name);
+  if (key.empty() || m_records.Find(key) == nullptr) return RES_E_RESOURCE_NOT_EXIST;
+  return RemoveKeys({{key, /*withTranslations=*/false}});
+}
+
+int32_t CrvImageFileManager::RemoveAll() {
+  // One commit for every record. Keys that trimming would change, and the
+  // empty key (a file can hold them), cannot be reached by name: their
+  // records go with their stored files, their translations stay.
+  std::vector<NrvCore::internal::RemovalKey> keys;
+  for (const auto& [key, record] : m_records.Entries()) {
+    keys.push_back({key, !key.empty() && Trimmed(key) == key});
+  }
+  const int32_t result = RemoveKeys(keys);
+  return result == RES_E_DELETE_TRANSLATION ? RES_E_DELETE_FILE : result;
 }
 
 int32_t CrvImageFileManager::Rename(const std::u16string& oldName,
                                     const std::u16string& newName) {
-  const int32_t result = RenameRecord(oldName, newName);
-  if (result != 0) return result;
-  RenameTranslations(Trimmed(oldName), Trimmed(newName));
-  return 0;
+  return NrvCore::internal::RenameAsOne<CrvImageFile, CrvImageFileManager,
+                                        CrvImageFileManager>(
+      m_application, *this,
+      [this](NrvResource::IrvLanguage* language) -> CrvImageFileManager* {
+        return static_cast<CrvImageFileDictionary*>(
+            m_application->GetImageFileDictionary(language));
+      },
+      oldName, newName);
 }
 
 int32_t CrvImageFileManager::RenameRecord(const std::u16string& oldName,
@@ -157,22 +180,6 @@ int32_t CrvImageFileManager::RenameRecord(const std::u16string& oldName,
   return NrvCore::internal::RenameRecord(
       m_records, oldName, newName,
       [this](const std::u16string& key) { return FindByName(key) != nullptr; });
-}
-
-void CrvImageFileManager::RenameTranslations(const std::u16string& oldName,
-                                             const std::u16string& newName) {
-  // Every language's dictionary is saved at once, renamed or not.
-  NrvCore::internal::RenameInEveryLanguage<NrvResource::IrvImageFileDictionary>(
-      m_application,
-      [this](NrvResource::IrvLanguage* language) {
-        return m_application->GetImageFileDictionary(language);
-      },
-      oldName, newName, /*saveEach=*/true);
-}
-
-int32_t CrvImageFileManager::RemoveAll() {
-  return NrvCore::internal::RemoveAllRecords(
-      m_records, [this](const std::u16string& key) { return RemoveByName(key); });
 }
 
 void CrvImageFileManager::Clear() { m_records.Clear(); }
@@ -224,6 +231,11 @@ int32_t CrvImageFileManager::Save() {
   return NrvCore::internal::SaveCatalogue(
       NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
       m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvImageFileManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {
+  commit.Save(GetCatalogueFilePath(), m_fileState,
+              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvImageFileManager::Serialize(NrvCore::CrvArchive& archive) {

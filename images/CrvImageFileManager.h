@@ -60,23 +60,27 @@ class CrvImageFileManager : public NrvResource::IrvImageFileManager {
   // Reads or writes the catalogue body.
   virtual void Serialize(NrvCore::CrvArchive& archive);
 
+  // The records, for the changes that reach several catalogues as one.
+  NrvCore::internal::RecordMap<CrvImageFile>& Records() { return m_records; }
+  // Adds this catalogue's new version, written from memory when commit
+  // runs, to commit.
+  void SaveWith(NrvCore::internal::ProjectCommit& commit);
+
  protected:
   CrvResourceApplication* Application();
   // The file GetCatalogueFilePath names, named without making any folder:
   // Load reads it, and a load creates nothing.
   virtual std::u16string CatalogueFileToRead();
 
-  // Renames old to new in every language's image dictionary, saving each one
-  // that renamed it or had no translation of that name.
-  void RenameTranslations(const std::u16string& oldName, const std::u16string& newName);
-  // Removes name from every language's image dictionary, saving each one that
-  // changed. False when a translation's file could not be deleted.
-  bool RemoveTranslations(const std::u16string& name);
-  // Removes the record of the trimmed name with its stored file; no cascade.
+  // Removes the records under the given keys with their stored files, and
+  // with them their translations where asked, as one commit.
+  int32_t RemoveKeys(const std::vector<NrvCore::internal::RemovalKey>& keys);
+  // Removes the record of the trimmed name with its stored file, saving
+  // this container; no cascade.
   int32_t RemoveRecord(const std::u16string& name);
   void Clear();
-  // Rename without the cascade: checks both trimmed names against this
-  // container's records and re-keys the record.
+  // Rename without the cascade, in memory only: checks both trimmed names
+  // against this container's records and re-keys the record.
   int32_t RenameRecord(const std::u16string& oldName, const std::u16string& newName);
 
   NrvResource::IrvResourceApplication* m_application;

@@ -2,10 +2,12 @@
 
 #include "core/CatalogueFileState.h"
 #include "core/Paths.h"
+#include "core/ProjectCommit.h"
 #include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
 #include "fileops/NameRules.h"
+#include "resourcefiles/CrvResourceFileManager.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResultCodes.h"
 
@@ -66,12 +68,31 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
   // A stored name read from a crafted file may point out of the folder, and
   // a stored file may be a link out of the project; neither is moved.
   if (!NamesEntryInFolder(m_fileName) ||
-      !StaysInProject(project, oldPath, /*followLast=*/true) ||
-      CrvFileOperHelper::FileRename(oldPath, newPath) == 0) {
+      !StaysInProject(project, oldPath, /*followLast=*/true)) {
     return RES_E_FILE_RENAME;
   }
+  return MoveStoredFile(oldPath, newPath, newName);
+}
+
+int32_t CrvResourceFile::MoveStoredFile(const std::u16string& oldPath,
+                                        const std::u16string& newPath,
+                                        const std::u16string& newName) {
+  // The file moves in the same commit that saves the catalogue holding the
+  // record, so that the catalogue never names a file that is not there. A
+  // container of another kind saves the new name with its own Save.
+  NrvCore::internal::ProjectCommit commit(ProjectFolder());
+  commit.Rename(oldPath, newPath);
+  // The same checks as the commit's own, asked before anything changes.
+  if (!NrvCore::internal::CanChangeStoredFile(ProjectFolder(), oldPath, &newPath)) {
+    return RES_E_FILE_RENAME;
+  }
+  NrvCore::internal::UndoList undo;
+  const std::u16string oldName = m_fileName;
+  undo.Add([this, oldName] { m_fileName = oldName; });
   m_fileName = newName;
-  return 0;
+  if (auto* catalogue = dynamic_cast<CrvResourceFileManager*>(m_manager))
+    catalogue->SaveWith(commit);
+  return NrvCore::internal::CommitOrUndo(commit, undo);
 }
 
 std::u16string CrvResourceFile::GetFilePath() {

@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
+#include "core/RecordCatalogue.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 
@@ -78,7 +79,8 @@ int32_t CrvResourceFileDictionary::RemoveFile(NrvResource::IrvResourceFile* reco
 }
 
 int32_t CrvResourceFileDictionary::RemoveByName(const std::u16string& name) {
-  // A translation has no translations of its own to visit.
+  // A translation has no translations of its own to visit; the dictionary is
+  // saved with the deletion of its file.
   return RemoveRecord(name);
 }
 
@@ -90,8 +92,12 @@ int32_t CrvResourceFileDictionary::Rename(const std::u16string& oldName,
 }
 
 int32_t CrvResourceFileDictionary::RemoveAll() {
-  return NrvCore::internal::RemoveAllRecords(
-      m_records, [this](const std::u16string& key) { return RemoveRecord(key); });
+  // One commit: the dictionary is saved, then every stored file deleted.
+  std::vector<NrvCore::internal::RemovalKey> keys;
+  for (const auto& [key, record] : m_records.Entries()) {
+    keys.push_back({key, /*withTranslations=*/false});
+  }
+  return RemoveKeys(keys);
 }
 
 // ---- Lookups -------------------------------------------------------------

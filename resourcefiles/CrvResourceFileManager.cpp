@@ -5,7 +5,9 @@
 
 #include "core/CatalogueFileState.h"
 #include "core/Paths.h"
+#include "core/ProjectCommit.h"
 #include "core/QueryInterface.h"
+#include "resourcefiles/CrvResourceFileDictionary.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
@@ -110,28 +112,41 @@ int32_t CrvResourceFileManager::RemoveFile(NrvResource::IrvResourceFile* record)
 }
 
 int32_t CrvResourceFileManager::RemoveByName(const std::u16string& name) {
-  if (Trimmed(name).empty()) return RES_E_INVALID_ARG;
-  if (!RemoveTranslations(name)) return RES_E_DELETE_TRANSLATION;
-  return RemoveRecord(name);
+  const std::u16string key = Trimmed(name);
+  if (key.empty()) return RES_E_INVALID_ARG;
+  if (FindByName(key) == nullptr) return RES_E_RESOURCE_NOT_EXIST;
+  return RemoveKeys({{key, /*withTranslations=*/true}});
 }
 
-bool CrvResourceFileManager::RemoveTranslations(const std::u16string& name) {
-  return NrvCore::internal::RemoveFromEveryLanguage<
-      NrvResource::IrvResourceFileDictionary>(
-      m_application,
-      [this](NrvResource::IrvLanguage* language) {
-        return m_application->GetResourceFileDictionary(language);
+int32_t CrvResourceFileManager::RemoveKeys(
+    const std::vector<NrvCore::internal::RemovalKey>& keys) {
+  return NrvCore::internal::RemoveAsOne<CrvResourceFile, CrvResourceFileManager,
+                                        CrvResourceFileManager>(
+      m_application, *this,
+      [this](NrvResource::IrvLanguage* language) -> CrvResourceFileManager* {
+        // The application makes every dictionary it hands out.
+        return static_cast<CrvResourceFileDictionary*>(
+            m_application->GetResourceFileDictionary(language));
       },
-      name);
+      keys);
 }
 
 int32_t CrvResourceFileManager::RemoveRecord(const std::u16string& name) {
-  return NrvCore::internal::RemoveRecord(m_records, name);
+  const std::u16string key = Trimmed(name);
+  if (key.empty() || m_records.Find(key) == nullptr) return RES_E_RESOURCE_NOT_EXIST;
+  return RemoveKeys({{key, /*withTranslations=*/false}});
 }
 
 int32_t CrvResourceFileManager::RemoveAll() {
-  return NrvCore::internal::RemoveAllRecords(
-      m_records, [this](const std::u16string& key) { return RemoveByName(key); });
+  // One commit for every record. Keys that trimming would change, and the
+  // empty key (a file can hold them), cannot be reached by name: their
+  // records go with their stored files, their translations stay.
+  std::vector<NrvCore::internal::RemovalKey> keys;
+  for (const auto& [key, record] : m_records.Entries()) {
+    keys.push_back({key, !key.empty() && Trimmed(key) == key});
+  }
+  const int32_t result = RemoveKeys(keys);
+  return result == RES_E_DELETE_TRANSLATION ? RES_E_DELETE_FILE : result;
 }
 
 void CrvResourceFileManager::Clear() { m_records.Clear(); }
@@ -140,10 +155,14 @@ void CrvResourceFileManager::Clear() { m_records.Clear(); }
 
 int32_t CrvResourceFileManager::Rename(const std::u16string& oldName,
                                        const std::u16string& newName) {
-  const int32_t result = RenameRecord(oldName, newName);
-  if (result != 0) return result;
-  RenameTranslations(Trimmed(oldName), Trimmed(newName));
-  return 0;
+  return NrvCore::internal::RenameAsOne<CrvResourceFile, CrvResourceFileManager,
+                                        CrvResourceFileManager>(
+      m_application, *this,
+      [this](NrvResource::IrvLanguage* language) -> CrvResourceFileManager* {
+        return static_cast<CrvResourceFileDictionary*>(
+            m_application->GetResourceFileDictionary(language));
+      },
+      oldName, newName);
 }
 
 int32_t CrvResourceFileManager::RenameRecord(const std::u16string& oldName,
@@ -151,18 +170,6 @@ int32_t CrvResourceFileManager::RenameRecord(const std::u16string& oldName,
   return NrvCore::internal::RenameRecord(
       m_records, oldName, newName,
       [this](const std::u16string& key) { return FindByName(key) != nullptr; });
-}
-
-void CrvResourceFileManager::RenameTranslations(const std::u16string& oldName,
-                                                const std::u16string& newName) {
-  // Every language is visited whatever its dictionary answers; the changed
-  // dictionaries wait for their own Save.
-  NrvCore::internal::RenameInEveryLanguage<NrvResource::IrvResourceFileDictionary>(
-      m_application,
-      [this](NrvResource::IrvLanguage* language) {
-        return m_application->GetResourceFileDictionary(language);
-      },
-      oldName, newName, /*saveEach=*/false);
 }
 
 // ---- Lookups -------------------------------------------------------------
@@ -204,6 +211,11 @@ int32_t CrvResourceFileManager::Save() {
   return NrvCore::internal::SaveCatalogue(
       NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
       m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvResourceFileManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {
+  commit.Save(GetCatalogueFilePath(), m_fileState,
+              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvResourceFileManager::Serialize(NrvCore::CrvArchive& archive) {

@@ -5,12 +5,16 @@
 // language's dictionary first and the catalogue second (the application's
 // FindImageFile). Record pointers are borrowed from their container.
 //
-// Pictures in the images folders are copied, renamed and deleted at once, by
-// the operations that say so. Catalogue files (Resources/Images.rvp,
-// Language/<id>/Images.rvp, Genius/<name>/<id>/Images.rvp) are written only
-// by Save and by the cascades of the catalogue's RemoveByName, RemoveImage,
-// RemoveAll and Rename, which save the language dictionaries they reach; the
-// catalogue's own file waits for its Save. Load and Save behave, refuse and
+// Pictures in the images folders are copied at once by the imports. The
+// removals and renames of the catalogue and of the language dictionaries
+// (RemoveByName, RemoveImage, RemoveAll, the catalogue's Rename, a record's
+// RenameFile) are all or nothing: they first check that every picture they
+// will delete or move can be, then save every catalogue file they change
+// (the one called on included) together with the deletions and moves, as
+// one change; one that reports failure has changed nothing, in memory or on
+// disk. Other catalogue file writes (Resources/Images.rvp,
+// Language/<id>/Images.rvp, Genius/<name>/<id>/Images.rvp) wait for Save.
+// Load and Save behave, refuse and
 // raise as every catalogue's do (Application.h); nothing else here raises,
 // but for what the application's getters raise where an operation uses
 // them (the cascades, a dictionary's import).
@@ -50,10 +54,13 @@ class IrvImageFile : public NrvCore::IrvUnknown {
   virtual int32_t SetName(const std::u16string& name) = 0;
   virtual std::u16string GetFileName() = 0;
   // Renames the stored file on disk inside its folder, keeping its extension,
-  // and never over an existing entry (RES_E_FILE_NAME_REPEAT). Saves
-  // nothing: until the container's Save its catalogue file names the old
-  // file. RES_E_FILE_RENAME where a link leads the folder or the file out of
-  // the project.
+  // and never over an existing entry (RES_E_FILE_NAME_REPEAT), and saves the
+  // catalogue file of the catalogue or language dictionary holding the
+  // record with it (a Genius dictionary's file waits for its Save).
+  // RES_E_FILE_RENAME when the file is not there or cannot be moved, or a
+  // link leads the folder or the file out of the project; RES_E_OPEN_FILE
+  // when the catalogue file is refused; a failed write raises. On failure
+  // the file and the record keep their name.
   virtual int32_t RenameFile(const std::u16string& fileName) = 0;
   // The container's folder, a separator and the file name; empty when the
   // stored name names no file inside the folder (a catalogue file can hold
@@ -86,31 +93,35 @@ class IrvImageFileManager : public NrvCore::IrvUnknown {
                               const std::u16string& sourcePath,
                               const std::u16string& fileName, IrvImageFile** record) = 0;
   virtual int32_t RemoveImage(IrvImageFile* record) = 0;
-  // The catalogue's removal cascade: first, in every project language, it
-  // removes the translation from that language's dictionary, deleting the
-  // translated picture, and saves that dictionary; then it deletes the
-  // stored picture and drops the record. The catalogue's own file is not
-  // saved. RES_E_DELETE_TRANSLATION at a language whose picture cannot be
-  // deleted (the image stays; the languages before keep their change);
-  // RES_E_DELETE_FILE when the catalogue's picture cannot be deleted (the
-  // record stays, its translations are gone). The translations go even for a
-  // name the catalogue does not hold (RES_E_RESOURCE_NOT_EXIST then). A
-  // refused dictionary save is not reported. In a dictionary: deletes its
-  // picture and drops the record, no cascade, nothing saved.
+  // The catalogue's removal cascade: drops the record and its translation
+  // in every project language's dictionary (opened through the
+  // application's getter), saves the catalogue and each dictionary that held
+  // a translation, then deletes their pictures. Checked first:
+  // RES_E_INVALID_ARG for an empty name, RES_E_RESOURCE_NOT_EXIST for a name
+  // the catalogue does not hold, RES_E_DELETE_TRANSLATION when a translated
+  // picture cannot be deleted, RES_E_DELETE_FILE when the catalogue's cannot;
+  // then RES_E_OPEN_FILE when a catalogue file is refused, and a failed write
+  // raises. On any failure every record, translation and picture stays.
+  // In a dictionary: drops the record, saves the dictionary and deletes the
+  // picture, no cascade, with the same checks.
   virtual int32_t RemoveByName(const std::u16string& name) = 0;
-  // The catalogue's rename cascade: renames the record in memory, then in
-  // every project language's dictionary, and saves each dictionary that
-  // renamed it or had no translation of it (the resource-file catalogue's
-  // rename saves none). The catalogue's own file is not saved, and no stored
-  // file is renamed.
+  // The catalogue's rename cascade: renames the record and the translation
+  // in every project language's dictionary, and saves together the
+  // catalogue and each dictionary that renamed it or had no translation of
+  // it; a dictionary that already holds the new name keeps its translation
+  // under the old one, unsaved. No stored file is renamed. RES_E_OPEN_FILE
+  // when a catalogue file is refused, and a failed write raises: nothing has
+  // changed then.
   // In a language dictionary: this dictionary alone, in memory. A Genius
   // dictionary renames nothing: RES_E_NULL_POINTER.
   virtual int32_t Rename(const std::u16string& oldName,
                          const std::u16string& newName) = 0;
   // Removes every record as RemoveByName does (the catalogue's cascades
-  // included), deleting the stored pictures. Ends at the first failure with
-  // RES_E_DELETE_FILE, whichever file could not be deleted. Saves no file
-  // but what the cascades save.
+  // included), as one change: one save of every catalogue file it changes,
+  // then the deletions. A record under a key no name reaches (empty, or not
+  // trimmed) goes with its picture, its translations stay. RES_E_DELETE_FILE
+  // when any picture cannot be deleted, RES_E_OPEN_FILE when a catalogue
+  // file is refused: nothing has changed then.
   virtual int32_t RemoveAll() = 0;
   virtual IrvImageFile* FindByFileName(const std::u16string& fileName) = 0;
   virtual IrvImageFile* FindByName(const std::u16string& name) = 0;

@@ -6,12 +6,15 @@
 // current language's dictionary first and the catalogue second (the
 // application's FindResourceFile). Record pointers are borrowed.
 //
-// Stored files are copied, renamed and deleted at once, by the operations
-// that say so. Catalogue files (Resources/Files.rvp, Language/<id>/Files.rvp)
-// are written only by Save and by the removal cascades of the catalogue's
-// RemoveByName, RemoveFile and RemoveAll, which save the language
-// dictionaries they change. Unlike the image catalogue's, the rename
-// cascade saves no dictionary. Load and Save behave, refuse and raise as
+// Stored files are copied at once by the imports. The removals and renames
+// of the catalogue and of the language dictionaries (RemoveByName,
+// RemoveFile, RemoveAll, the catalogue's Rename, a record's RenameFile) are
+// all or nothing: they first check that every file they will delete or move
+// can be, then save every catalogue file they change (the one called on
+// included) together with the deletions and moves, as one change; one that
+// reports failure has changed nothing, in memory or on disk. Other catalogue
+// file writes (Resources/Files.rvp, Language/<id>/Files.rvp) wait for Save.
+// Load and Save behave, refuse and raise as
 // every catalogue's do (Application.h); nothing else here raises, but for
 // what the application's getters raise where an operation uses them (the
 // cascades, a dictionary's import).
@@ -53,9 +56,11 @@ class IrvResourceFile : public NrvCore::IrvUnknown {
   virtual std::u16string GetFileName() = 0;
   // Renames the stored file on disk inside its category folder; the
   // extension must stay (RES_E_FILE_TYPE_CHANGED) and no existing entry is
-  // replaced (RES_E_FILE_NAME_REPEAT). Saves nothing: until the container's
-  // Save its catalogue file names the old file. RES_E_FILE_RENAME where a
-  // link leads the folder or the file out of the project.
+  // replaced (RES_E_FILE_NAME_REPEAT). The catalogue file of the holder is
+  // saved with it. RES_E_FILE_RENAME when the file is not there or cannot be
+  // moved, or a link leads the folder or the file out of the project;
+  // RES_E_OPEN_FILE when the catalogue file is refused; a failed write
+  // raises. On failure the file and the record keep their name.
   virtual int32_t RenameFile(const std::u16string& fileName) = 0;
   // The holder's folder of the category, a separator and the file name;
   // empty when the stored name names no file inside the folder (a catalogue
@@ -80,29 +85,34 @@ class IrvResourceFileManager : public NrvCore::IrvUnknown {
                              const std::u16string& fileName,
                              IrvResourceFile** record) = 0;
   virtual int32_t RemoveFile(IrvResourceFile* record) = 0;
-  // The catalogue's removal cascade: first, in every project language, it
-  // removes the translation from that language's dictionary, deleting the
-  // translated file, and saves that dictionary; then it deletes the stored
-  // file and drops the record. The catalogue's own file is not saved.
-  // RES_E_DELETE_TRANSLATION at a language whose file cannot be deleted (the
-  // record stays; the languages before keep their change); RES_E_DELETE_FILE
-  // when the catalogue's file cannot be deleted (the record stays, its
-  // translations are gone). The translations go even for a name the
-  // catalogue does not hold (RES_E_RESOURCE_NOT_EXIST then). A refused
-  // dictionary save is not reported. In a dictionary: deletes its file and
-  // drops the record, no cascade, nothing saved.
+  // The catalogue's removal cascade: drops the record and its translation
+  // in every project language's dictionary (opened through the
+  // application's getter), saves the catalogue and each dictionary that held
+  // a translation, then deletes their files. Checked first:
+  // RES_E_INVALID_ARG for an empty trimmed name, RES_E_RESOURCE_NOT_EXIST
+  // for a name the catalogue does not hold, RES_E_DELETE_TRANSLATION when a
+  // translated file cannot be deleted, RES_E_DELETE_FILE when the
+  // catalogue's cannot; then RES_E_OPEN_FILE when a catalogue file is
+  // refused, and a failed write raises. On any failure every record,
+  // translation and file stays. In a dictionary: drops the record, saves the
+  // dictionary and deletes the file, no cascade, with the same checks.
   virtual int32_t RemoveByName(const std::u16string& name) = 0;
-  // The catalogue's rename cascade: renames the record, then the translation
-  // in every project language's dictionary, all in memory. It saves nothing,
-  // neither the catalogue nor the dictionaries (the image catalogue's rename
-  // saves them): each waits for its own Save. No stored file is renamed. In
-  // a dictionary: this dictionary alone.
+  // The catalogue's rename cascade, as the image catalogue's: renames the
+  // record and the translation in every project language's dictionary, and
+  // saves together the catalogue and each dictionary that renamed it or had
+  // no translation of it; a dictionary that already holds the new name keeps
+  // its translation under the old one, unsaved. No stored file is renamed.
+  // RES_E_OPEN_FILE when a catalogue file is refused, and a failed write
+  // raises: nothing has changed then. In a dictionary: this dictionary
+  // alone, in memory.
   virtual int32_t Rename(const std::u16string& oldName,
                          const std::u16string& newName) = 0;
   // Removes every record as RemoveByName does (the catalogue's cascades
-  // included), deleting the stored files. Ends at the first failure with
-  // RES_E_DELETE_FILE, whichever file could not be deleted. Saves no file
-  // but what the cascades save.
+  // included), as one change: one save of every catalogue file it changes,
+  // then the deletions. A record under a key no name reaches (empty, or not
+  // trimmed) goes with its file, its translations stay. RES_E_DELETE_FILE
+  // when any file cannot be deleted, RES_E_OPEN_FILE when a catalogue file
+  // is refused: nothing has changed then.
   virtual int32_t RemoveAll() = 0;
   virtual IrvResourceFile* FindByFileName(const std::u16string& fileName) = 0;
   virtual IrvResourceFile* FindByName(const std::u16string& name) = 0;

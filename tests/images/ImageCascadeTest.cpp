@@ -75,12 +75,12 @@ TEST_F(ImageCascadeTest, RenameReachesEveryLanguageAndSavesIt) {
   EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(4)), polishFile);
   EXPECT_NE(Dictionary(polish)->FindByName(u"a"), nullptr);
   EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(5)), DictionaryFile(u"cs", 5, {}));
-  // The catalogue itself is saved by its owner only.
+  // The catalogue is saved with them.
   EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Images.rvp")),
-            Concat({ArchiveInt32(1), ArchiveInt32(0)}));
+            Concat({ArchiveInt32(1), ArchiveInt32(1), ImageRecordBytes(u"b", u"a.png")}));
 }
 
-TEST_F(ImageCascadeTest, RemoveByNameDeletesTranslationsLanguageByLanguage) {
+TEST_F(ImageCascadeTest, RemoveByNameDeletesEveryTranslationOrNone) {
   IrvLanguage* german = AddLanguage(u"de", 2);
   IrvLanguage* french = AddLanguage(u"fr", 3);
   IrvLanguage* polish = AddLanguage(u"pl", 4);
@@ -92,13 +92,15 @@ TEST_F(ImageCascadeTest, RemoveByNameDeletesTranslationsLanguageByLanguage) {
   std::filesystem::remove(Translated(3, "fr.png"));
   rvtest::MakeFolder(Translated(3, "fr.png"));
 
+  const Bytes germanFile = rvtest::ReadBytes(DictionaryPath(2));
   EXPECT_EQ(Catalogue()->RemoveByName(u"a"), RES_E_DELETE_TRANSLATION);
   EXPECT_NE(Catalogue()->FindByName(u"a"), nullptr);
   EXPECT_TRUE(rvtest::Exists(PathOf("Resources/Images/a.png")));
-  // German, before French, lost its translation and was saved; Polish, after
-  // it, was not reached.
-  EXPECT_FALSE(rvtest::Exists(Translated(2, "de.png")));
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(2)), DictionaryFile(u"de", 2, {}));
+  // Checked before anything changed: German, before French, keeps its
+  // translation in memory and on disk, and so does Polish, after it.
+  EXPECT_TRUE(rvtest::Exists(Translated(2, "de.png")));
+  EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(2)), germanFile);
+  EXPECT_NE(Dictionary(german)->FindByName(u"a"), nullptr);
   EXPECT_NE(Dictionary(french)->FindByName(u"a"), nullptr);
   EXPECT_NE(Dictionary(polish)->FindByName(u"a"), nullptr);
   EXPECT_TRUE(rvtest::Exists(Translated(4, "pl.png")));
@@ -107,19 +109,23 @@ TEST_F(ImageCascadeTest, RemoveByNameDeletesTranslationsLanguageByLanguage) {
   EXPECT_EQ(Catalogue()->RemoveByName(u" a "), 0);
   EXPECT_EQ(Catalogue()->FindByName(u"a"), nullptr);
   EXPECT_FALSE(rvtest::Exists(PathOf("Resources/Images/a.png")));
+  EXPECT_FALSE(rvtest::Exists(Translated(2, "de.png")));
   EXPECT_FALSE(rvtest::Exists(Translated(4, "pl.png")));
+  EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(2)), DictionaryFile(u"de", 2, {}));
   EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(3)), DictionaryFile(u"fr", 3, {}));
   EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(4)), DictionaryFile(u"pl", 4, {}));
 }
 
-TEST_F(ImageCascadeTest, RemovingAnUnknownImageStillRemovesItsTranslations) {
+TEST_F(ImageCascadeTest, RemovingAnUnknownImageChangesNothing) {
   IrvLanguage* german = AddLanguage(u"de", 2);
   WriteOddFile(2, u"de", {ImageRecordBytes(u"ghost", u"ghost.png")});
   rvtest::WriteText(Translated(2, "ghost.png"), "x");
+  const Bytes germanFile = rvtest::ReadBytes(DictionaryPath(2));
   ASSERT_EQ(Dictionary(german)->GetCount(), 1);
   EXPECT_EQ(Catalogue()->RemoveByName(u"ghost"), RES_E_RESOURCE_NOT_EXIST);
-  EXPECT_FALSE(rvtest::Exists(Translated(2, "ghost.png")));
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(2)), DictionaryFile(u"de", 2, {}));
+  EXPECT_EQ(Dictionary(german)->GetCount(), 1);
+  EXPECT_TRUE(rvtest::Exists(Translated(2, "ghost.png")));
+  EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(2)), germanFile);
 }
 
 TEST_F(ImageCascadeTest, RemoveAllTakesEveryTranslationWithIt) {

@@ -236,7 +236,10 @@ TEST_F(ImageCatalogueTest, RenameReKeysTheRecordAndKeepsItsFile) {
   EXPECT_EQ(a->GetName(), u"b");
   EXPECT_EQ(a->GetFileName(), u"a.png");
   EXPECT_TRUE(rvtest::Exists(Stored("a.png")));
-  EXPECT_EQ(rvtest::ReadBytes(CataloguePath()), saved);
+  // A rename saves the catalogue with the dictionaries it reaches.
+  EXPECT_EQ(rvtest::ReadBytes(CataloguePath()),
+            Concat({ArchiveInt32(1), ArchiveInt32(2), ImageRecordBytes(u"b", u"a.png"),
+                    ImageRecordBytes(u"c", u"c.png")}));
 }
 
 TEST_F(ImageCatalogueTest, RemoveByNameDeletesTheStoredFile) {
@@ -284,15 +287,16 @@ TEST_F(ImageCatalogueTest, RemoveAllEndsOnRecordsNoNameReaches) {
   EXPECT_TRUE(rvtest::Exists(PathOf("Resources/x.png")));
 }
 
-TEST_F(ImageCatalogueTest, RemoveAllStopsAtAFileThatCannotBeDeleted) {
+TEST_F(ImageCatalogueTest, RemoveAllChangesNothingWhenAFileCannotBeDeleted) {
   Import(Catalogue(), u"a", "a.png", u"a.png");
   Import(Catalogue(), u"b", "b.png", u"b.png");
   Import(Catalogue(), u"c", "c.png", u"c.png");
   std::filesystem::remove(Stored("b.png"));
   rvtest::MakeFolder(Stored("b.png"));
+  // All or nothing: no record goes and no file is deleted.
   EXPECT_EQ(Catalogue()->RemoveAll(), RES_E_DELETE_FILE);
-  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"b", u"c"}));
-  EXPECT_FALSE(rvtest::Exists(Stored("a.png")));
+  EXPECT_EQ(Names(), (std::vector<std::u16string>{u"a", u"b", u"c"}));
+  EXPECT_TRUE(rvtest::Exists(Stored("a.png")));
   EXPECT_TRUE(rvtest::Exists(Stored("c.png")));
 }
 

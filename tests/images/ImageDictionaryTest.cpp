@@ -165,15 +165,17 @@ TEST_F(ImageDictionaryTest, RemoveAllDropsEveryRecordItCanReach) {
   ASSERT_EQ(dictionary->GetCount(), 3);
   std::filesystem::remove(Translated(2, "s.png"));
   rvtest::MakeFolder(Translated(2, "s.png"));
+  // All or nothing: every record and file stays.
   EXPECT_EQ(dictionary->RemoveAll(), RES_E_DELETE_FILE);
-  ASSERT_EQ(dictionary->GetCount(), 1);
-  EXPECT_EQ(dictionary->GetAt(0)->GetName(), u"s");
-  EXPECT_FALSE(rvtest::Exists(Translated(2, "a.png")));
-  EXPECT_FALSE(rvtest::Exists(Translated(2, "p.png")));
+  EXPECT_EQ(dictionary->GetCount(), 3);
+  EXPECT_TRUE(rvtest::Exists(Translated(2, "a.png")));
+  EXPECT_TRUE(rvtest::Exists(Translated(2, "p.png")));
 
   std::filesystem::remove(Translated(2, "s.png"));
   EXPECT_EQ(dictionary->RemoveAll(), 0);
   EXPECT_EQ(dictionary->GetCount(), 0);
+  EXPECT_FALSE(rvtest::Exists(Translated(2, "a.png")));
+  EXPECT_FALSE(rvtest::Exists(Translated(2, "p.png")));
 }
 
 TEST_F(ImageDictionaryTest, AStoredLanguageOfAnotherIdMovesNothing) {

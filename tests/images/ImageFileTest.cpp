@@ -81,9 +81,9 @@ TEST_F(ImageFileTest, RenameFileMovesTheFileUnderTheTrimmedName) {
   EXPECT_EQ(record->GetName(), u"a");
   EXPECT_EQ(Catalogue()->FindByName(u"a"), record);
   EXPECT_EQ(record->GetImage(), image);
-  // The catalogue file learns of it only on Save.
+  // The catalogue is saved with the move.
   EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Images.rvp")),
-            Concat({ArchiveInt32(1), ArchiveInt32(0)}));
+            Concat({ArchiveInt32(1), ArchiveInt32(1), ImageRecordBytes(u"a", u"c.png")}));
 }
 
 TEST_F(ImageFileTest, RenameFileOfAMissingStoredFileFails) {

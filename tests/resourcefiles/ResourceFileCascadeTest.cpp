@@ -73,19 +73,24 @@ TEST_F(ResourceFileCascadeTest, RemovalRemovesAndSavesEveryTranslation) {
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(3)),
             DictionaryBytes(u"fr", 3, {RecordBytes(1, u"Alarm1", u"cloche.wav")}));
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(4)), DictionaryBytes(u"pl", 4, {}));
-  EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")), catalogueFile);
+  // The catalogue is saved with them.
+  EXPECT_NE(rvtest::ReadBytes(PathOf("Resources/Files.rvp")), catalogueFile);
+  EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")),
+            CatalogueBytes({RecordBytes(1, u"Horn", u"horn.wav")}));
 
-  // An unknown name still visits every language.
+  // A name the catalogue does not hold changes nothing, in no language.
   EXPECT_EQ(Files()->RemoveByName(u"Alarm1"), RES_E_RESOURCE_NOT_EXIST);
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(3)), DictionaryBytes(u"fr", 3, {}));
+  EXPECT_NE(Dictionary(french)->FindByName(u"Alarm1"), nullptr);
+  EXPECT_TRUE(rvtest::Exists(TranslatedFile(3, "Audios/cloche.wav")));
 
   EXPECT_EQ(Files()->RemoveAll(), 0);
   EXPECT_EQ(Files()->GetCount(), 0);
+  EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")), CatalogueBytes({}));
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)), DictionaryBytes(u"de", 2, {}));
   EXPECT_FALSE(rvtest::Exists(TranslatedFile(2, "Audios/hupe.wav")));
 }
 
-TEST_F(ResourceFileCascadeTest, RemovalStopsAtATranslationThatCannotBeDeleted) {
+TEST_F(ResourceFileCascadeTest, RemovalChangesNothingWhenATranslationCannotBeDeleted) {
   for (IrvLanguage* language : {german, french, polish}) {
     Import(Dictionary(language), u"Alarm", RES_FILE_AUDIO, "t.wav", u"bell.wav");
   }
@@ -93,23 +98,29 @@ TEST_F(ResourceFileCascadeTest, RemovalStopsAtATranslationThatCannotBeDeleted) {
   SaveAll();
   std::filesystem::remove(TranslatedFile(3, "Audios/bell.wav"));
   rvtest::MakeFolder(TranslatedFile(3, "Audios/bell.wav"));
+  const Bytes germanFile = rvtest::ReadBytes(DictionaryFile(2));
   const Bytes polishFile = rvtest::ReadBytes(DictionaryFile(4));
+  const Bytes catalogueFile = rvtest::ReadBytes(PathOf("Resources/Files.rvp"));
 
-  EXPECT_EQ(Files()->RemoveByName(u"Alarm"), RES_E_DELETE_TRANSLATION);
-  EXPECT_NE(Files()->FindByName(u"Alarm"), nullptr);
-  EXPECT_TRUE(rvtest::Exists(PathOf("Resources/Files/Audios/bell.wav")));
-  // German, before the failure, stays removed and saved; Polish, after it,
-  // is not visited.
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)), DictionaryBytes(u"de", 2, {}));
-  EXPECT_NE(Dictionary(french)->FindByName(u"Alarm"), nullptr);
-  EXPECT_NE(Dictionary(polish)->FindByName(u"Alarm"), nullptr);
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(4)), polishFile);
-
-  EXPECT_EQ(Files()->RemoveAll(), RES_E_DELETE_FILE);
-  EXPECT_NE(Files()->FindByName(u"Alarm"), nullptr);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_EQ(attempt == 0 ? Files()->RemoveByName(u"Alarm") : Files()->RemoveAll(),
+              attempt == 0 ? RES_E_DELETE_TRANSLATION : RES_E_DELETE_FILE);
+    // Checked before anything changed: every language, German before the
+    // failure and Polish after it, keeps its translation and its file.
+    EXPECT_NE(Files()->FindByName(u"Alarm"), nullptr);
+    EXPECT_NE(Files()->FindByName(u"Horn"), nullptr);
+    EXPECT_TRUE(rvtest::Exists(PathOf("Resources/Files/Audios/bell.wav")));
+    for (IrvLanguage* language : {german, french, polish}) {
+      EXPECT_NE(Dictionary(language)->FindByName(u"Alarm"), nullptr);
+    }
+    EXPECT_TRUE(rvtest::Exists(TranslatedFile(2, "Audios/bell.wav")));
+    EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)), germanFile);
+    EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(4)), polishFile);
+    EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")), catalogueFile);
+  }
 }
 
-TEST_F(ResourceFileCascadeTest, RenameVisitsEveryLanguageAndSavesNone) {
+TEST_F(ResourceFileCascadeTest, RenameVisitsEveryLanguageAndSavesWhatItChanged) {
   Import(Dictionary(german), u"Alarm", RES_FILE_AUDIO, "glocke.wav", u"bell.wav");
   Import(Dictionary(french), u"Alarm", RES_FILE_AUDIO, "a.wav", u"a.wav");
   Import(Dictionary(french), u"Alarm", RES_FILE_AUDIO, "b.wav", u"b.wav");  // Alarm1
@@ -129,12 +140,14 @@ TEST_F(ResourceFileCascadeTest, RenameVisitsEveryLanguageAndSavesNone) {
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(4)), DictionaryBytes(u"pl", 4, {}));
   EXPECT_TRUE(rvtest::Exists(TranslatedFile(2, "Audios/bell.wav")));
 
-  // Nothing saved: the files list the old name until each one is saved.
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)), germanFile);
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(3)), frenchFile);
-  ASSERT_EQ(Dictionary(german)->Save(), 0);
+  // Saved at once, the catalogue too; French, which kept its Alarm, is not.
+  EXPECT_NE(rvtest::ReadBytes(DictionaryFile(2)), germanFile);
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)),
             DictionaryBytes(u"de", 2, {RecordBytes(1, u"Alarm1", u"bell.wav")}));
+  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(3)), frenchFile);
+  EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")),
+            CatalogueBytes({RecordBytes(1, u"Alarm1", u"bell.wav"),
+                            RecordBytes(1, u"Horn", u"horn.wav")}));
 }
 
 TEST_F(ResourceFileCascadeTest, FindResourceFileTriesTheCurrentLanguageFirst) {

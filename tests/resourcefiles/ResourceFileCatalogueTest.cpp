@@ -227,7 +227,7 @@ TEST_F(ResourceFileCatalogueTest, RemoveByNameDeletesTheStoredFile) {
   EXPECT_EQ(Names(), std::vector<std::u16string>{u"Stuck"});
 }
 
-TEST_F(ResourceFileCatalogueTest, RenameChangesTheKeyOnly) {
+TEST_F(ResourceFileCatalogueTest, RenameChangesTheKeyAndSaves) {
   Import(Files(), u"Alarm", RES_FILE_AUDIO, "bell.wav", u"bell.wav");
   Import(Files(), u"Horn", RES_FILE_AUDIO, "horn.wav", u"horn.wav");
   ASSERT_EQ(Files()->Save(), 0);
@@ -247,7 +247,11 @@ TEST_F(ResourceFileCatalogueTest, RenameChangesTheKeyOnly) {
   EXPECT_EQ(siren->GetName(), u"Siren");
   EXPECT_EQ(siren->GetFileName(), u"bell.wav");
   EXPECT_EQ(Names(), (std::vector<std::u16string>{u"Horn", u"Siren"}));
-  EXPECT_EQ(rvtest::ReadBytes(kCatalogue), saved);
+  // Saved with the dictionaries the rename reaches.
+  EXPECT_NE(rvtest::ReadBytes(kCatalogue), saved);
+  EXPECT_EQ(rvtest::ReadBytes(kCatalogue),
+            CatalogueBytes({RecordBytes(1, u"Horn", u"horn.wav"),
+                            RecordBytes(1, u"Siren", u"bell.wav")}));
 }
 
 TEST_F(ResourceFileCatalogueTest, LoadTakesOddFilesAsStored) {

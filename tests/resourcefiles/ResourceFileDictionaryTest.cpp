@@ -128,7 +128,7 @@ TEST_F(ResourceFileDictionaryTest, ImportNeedsTheNameInTheCatalogueFirst) {
   EXPECT_TRUE(std::filesystem::is_empty(TranslatedFile(2, "Audios")));
 }
 
-TEST_F(ResourceFileDictionaryTest, RemovalAndRenameStayInTheDictionary) {
+TEST_F(ResourceFileDictionaryTest, RemovalAndRenameStayInTheDictionaryAndRemovalSavesIt) {
   IrvLanguage* french = AddLanguage(u"fr", 3);
   IrvResourceFileDictionary* dictionary = Dictionary(german);
   IrvResourceFileDictionary* other = Dictionary(french);
@@ -162,12 +162,15 @@ TEST_F(ResourceFileDictionaryTest, RemovalAndRenameStayInTheDictionary) {
   EXPECT_TRUE(rvtest::Exists(PathOf("Resources/Files/Audios/bell.wav")));
   EXPECT_NE(Files()->FindByName(u"Alarm"), nullptr);
   EXPECT_NE(other->FindByName(u"Alarm"), nullptr);
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)), germanFile);
+  // The dictionary is saved with the deletion, the rename before it too.
+  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)),
+            DictionaryBytes(u"de", 2, {RecordBytes(1, u"Siren", u"bell1.wav")}));
   EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(3)), frenchFile);
 
   EXPECT_EQ(dictionary->RemoveAll(), 0);
   EXPECT_EQ(dictionary->GetCount(), 0);
   EXPECT_TRUE(std::filesystem::is_empty(TranslatedFile(2, "Audios")));
+  EXPECT_EQ(rvtest::ReadBytes(DictionaryFile(2)), DictionaryBytes(u"de", 2, {}));
   EXPECT_EQ(Names(other), std::vector<std::u16string>{u"Alarm"});
 }
 

@@ -151,8 +151,11 @@ TEST_F(ResourceFileRenameTest, RenamesTheFileToTheTrimmedName) {
   EXPECT_EQ(bell->GetFilePath(), Folder().Join16("Resources/Files/Audios/chime.wav"));
   EXPECT_TRUE(rvtest::Exists(PathOf("Resources/Files/Audios/chime.wav")));
   EXPECT_FALSE(rvtest::Exists(PathOf("Resources/Files/Audios/bell.wav")));
-  EXPECT_EQ(Files()->FindByName(u"Alarm"), bell);                      // the key stays
-  EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")), saved);  // nothing saved
+  EXPECT_EQ(Files()->FindByName(u"Alarm"), bell);  // the key stays
+  // The catalogue is saved with the move.
+  EXPECT_NE(rvtest::ReadBytes(PathOf("Resources/Files.rvp")), saved);
+  EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")),
+            rvtest::CatalogueBytes({rvtest::RecordBytes(1, u"Alarm", u"chime.wav")}));
 }
 
 TEST_F(ResourceFileRenameTest, FileMissingOnDiskGivesFileRename) {

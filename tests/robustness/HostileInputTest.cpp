@@ -507,8 +507,9 @@ TEST(HostileInputTest, StoredFileNamesPointingOutsideAreNeverFollowed) {
     rvtest::WriteText(folder.Join(records + "/good.png"), "good");
     Records stored = escapes.Escaping();
     stored.emplace_back(u"good", u"good.png");
-    rvtest::WriteBytes(folder.Join(std::string("project/") + kind.catalogue),
-                       kind.body(stored));
+    const std::string catalogueFile = std::string("project/") + kind.catalogue;
+    const Bytes storedBytes = kind.body(stored);
+    rvtest::WriteBytes(folder.Join(catalogueFile), storedBytes);
     const auto before = rvtest::Snapshot(folder.Path());
 
     {
@@ -525,18 +526,30 @@ TEST(HostileInputTest, StoredFileNamesPointingOutsideAreNeverFollowed) {
         EXPECT_EQ(container.removeByName(Escapes::Name(i)), 0);
       }
       EXPECT_EQ(container.count(), 1);
-      EXPECT_EQ(rvtest::Snapshot(folder.Path()), before);
+      // No file but the catalogue file changed: the catalogues that save
+      // their removals wrote it, the others wait for a Save.
+      auto after = rvtest::Snapshot(folder.Path());
+      auto unchanged = before;
+      after.erase(catalogueFile);
+      unchanged.erase(catalogueFile);
+      EXPECT_EQ(after, unchanged);
     }
-
-    // Nothing was saved: the escaping records are back, and RemoveAll ends,
-    // deleting only the file that lies inside the folder.
-    ScopedApp app(project);
-    Container container = kind.open(*app, &german);
-    EXPECT_EQ(container.removeAll(), 0);
-    EXPECT_EQ(container.count(), 0);
+    const bool saved = rvtest::ReadBytes(folder.Join(catalogueFile)) != storedBytes;
+    {
+      // What was saved is what a new application reads; RemoveAll deletes
+      // only the file that lies inside the folder.
+      ScopedApp app(project);
+      Container container = kind.open(*app, &german);
+      EXPECT_EQ(container.count(), saved ? 1 : static_cast<int32_t>(stored.size()));
+      EXPECT_EQ(container.removeAll(), 0);
+      EXPECT_EQ(container.count(), 0);
+    }
     auto expected = before;
     expected.erase(records + "/good.png");
-    EXPECT_EQ(rvtest::Snapshot(folder.Path()), expected);
+    expected.erase(catalogueFile);
+    auto after = rvtest::Snapshot(folder.Path());
+    after.erase(catalogueFile);
+    EXPECT_EQ(after, expected);
   }
 }
 
