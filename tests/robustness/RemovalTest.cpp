@@ -479,4 +479,28 @@ TEST_F(RemovalTest, ARefusedSaveChangesNothing) {
   }
 }
 
+TEST_F(RemovalTest, AFailedWriteRaisesAndChangesNothing) {
+  struct Case {
+    const char16_t* written;  // the catalogue whose write fails
+    Removal removal;
+  };
+  const std::vector<Case> cases = {
+      {u"language.lcg", RemovalsThatDelete()[0]},
+      {u"Pump/3", RemovalsThatDelete()[2]},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removal.what);
+    const auto before = Disk();
+    ScopedApp app(Project());
+    c.removal.open(*app);
+    {
+      rvtest::FaultEnv env;
+      env.Fail(rvtest::Call::kWrite, ENOSPC, 1, c.written, /*every=*/true);
+      EXPECT_THROW(c.removal.run(*app), NrvCore::CrvArchiveException);
+    }
+    EXPECT_EQ(Disk(), before);
+    c.removal.expectUnchanged(*app);
+  }
+}
+
 }  // namespace
