@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "application/CatalogueOpening.h"
+#include "application/Removals.h"
+#include "core/Paths.h"
+#include "core/ProjectCommit.h"
 #include "core/QueryInterface.h"
 #include "images/CrvGusImageResDictionary.h"
 #include "images/CrvGusResDicMgr.h"
 #include "images/CrvImageFileDictionary.h"
 #include "images/CrvImageFileManager.h"
+#include "language/CrvLanguage.h"
 #include "language/CrvLanguageManager.h"
+#include "platform/Env.h"
 #include "platform/Platform.h"
 #include "resourcefiles/CrvResourceFileDictionary.h"
 #include "resourcefiles/CrvResourceFileManager.h"
@@ -23,15 +29,17 @@
 #include "strings/CrvStringDictionary.h"
 #include "strings/CrvStringManager.h"
 
+using NrvCore::internal::JoinPath;
 using NrvCore::internal::ProjectFolderOf;
 using NrvResource::internal::Answers;
+using NrvResource::internal::DeleteStoredFileWith;
 using NrvResource::internal::EnsureCategoryFolders;
 using NrvResource::internal::EnsureFolder;
 using NrvResource::internal::FindByLanguageId;
 using NrvResource::internal::Forget;
 using NrvResource::internal::HandOut;
 using NrvResource::internal::OpenForLookup;
-using NrvResource::internal::RemoveFileIfPresent;
+using NrvResource::internal::RemoveFoldersLeftEmpty;
 
 namespace {
 
@@ -97,6 +105,62 @@ Concrete& DictionaryForLookup(std::vector<Entry>& dictionaries,
       ObjectOf<Concrete>(MakeDictionary<Concrete>(dictionaries, application, language));
   OpenForLookup(made);
   return made;
+}
+
+// The language's open dictionary, or else one of its own read by a load
+// alone (created nothing, opened nothing in the application), released
+// when this goes.
+template <class Concrete>
+class UnopenedOr {
+ public:
+  template <class Entry>
+  UnopenedOr(std::vector<Entry>& dictionaries, CrvResourceApplication* application,
+             NrvResource::IrvLanguage* language) {
+    if (Entry* open = FindByLanguageId(dictionaries, language)) {
+      m_dictionary = &ObjectOf<Concrete>(*open);
+      return;
+    }
+    m_own.reset(new Concrete(application, language));
+    m_dictionary = m_own.get();
+    // What a damaged file held before its damage is what can be known of it.
+    OpenForLookup(*m_dictionary);
+  }
+  Concrete* operator->() { return m_dictionary; }
+
+ private:
+  struct Releaser {
+    void operator()(Concrete* dictionary) const { dictionary->Release(); }
+  };
+  std::unique_ptr<Concrete, Releaser> m_own;
+  Concrete* m_dictionary = nullptr;
+};
+
+// Whether a dictionary's file is there but could not be read, so that
+// nothing tells which files it names. One that resolves out of the project
+// is never read: what it names is left alone (a link itself is deleted).
+bool Unreadable(const std::u16string& project,
+                const NrvCore::internal::CatalogueFileState& state,
+                const std::u16string& catalogue) {
+  return state.IsRefused() &&
+         NrvCore::internal::StaysInProject(project, catalogue, /*followLast=*/true);
+}
+
+// The language id a folder of a genius is named after: its decimal text.
+std::optional<int32_t> LanguageIdOfFolder(const std::u16string& name) {
+  if (name.empty() || name.size() > 11) return std::nullopt;
+  int64_t value = 0;
+  size_t at = name[0] == u'-' ? 1 : 0;
+  if (at == name.size()) return std::nullopt;
+  for (; at < name.size(); ++at) {
+    if (name[at] < u'0' || name[at] > u'9') return std::nullopt;
+    value = value * 10 + (name[at] - u'0');
+  }
+  if (name[0] == u'-') value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return std::nullopt;
+  const auto id = static_cast<int32_t>(value);
+  // "007" is no language's folder.
+  if (NrvCore::internal::DecimalText(id) != name) return std::nullopt;
+  return id;
 }
 
 }  // namespace
@@ -311,12 +375,51 @@ NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetGeniusImageDicti
 int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
   const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return RES_E_INVALID_ARG;
-  // A name not known yet gets its folder and manager first, as any request.
-  NrvResource::IrvGusResDicMgr* manager = GetGeniusManager(name);
-  const int32_t result = manager->RemoveAll();
-  manager->Release();
-  m_geniusManagers.erase(name);
-  return result;
+  const std::u16string project = ProjectFolderOf(this);
+  const std::u16string folder = GeniusFolderPath() + name;
+  auto open = m_geniusManagers.find(name);
+  CrvGusResDicMgr unopened(this, name);
+  auto* manager = open != m_geniusManagers.end()
+                      ? static_cast<CrvGusResDicMgr*>(open->second)
+                      : &unopened;
+
+  NrvCore::internal::ProjectCommit commit(project);
+  std::vector<std::u16string> folders;
+  // Every language folder on disk, open or not; a name without a folder has
+  // nothing to delete and gets none.
+  std::vector<std::u16string> entries;
+  if (CrvFileOperHelper::FileDirCheck(folder) != 0) {
+    NrvPlatform::CurrentEnv().ListFolder(folder, &entries);
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const std::u16string& entry : entries) {
+    const std::optional<int32_t> id = LanguageIdOfFolder(entry);
+    if (!id || CrvFileOperHelper::FileDirCheck(JoinPath(folder, entry)) == 0) continue;
+    CrvLanguage language(std::u16string(), *id);
+    if (const int32_t result = manager->DeleteLanguageWith(&language, commit, folders)) {
+      return result;
+    }
+  }
+  folders.push_back(folder);
+
+  NrvResource::IrvGusResDicMgr* forgotten = nullptr;
+  const int32_t result = NrvResource::internal::CommitChange(
+      commit,
+      [&] {
+        if (open == m_geniusManagers.end()) return;
+        forgotten = open->second;
+        m_geniusManagers.erase(open);
+      },
+      [&] {
+        if (forgotten != nullptr) m_geniusManagers.emplace(name, forgotten);
+        forgotten = nullptr;
+      });
+  if (result != 0) return result;
+  ReleaseIfPresent(forgotten);
+  if (!entries.empty() || CrvFileOperHelper::FileDirCheck(folder) != 0) {
+    RemoveFoldersLeftEmpty(project, folders);
+  }
+  return 0;
 }
 
 // ---- Lookups through the current language ------------------------------
@@ -378,34 +481,116 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
   return text;
 }
 
-// ---- Dropping a removed language's dictionaries --------------------------
+// ---- Removing a language's dictionaries -----------------------------------
 
-void CrvResourceApplication::RemoveStringDictionary(NrvResource::IrvLanguage* language) {
-  auto* open = FindByLanguageId(m_stringDictionaries, language);
-  if (open == nullptr) return;
-  RemoveFileIfPresent(ProjectFolderOf(this),
-                      ObjectOf<CrvStringDictionary>(*open).GetFilePath());
-  Forget(m_stringDictionaries, open);
+CrvStringDictionary* CrvResourceApplication::StringDictionaryToChange(
+    NrvResource::IrvLanguage* language) {
+  if (language == nullptr) return nullptr;
+  if (FindByLanguageId(m_stringDictionaries, language) == nullptr &&
+      !HasProjectFolder()) {
+    return nullptr;
+  }
+  return &DictionaryForLookup<CrvStringDictionary>(m_stringDictionaries, this, language);
 }
 
-void CrvResourceApplication::RemoveImageFileDictionary(
+std::u16string CrvResourceApplication::LanguageIdFolderPath(
     NrvResource::IrvLanguage* language) {
+  return LanguageFolderPath() + NrvCore::internal::DecimalText(language->GetId());
+}
+
+int32_t CrvResourceApplication::RemoveStringDictionary(
+    NrvResource::IrvLanguage* language, NrvCore::internal::ProjectCommit& commit,
+    std::vector<std::u16string>& /*folders*/) {
+  // Its records name no stored file.
+  NrvResource::internal::DeleteCatalogueWith(
+      commit, ProjectFolderOf(this),
+      JoinPath(LanguageIdFolderPath(language), u"StringDictionary.rvp"));
+  return 0;
+}
+
+int32_t CrvResourceApplication::RemoveImageFileDictionary(
+    NrvResource::IrvLanguage* language, NrvCore::internal::ProjectCommit& commit,
+    std::vector<std::u16string>& folders) {
+  const std::u16string project = ProjectFolderOf(this);
+  const std::u16string folder = LanguageIdFolderPath(language);
+  const std::u16string catalogue = JoinPath(folder, u"Images.rvp");
+  {
+    UnopenedOr<CrvImageFileDictionary> dictionary(m_imageFileDictionaries, this,
+                                                  language);
+    if (Unreadable(project, dictionary->FileState(), catalogue)) return RES_E_OPEN_FILE;
+    std::vector<NrvResource::IrvImageFile*> records;
+    dictionary->GetAll(records);
+    // Removed whole: what lies behind a link out of the project stays there.
+    for (NrvResource::IrvImageFile* record : records) {
+      DeleteStoredFileWith(commit, project, JoinPath(folder, u"Images"),
+                           record->GetFileName());
+    }
+  }
+  NrvResource::internal::DeleteCatalogueWith(commit, project, catalogue);
+  folders.push_back(JoinPath(folder, u"Images"));
+
+  // Every genius with a folder of the language's id, whether or not open.
+  std::vector<std::u16string> names;
+  std::u16string genius = GeniusFolderPath();
+  if (!genius.empty()) genius.pop_back();
+  NrvPlatform::CurrentEnv().ListFolder(genius, &names);
+  std::sort(names.begin(), names.end());
+  for (const std::u16string& entry : names) {
+    const std::u16string name = NrvResource::internal::GeniusFolderName(entry);
+    if (name != entry) continue;
+    const std::u16string languageFolder = JoinPath(
+        JoinPath(genius, name), NrvCore::internal::DecimalText(language->GetId()));
+    if (CrvFileOperHelper::FileDirCheck(languageFolder) == 0) continue;
+    auto open = m_geniusManagers.find(name);
+    CrvGusResDicMgr unopened(this, name);
+    auto* manager = open != m_geniusManagers.end()
+                        ? static_cast<CrvGusResDicMgr*>(open->second)
+                        : &unopened;
+    if (const int32_t result = manager->DeleteLanguageWith(language, commit, folders)) {
+      return result;
+    }
+  }
+  return 0;
+}
+
+int32_t CrvResourceApplication::RemoveResourceFileDictionary(
+    NrvResource::IrvLanguage* language, NrvCore::internal::ProjectCommit& commit,
+    std::vector<std::u16string>& folders) {
+  const std::u16string project = ProjectFolderOf(this);
+  const std::u16string folder = LanguageIdFolderPath(language);
+  const std::u16string catalogue = JoinPath(folder, u"Files.rvp");
+  {
+    UnopenedOr<CrvResourceFileDictionary> dictionary(m_resourceFileDictionaries, this,
+                                                     language);
+    if (Unreadable(project, dictionary->FileState(), catalogue)) return RES_E_OPEN_FILE;
+    std::vector<NrvResource::IrvResourceFile*> records;
+    dictionary->GetByType(RES_FILE_ALL, records);
+    for (NrvResource::IrvResourceFile* record : records) {
+      // The record's folder is named, not made, by its dictionary.
+      DeleteStoredFileWith(commit, project, dictionary->GetFolder(record->GetType()),
+                           record->GetFileName());
+    }
+  }
+  NrvResource::internal::DeleteCatalogueWith(commit, project, catalogue);
+  const std::u16string files = JoinPath(folder, u"Files");
+  for (const char16_t* category : {u"Audios", u"Videos", u"Documents", u"Other"}) {
+    folders.push_back(JoinPath(files, category));
+  }
+  folders.push_back(files);
+  return 0;
+}
+
+void CrvResourceApplication::ForgetDictionaries(NrvResource::IrvLanguage* language) {
+  if (auto* open = FindByLanguageId(m_stringDictionaries, language)) {
+    Forget(m_stringDictionaries, open);
+  }
   if (auto* open = FindByLanguageId(m_imageFileDictionaries, language)) {
-    auto& dictionary = ObjectOf<CrvImageFileDictionary>(*open);
-    dictionary.RemoveAll();
-    RemoveFileIfPresent(ProjectFolderOf(this), dictionary.GetCatalogueFilePath());
     Forget(m_imageFileDictionaries, open);
   }
-  // Whether or not a dictionary was open, every genius drops that language.
-  for (auto& [name, manager] : m_geniusManagers) manager->RemoveDictionary(language);
-}
-
-void CrvResourceApplication::RemoveResourceFileDictionary(
-    NrvResource::IrvLanguage* language) {
-  auto* open = FindByLanguageId(m_resourceFileDictionaries, language);
-  if (open == nullptr) return;
-  auto& dictionary = ObjectOf<CrvResourceFileDictionary>(*open);
-  dictionary.RemoveAll();
-  RemoveFileIfPresent(ProjectFolderOf(this), dictionary.GetCatalogueFilePath());
-  Forget(m_resourceFileDictionaries, open);
+  if (auto* open = FindByLanguageId(m_resourceFileDictionaries, language)) {
+    Forget(m_resourceFileDictionaries, open);
+  }
+  for (auto& [name, manager] : m_geniusManagers) {
+    static_cast<CrvGusResDicMgr*>(manager)->Forget(language);
+  }
 }

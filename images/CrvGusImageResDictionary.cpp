@@ -3,6 +3,7 @@
 #include <new>
 
 #include "application/CatalogueOpening.h"
+#include "application/Removals.h"
 #include "core/CatalogueFileState.h"
 #include "core/EmptyRecord.h"
 #include "core/Paths.h"
@@ -125,23 +126,68 @@ int32_t CrvGusImageResDictionary::RemoveByName(const std::u16string& name) {
   // A blank argument finds nothing, as in FindByName, even where a file
   // holds a record without a name.
   if (key.empty()) return RES_E_RESOURCE_NOT_EXIST;
-  for (auto it = m_records.begin(); it != m_records.end(); ++it) {
-    if ((*it)->GetName() != key) continue;
-    if (NrvCore::internal::DeleteStoredFile(**it) != 0) return RES_E_DELETE_FILE;
-    m_records.erase(it);
-    return 0;
+  for (size_t i = 0; i < m_records.size(); ++i) {
+    if (m_records[i]->GetName() == key) return RemoveAt(i);
   }
   return RES_E_RESOURCE_NOT_EXIST;
 }
 
+int32_t CrvGusImageResDictionary::RemoveAt(size_t index) {
+  const std::u16string project = NrvCore::internal::ProjectFolderOf(GetApplication());
+  NrvCore::internal::ProjectCommit commit(project);
+  if (!NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
+                                                   m_records[index]->GetFileName())) {
+    return RES_E_DELETE_FILE;
+  }
+  SaveWith(commit);
+  std::unique_ptr<CrvImageFile> removed;
+  const auto position = m_records.begin() + static_cast<std::ptrdiff_t>(index);
+  const int32_t result = NrvResource::internal::CommitChange(
+      commit,
+      [&] {
+        removed = std::move(m_records[index]);
+        m_records.erase(position);
+      },
+      [&] {
+        m_records.insert(m_records.begin() + static_cast<std::ptrdiff_t>(index),
+                         std::move(removed));
+      });
+  return result;
+}
+
 int32_t CrvGusImageResDictionary::RemoveAll() {
-  while (!m_records.empty()) {
-    if (NrvCore::internal::DeleteStoredFile(*m_records.front()) != 0) {
+  if (m_records.empty()) return 0;
+  const std::u16string project = NrvCore::internal::ProjectFolderOf(GetApplication());
+  NrvCore::internal::ProjectCommit commit(project);
+  for (const auto& record : m_records) {
+    if (!NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
+                                                     record->GetFileName())) {
       return RES_E_DELETE_FILE;
     }
-    m_records.erase(m_records.begin());
   }
-  return 0;
+  SaveWith(commit);
+  std::vector<std::unique_ptr<CrvImageFile>> removed;
+  return NrvResource::internal::CommitChange(
+      commit, [&] { removed.swap(m_records); }, [&] { removed.swap(m_records); });
+}
+
+void CrvGusImageResDictionary::DeleteWith(NrvCore::internal::ProjectCommit& commit,
+                                          std::vector<std::u16string>& folders) {
+  const std::u16string project = NrvCore::internal::ProjectFolderOf(GetApplication());
+  // Removed whole: what lies behind a link out of the project stays there.
+  for (const auto& record : m_records) {
+    NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
+                                                record->GetFileName());
+  }
+  NrvResource::internal::DeleteCatalogueWith(
+      commit, project, JoinPath(LanguageFolderPath(), u"Images.rvp"));
+  folders.push_back(ImagesFolderPath());
+  folders.push_back(LanguageFolderPath());
+}
+
+void CrvGusImageResDictionary::SaveWith(NrvCore::internal::ProjectCommit& commit) {
+  commit.Save(GetCatalogueFilePath(), m_fileState,
+              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 // ---- Lookups: first in list order ----------------------------------------
@@ -203,6 +249,10 @@ std::u16string CrvGusImageResDictionary::LanguageFolderPath() {
   auto* application = static_cast<CrvResourceApplication*>(GetApplication());
   return JoinPath(application->GeniusFolderPath() + m_manager->GetName(),
                   DecimalText(m_language.GetId()));
+}
+
+std::u16string CrvGusImageResDictionary::ImagesFolderPath() {
+  return JoinPath(LanguageFolderPath(), u"Images");
 }
 
 std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {

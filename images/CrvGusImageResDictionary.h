@@ -7,7 +7,10 @@
 // stored language record of another id (a copied folder) does not change
 // the language: the dictionary keeps its own id and name, and with them its
 // folders and file. Load creates nothing; GetFolder and Save make the
-// folders they name.
+// folders they name. RemoveByName, RemoveImage and RemoveAll save the
+// dictionary with the deletion of the pictures, as one commit: when a
+// picture cannot be deleted or the save is refused they return its code
+// (RES_E_DELETE_FILE, RES_E_OPEN_FILE) and records and files all stay.
 //
 // Images.rvp of a genius: int32 marker 1, the language record, int32 count,
 // count image records in list order (no catalogue marker).
@@ -20,6 +23,7 @@
 #include <vector>
 
 #include "core/CatalogueFileState.h"
+#include "core/ProjectCommit.h"
 #include "images/CrvImageFile.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
@@ -66,10 +70,21 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   void Serialize(NrvCore::CrvArchive& archive);
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
+  // Adds to commit the deletion of the pictures the records name and of the
+  // catalogue file; appends the Images and language folders, deepest first.
+  // Names them without making any folder; changes nothing.
+  void DeleteWith(NrvCore::internal::ProjectCommit& commit,
+                  std::vector<std::u16string>& folders);
 
  private:
+  // Removes the record at index with its picture as one commit, the
+  // dictionary saved without it.
+  int32_t RemoveAt(size_t index);
+  void SaveWith(NrvCore::internal::ProjectCommit& commit);
   // Genius/<name>/<id>, named without making any folder.
   std::u16string LanguageFolderPath();
+  // Genius/<name>/<id>/Images, named without making any folder.
+  std::u16string ImagesFolderPath();
 
   CrvGusResDicMgr* m_manager;
   CrvLanguage m_language;

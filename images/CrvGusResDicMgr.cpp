@@ -1,6 +1,11 @@
 #include "images/CrvGusResDicMgr.h"
 
+#include <algorithm>
+
 #include "application/CatalogueOpening.h"
+#include "application/Removals.h"
+#include "core/Paths.h"
+#include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
 #include "images/CrvGusImageResDictionary.h"
@@ -72,22 +77,75 @@ CrvGusImageResDictionary& CrvGusResDicMgr::DictionaryForLookup(
   return dictionary;
 }
 
-void CrvGusResDicMgr::Drop(CrvGusImageResDictionary& dictionary) {
-  // Files that cannot be deleted stay behind with the folders; their
-  // records go with the dictionary.
-  dictionary.RemoveAll();
-  NrvResource::internal::RemoveFileIfPresent(
-      NrvCore::internal::ProjectFolderOf(dictionary.GetApplication()),
-      dictionary.GetCatalogueFilePath());
+int32_t CrvGusResDicMgr::Drop(const std::vector<size_t>& indexes) {
+  NrvCore::internal::ProjectCommit commit(
+      NrvCore::internal::ProjectFolderOf(m_application));
+  std::vector<std::u16string> folders;
+  for (size_t index : indexes)
+    m_dictionaries[index].dictionary->DeleteWith(commit, folders);
+  std::vector<Entry> kept;
+  std::vector<Entry> dropped;
+  const auto change = [&] {
+    for (size_t i = 0; i < m_dictionaries.size(); ++i) {
+      const bool drop = std::find(indexes.begin(), indexes.end(), i) != indexes.end();
+      (drop ? dropped : kept).push_back(std::move(m_dictionaries[i]));
+    }
+    m_dictionaries.swap(kept);
+  };
+  // The list comes back in its order.
+  const auto undo = [&] {
+    std::vector<Entry> all;
+    auto keptAt = m_dictionaries.begin();
+    auto droppedAt = dropped.begin();
+    for (size_t i = 0; i < m_dictionaries.size() + dropped.size(); ++i) {
+      const bool drop = std::find(indexes.begin(), indexes.end(), i) != indexes.end();
+      all.push_back(std::move(drop ? *droppedAt++ : *keptAt++));
+    }
+    m_dictionaries.swap(all);
+  };
+  return NrvResource::internal::CommitChange(commit, change, undo);
 }
 
 int32_t CrvGusResDicMgr::RemoveDictionary(NrvResource::IrvLanguage* language) {
   if (language == nullptr) return RES_E_INVALID_ARG;
   const size_t index = IndexOf(language);
   if (index == m_dictionaries.size()) return RES_E_NOT_FOUND;
-  Drop(*m_dictionaries[index].dictionary);
-  m_dictionaries.erase(m_dictionaries.begin() + static_cast<std::ptrdiff_t>(index));
+  return Drop({index});
+}
+
+int32_t CrvGusResDicMgr::DeleteLanguageWith(NrvResource::IrvLanguage* language,
+                                            NrvCore::internal::ProjectCommit& commit,
+                                            std::vector<std::u16string>& folders) {
+  const size_t index = IndexOf(language);
+  if (index < m_dictionaries.size()) {
+    m_dictionaries[index].dictionary->DeleteWith(commit, folders);
+    return 0;
+  }
+  CrvGusImageResDictionary unopened(this, language);
+  // What a damaged file held before its damage is what can be known of it.
+  NrvResource::internal::OpenForLookup(unopened);
+  // One that resolves out of the project is never read: what it names is
+  // left alone.
+  const std::u16string catalogue = NrvCore::internal::JoinPath(
+      NrvCore::internal::JoinPath(
+          static_cast<CrvResourceApplication*>(m_application)->GeniusFolderPath() +
+              m_name,
+          NrvCore::internal::DecimalText(language->GetId())),
+      u"Images.rvp");
+  if (unopened.FileState().IsRefused() &&
+      NrvCore::internal::StaysInProject(NrvCore::internal::ProjectFolderOf(m_application),
+                                        catalogue, /*followLast=*/true)) {
+    return RES_E_OPEN_FILE;
+  }
+  unopened.DeleteWith(commit, folders);
   return 0;
+}
+
+void CrvGusResDicMgr::Forget(NrvResource::IrvLanguage* language) {
+  const size_t index = IndexOf(language);
+  if (index < m_dictionaries.size()) {
+    m_dictionaries.erase(m_dictionaries.begin() + static_cast<std::ptrdiff_t>(index));
+  }
 }
 
 int32_t CrvGusResDicMgr::GetCount() {
@@ -100,7 +158,7 @@ NrvResource::IrvImageFileDictionary* CrvGusResDicMgr::GetAt(int32_t index) {
 }
 
 int32_t CrvGusResDicMgr::RemoveAll() {
-  for (const Entry& entry : m_dictionaries) Drop(*entry.dictionary);
-  m_dictionaries.clear();
-  return 0;
+  std::vector<size_t> indexes;
+  for (size_t i = 0; i < m_dictionaries.size(); ++i) indexes.push_back(i);
+  return indexes.empty() ? 0 : Drop(indexes);
 }

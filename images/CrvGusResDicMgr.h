@@ -7,7 +7,10 @@
 // the application's getters do (loaded, or written empty when its file is
 // missing; a damaged file raises once and the dictionary stays open); a
 // lookup opens one by a load alone, which creates nothing and never raises.
-// GetCount and GetAt list both kinds.
+// GetCount and GetAt list both kinds. RemoveDictionary and RemoveAll delete
+// the open dictionaries' pictures and catalogue files as one commit, checked
+// first: when a file cannot be deleted they return RES_E_DELETE_FILE and the
+// dictionaries, records and files all stay.
 #ifndef RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_
 #define RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_
 
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProjectCommit.h"
 #include "rvResource/Images.h"
 
 class CrvGusImageResDictionary;
@@ -47,6 +51,16 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
   // The open dictionary of the language's id, or one opened by a load alone.
   // REQUIRES: language is not null.
   CrvGusImageResDictionary& DictionaryForLookup(NrvResource::IrvLanguage* language);
+  // Adds to commit the deletion of the language's Images.rvp of this genius
+  // and of the pictures it names: the open dictionary's records, or what a
+  // load alone reads (creating nothing, opening nothing here). Appends the
+  // folders that may be left empty, deepest first. RES_E_OPEN_FILE when the
+  // file is there but cannot be read.
+  int32_t DeleteLanguageWith(NrvResource::IrvLanguage* language,
+                             NrvCore::internal::ProjectCommit& commit,
+                             std::vector<std::u16string>& folders);
+  // Releases the open dictionary of the language's id, touching no file.
+  void Forget(NrvResource::IrvLanguage* language);
 
  private:
   struct Entry {
@@ -61,8 +75,9 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
   // Position of the open dictionary of the language's id; the count when
   // there is none.
   size_t IndexOf(NrvResource::IrvLanguage* language) const;
-  // Deletes a dictionary's files and catalogue file; the folders stay.
-  static void Drop(CrvGusImageResDictionary& dictionary);
+  // Deletes the files of the open dictionaries at the indexes and drops
+  // them, as one commit; the folders stay. Nothing changes on failure.
+  int32_t Drop(const std::vector<size_t>& indexes);
 
   NrvResource::IrvResourceApplication* m_application;
   std::u16string m_name;

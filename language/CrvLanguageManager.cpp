@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "application/CatalogueOpening.h"
+#include "application/Removals.h"
 #include "core/CatalogueFileState.h"
 #include "core/EmptyRecord.h"
 #include "core/Paths.h"
+#include "core/ProjectCommit.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"
@@ -105,15 +107,42 @@ int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
     return RES_E_RESOURCE_NOT_EXIST;
   }
 
-  const CurrentLanguageGuard guard(*this, language->GetId());
+  const std::u16string project = NrvCore::internal::ProjectFolderOf(m_application);
+  NrvCore::internal::ProjectCommit commit(project);
+  std::vector<std::u16string> folders;
   CrvResourceApplication* application = Application();
-  application->RemoveStringDictionary(language);
-  application->RemoveImageFileDictionary(language);
-  application->RemoveResourceFileDictionary(language);
+  for (auto part : {&CrvResourceApplication::RemoveStringDictionary,
+                    &CrvResourceApplication::RemoveImageFileDictionary,
+                    &CrvResourceApplication::RemoveResourceFileDictionary}) {
+    if (const int32_t result = (application->*part)(language, commit, folders)) {
+      return result;
+    }
+  }
+  folders.push_back(application->LanguageFolderPath() +
+                    NrvCore::internal::DecimalText(language->GetId()));
+  commit.Save(GetFilePath(), m_fileState,
+              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 
-  // Looked up again: the cascades above may not keep iterators valid.
-  auto it = std::find_if(m_languages.begin(), m_languages.end(), isRecord);
-  if (it != m_languages.end()) m_languages.erase(it);
+  const int32_t id = language->GetId();
+  const CurrentLanguageGuard guard(*this, id);
+  std::unique_ptr<CrvLanguage> removed;
+  size_t position = 0;
+  const int32_t result = NrvResource::internal::CommitChange(
+      commit,
+      [&] {
+        auto it = std::find_if(m_languages.begin(), m_languages.end(), isRecord);
+        position = static_cast<size_t>(it - m_languages.begin());
+        removed = std::move(*it);
+        m_languages.erase(it);
+      },
+      [&] {
+        m_languages.insert(m_languages.begin() + static_cast<std::ptrdiff_t>(position),
+                           std::move(removed));
+      });
+  if (result != 0) return result;
+  CrvLanguage gone(std::u16string(), id);
+  application->ForgetDictionaries(&gone);
+  NrvResource::internal::RemoveFoldersLeftEmpty(project, folders);
   return 0;
 }
 

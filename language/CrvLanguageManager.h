@@ -3,8 +3,8 @@
 //
 // Ids are chosen by the caller of AddLanguage and kept unique; each language
 // gets a folder named after its id, where the per-language dictionaries keep
-// their files. Removing a language makes the application drop that
-// language's open dictionaries. Nothing saves by itself: call Save.
+// their files. Removing a language deletes its files, open or not, and saves
+// the list with it as one commit; everything else saves only at Save.
 //
 // The application's current language never dangles: when a Load or a
 // removal destroys records, a current language that was one of them, or

@@ -85,6 +85,8 @@ class Env {
   // The names in a folder, without "." and "..".
   virtual int ListFolder(const std::u16string& path,
                          std::vector<std::u16string>* names) = 0;
+  // Removes an empty folder; ENOTEMPTY (or EEXIST) when it holds anything.
+  virtual int RemoveFolder(const std::u16string& path) = 0;
   virtual uint32_t EffectiveUserId() = 0;
 };
 

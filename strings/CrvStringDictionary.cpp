@@ -126,6 +126,16 @@ int32_t CrvStringDictionary::Save() {
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
+void CrvStringDictionary::SaveWith(NrvCore::internal::ProjectCommit& commit) {
+  commit.Save(GetFilePath(), m_fileState,
+              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvStringDictionary::Restore(const std::u16string& source,
+                                  const std::u16string& translation) {
+  m_table.Append(source, translation);
+}
+
 void CrvStringDictionary::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsLoading()) {
     LoadBody(archive);

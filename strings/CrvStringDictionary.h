@@ -6,7 +6,8 @@
 // its language's id and name, written at the head of its file. It belongs to
 // that language: a stored record of another id (a copied language folder)
 // changes neither the id, the name nor the file path, so that a save writes
-// into the language's own folder only. Nothing saves by itself: call Save.
+// into the language's own folder only. Nothing saves by itself: call Save
+// (the string table's removals save the dictionaries they change).
 //
 // StringDictionary.rvp: the language record (int32 1, string name, int32
 // id), int32 marker 1, int32 count, count item records in key order.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "core/CatalogueFileState.h"
+#include "core/ProjectCommit.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
@@ -53,6 +55,11 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   std::u16string GetFilePath();
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
+  // Adds the save of this dictionary, as it is when the commit runs.
+  void SaveWith(NrvCore::internal::ProjectCommit& commit);
+  // Puts back an entry that a failed removal took out, translation as given.
+  // REQUIRES: no entry has that source.
+  void Restore(const std::u16string& source, const std::u16string& translation);
 
  private:
   using Item = NrvResource::CrvStringTranslateItem;

@@ -1,13 +1,16 @@
 #include "strings/CrvStringManager.h"
 
+#include <algorithm>
 #include <iterator>
 
+#include "application/Removals.h"
 #include "core/CatalogueFileState.h"
 #include "core/EmptyRecord.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Language.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
+#include "strings/CrvStringDictionary.h"
 #include "strings/StringKey.h"
 
 CrvStringManager::CrvStringManager(NrvResource::IrvResourceApplication* application)
@@ -70,21 +73,71 @@ int32_t CrvStringManager::RemoveString(const std::u16string& text) {
   const std::u16string key = NrvResource::internal::StringKey(text);
   if (key.empty()) return RES_E_INVALID_ARG;
   if (m_entries.find(key) == m_entries.end()) return RES_E_RESOURCE_NOT_EXIST;
+  return RemoveEntries({key});
+}
 
+int32_t CrvStringManager::RemoveEntries(const std::vector<std::u16string>& keys) {
+  // Every translation of the keys, in every language, open or not.
+  struct Removed {
+    CrvStringDictionary* dictionary;
+    std::u16string key;
+    std::u16string translation;
+  };
+  std::vector<Removed> translations;
+  std::vector<CrvStringDictionary*> dictionaries;
   NrvResource::IrvLanguageManager* languages = m_application->GetLanguageManager();
-  if (languages != nullptr) {
-    for (int32_t i = 0; i < languages->GetCount(); ++i) {
-      NrvResource::IrvStringDictionary* dictionary =
-          m_application->GetStringDictionary(languages->GetAt(i));
-      // A dictionary that fails does not stop the removal.
-      if (dictionary != nullptr && dictionary->RemoveItem(text) == 0) {
-        dictionary->Save();
+  for (int32_t i = 0; languages != nullptr && i < languages->GetCount(); ++i) {
+    CrvStringDictionary* dictionary =
+        Application()->StringDictionaryToChange(languages->GetAt(i));
+    // Two records of one id share their dictionary.
+    if (dictionary == nullptr || std::find(dictionaries.begin(), dictionaries.end(),
+                                           dictionary) != dictionaries.end()) {
+      continue;
+    }
+    dictionaries.push_back(dictionary);
+    for (const std::u16string& key : keys) {
+      std::u16string translation;
+      if (dictionary->Translate(key, translation) == 0) {
+        translations.push_back({dictionary, key, std::move(translation)});
       }
     }
   }
-  m_entries.erase(key);
-  m_cursor.Invalidate();
-  return 0;
+
+  NrvCore::internal::ProjectCommit commit(
+      NrvCore::internal::ProjectFolderOf(m_application));
+  for (CrvStringDictionary* dictionary : dictionaries) {
+    const bool changed = std::any_of(translations.begin(), translations.end(),
+                                     [dictionary](const Removed& removed) {
+                                       return removed.dictionary == dictionary;
+                                     });
+    if (changed) dictionary->SaveWith(commit);
+  }
+  commit.Save(GetFilePath(), m_fileState,
+              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+
+  std::vector<std::unique_ptr<CrvStringItem>> entries;
+  const auto change = [&] {
+    for (const Removed& removed : translations) {
+      removed.dictionary->RemoveItem(removed.key);
+    }
+    for (const std::u16string& key : keys) {
+      auto found = m_entries.find(key);
+      entries.push_back(std::move(found->second));
+      m_entries.erase(found);
+    }
+    m_cursor.Invalidate();
+  };
+  const auto undo = [&] {
+    for (std::unique_ptr<CrvStringItem>& entry : entries) {
+      std::u16string key = entry->GetText();
+      m_entries.emplace(std::move(key), std::move(entry));
+    }
+    m_cursor.Invalidate();
+    for (const Removed& removed : translations) {
+      removed.dictionary->Restore(removed.key, removed.translation);
+    }
+  };
+  return NrvResource::internal::CommitChange(commit, change, undo);
 }
 
 CrvStringItem* CrvStringManager::FindString(const std::u16string& text) {
@@ -122,12 +175,12 @@ int32_t CrvStringManager::ResetReferenceCounts() {
 }
 
 int32_t CrvStringManager::RemoveUnreferenced() {
-  // The dictionaries keep the translations of the dropped texts.
-  for (auto it = m_entries.begin(); it != m_entries.end();) {
-    it = it->second->GetReferenceCount() == 0 ? m_entries.erase(it) : std::next(it);
+  std::vector<std::u16string> keys;
+  for (const auto& [key, entry] : m_entries) {
+    if (entry->GetReferenceCount() == 0) keys.push_back(key);
   }
-  m_cursor.Invalidate();
-  return 0;
+  if (keys.empty()) return 0;
+  return RemoveEntries(keys);
 }
 
 int32_t CrvStringManager::Load() {

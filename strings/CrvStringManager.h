@@ -3,9 +3,11 @@
 //
 // Each text occurs once with a reference count and a fixed flag. Adding a
 // text that is present counts one more use; ResetReferenceCounts followed by
-// adds and RemoveUnreferenced drops the texts nobody counted again. Removing
-// a text removes its translation from every language's dictionary and saves
-// the dictionaries it changed. Nothing else saves by itself: call Save.
+// adds and RemoveUnreferenced drops the texts nobody counted again. Both
+// removals take the texts' translations out of every language's dictionary,
+// open or not, and save the table with the dictionaries they changed as one
+// commit before they return; when it fails, texts and translations all
+// stay. Nothing else saves by itself: call Save.
 //
 // string.rvp: int32 marker 1, int32 count, count entry records in key order.
 #ifndef RVRESOURCE_STRINGS_CRV_STRING_MANAGER_H_
@@ -55,6 +57,11 @@ class CrvStringManager : public NrvResource::IrvStringManager {
 
  private:
   CrvResourceApplication* Application();
+  // Removes the entries of the keys and their translations in every
+  // language, saving the table and the changed dictionaries as one commit.
+  // On failure everything stays, in memory and on disk. REQUIRES: every key
+  // is an entry's.
+  int32_t RemoveEntries(const std::vector<std::u16string>& keys);
 
   NrvResource::IrvResourceApplication* m_application;
   // How the last load of the catalogue file ended and what it saw.

@@ -123,12 +123,15 @@ class IrvResourceApplication : public NrvCore::IrvUnknown {
   virtual IrvResourceFile* FindResourceFile(const std::u16string& name) = 0;
   // The current language's translation of text, or text itself.
   virtual std::u16string TranslateString(const std::u16string& text) = 0;
-  // Deletes the stored pictures and the Images.rvp of every dictionary of the
-  // genius that this application has open, then forgets the genius. Only
-  // open dictionaries are touched: the files of the others and every folder
-  // stay, and an unknown name gets its folder made first. Pictures that
-  // cannot be deleted stay behind silently; returns 0 for any valid name.
-  // Saves nothing and never raises. RES_E_INVALID_ARG for an invalid name.
+  // Deletes the stored pictures and the Images.rvp of every language of the
+  // genius, every Genius/<name>/<id> on disk whether or not its dictionary
+  // is open here, as one commit; then forgets the genius and removes its
+  // folders left empty. A name without a folder creates nothing and returns
+  // 0. Before anything changes every file is checked to be deletable: when
+  // one is not, RES_E_DELETE_FILE and everything stays. RES_E_OPEN_FILE when
+  // a dictionary's file cannot be read or another commit is under way; a
+  // failed write raises CrvArchiveException, changing nothing.
+  // RES_E_INVALID_ARG for an invalid name.
   virtual int32_t RemoveGenius(const std::u16string& geniusName) = 0;
 
  protected:

@@ -166,14 +166,16 @@ class IrvGusResDicMgr : public NrvCore::IrvUnknown {
   // that first loads it.
   virtual IrvImageFileDictionary* GetDictionary(IrvLanguage* language) = 0;
   // Drops the open dictionary of the language's id, deleting its stored
-  // pictures and its Images.rvp; folders stay. A picture that cannot be
-  // deleted, and those after it, stay behind silently without records; the
-  // Images.rvp goes even then. RES_E_NOT_FOUND when no dictionary of the id
-  // is open. Never raises.
+  // pictures and its Images.rvp as one commit; folders stay. Checked before
+  // anything changes: a picture or catalogue that cannot be deleted gives
+  // RES_E_DELETE_FILE, another commit under way RES_E_OPEN_FILE, and the
+  // dictionary stays open with its records and files. RES_E_NOT_FOUND when
+  // no dictionary of the id is open.
   virtual int32_t RemoveDictionary(IrvLanguage* language) = 0;
   virtual int32_t GetCount() = 0;
   virtual IrvImageFileDictionary* GetAt(int32_t index) = 0;
-  // RemoveDictionary for every open dictionary; returns 0.
+  // RemoveDictionary for every open dictionary, as one commit: all of them
+  // go, or none (then the code RemoveDictionary would give); 0 when done.
   virtual int32_t RemoveAll() = 0;
 
  protected:

@@ -8,7 +8,8 @@
 // The application's current language is kept valid across these: it moves
 // to the listed record of its id after a Load or a removal, or to null.
 //
-// The list lives in Language/language.lcg, which only Save writes; Load and
+// The list lives in Language/language.lcg, which only Save and a removal
+// write; Load and
 // Save behave, refuse and raise as every catalogue's do (Application.h).
 //
 // Example:
@@ -16,7 +17,7 @@
 //   NrvResource::IrvLanguageManager* languages = app->GetLanguageManager();
 //   NrvResource::IrvLanguage* german = nullptr;
 //   if (languages->AddLanguage(u"Deutsch", 2, &german) == 0) {
-//     languages->Save();  // language.lcg; nothing saves by itself
+//     languages->Save();  // language.lcg; adding saves nothing by itself
 //   }
 #ifndef RVRESOURCE_LANGUAGE_H_
 #define RVRESOURCE_LANGUAGE_H_
@@ -51,13 +52,18 @@ class IrvLanguageManager : public NrvCore::IrvUnknown {
   // RES_E_CREATE_DIRECTORY.
   virtual int32_t AddLanguage(const std::u16string& name, int32_t id,
                               IrvLanguage** language) = 0;
-  // Removes a listed record (by pointer) and the application's open
-  // dictionaries of its id, deleting their catalogue files and stored files
-  // (CrvResourceApplication::RemoveStringDictionary and the like). The
-  // dictionaries of the id that are not open keep their files, and the
-  // folder Language/<id>/ stays. Saves nothing, language.lcg included, and
-  // never raises. The current language is refused. RES_E_INVALID_ARG,
-  // RES_E_RESOURCE_NOT_EXIST.
+  // Removes a listed record (by pointer) with everything of its id: the
+  // string, image and resource-file catalogues and the files they name, and
+  // its Genius dictionaries and pictures (every Genius/<name>/<id>), whether
+  // or not they are open here (CrvResourceApplication::RemoveStringDictionary
+  // and the like), deleted in one commit with language.lcg saved; then the
+  // application drops its open dictionaries of the id and the folders left
+  // empty are removed. A language added again with the id starts empty.
+  // Nothing changes when a file cannot be deleted (RES_E_DELETE_FILE), a
+  // dictionary file cannot be read or the save is refused (RES_E_OPEN_FILE);
+  // a failed write raises CrvArchiveException, changing nothing. What lies
+  // behind a link out of the project is left alone. The current language is
+  // refused. RES_E_INVALID_ARG, RES_E_RESOURCE_NOT_EXIST.
   virtual int32_t RemoveLanguage(IrvLanguage* language) = 0;
   virtual int32_t RemoveLanguageById(int32_t id) = 0;
   // The first record of the id, or null.

@@ -29,6 +29,13 @@
 #include "rvResource/Application.h"
 #include "rvResource/Export.h"
 
+class CrvStringDictionary;
+namespace NrvCore {
+namespace internal {
+class ProjectCommit;
+}  // namespace internal
+}  // namespace NrvCore
+
 class RVRESOURCE_EXPORT CrvResourceApplication
     : public NrvResource::IrvResourceApplication {
  public:
@@ -81,17 +88,31 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   // folder is created when missing, at every call. Null for a name that
   // cannot be a folder name.
   NrvResource::IrvGusResDicMgr* GetGeniusManager(const std::u16string& geniusName);
-  // Drop the open dictionary of the language's id, deleting its files: the
-  // string dictionary's StringDictionary.rvp; the image dictionary's stored
-  // pictures and Images.rvp, and those of the language's open Genius
-  // dictionaries; the file dictionary's stored files and Files.rvp. A stored
-  // file that cannot be deleted, and those after it, stay behind silently;
-  // the catalogue file goes even then. A dictionary that is not open is left
-  // alone, files and all; folders always stay. Save nothing and never raise.
-  // Run by the language manager, in this order, when it removes a language.
-  void RemoveStringDictionary(NrvResource::IrvLanguage* language);
-  void RemoveImageFileDictionary(NrvResource::IrvLanguage* language);
-  void RemoveResourceFileDictionary(NrvResource::IrvLanguage* language);
+  // The open string dictionary of the language's id, or one opened by a
+  // load alone, which creates nothing. Null without a project or language.
+  CrvStringDictionary* StringDictionaryToChange(NrvResource::IrvLanguage* language);
+  // The parts of removing a language, run by the language manager in this
+  // order. Each adds to commit the deletion of the catalogue files of the
+  // language's id and of the stored files they name, whether or not the
+  // dictionary is open (one that is not is read by a load alone, which
+  // creates nothing): StringDictionary.rvp; Images.rvp and the pictures, and
+  // every Genius/<name>/<id> on disk with its Images.rvp and pictures;
+  // Files.rvp and the stored files. Appends to folders, deepest first, the
+  // folders that may be left empty once the commit is done. Changes nothing
+  // else. RES_E_OPEN_FILE when a dictionary's file cannot be read.
+  int32_t RemoveStringDictionary(NrvResource::IrvLanguage* language,
+                                 NrvCore::internal::ProjectCommit& commit,
+                                 std::vector<std::u16string>& folders);
+  int32_t RemoveImageFileDictionary(NrvResource::IrvLanguage* language,
+                                    NrvCore::internal::ProjectCommit& commit,
+                                    std::vector<std::u16string>& folders);
+  int32_t RemoveResourceFileDictionary(NrvResource::IrvLanguage* language,
+                                       NrvCore::internal::ProjectCommit& commit,
+                                       std::vector<std::u16string>& folders);
+  // Releases the open dictionaries of the language's id, the Genius ones
+  // included, without saving and without touching any file: what removing
+  // the language does once its commit is done.
+  void ForgetDictionaries(NrvResource::IrvLanguage* language);
 
  private:
   // An owned catalogue object and whether a host getter has handed it out.
@@ -104,6 +125,8 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   };
 
   bool HasProjectFolder();
+  // Language/<id> of the language's id, named without making any folder.
+  std::u16string LanguageIdFolderPath(NrvResource::IrvLanguage* language);
   std::u16string TopFolderPath(const char16_t* word);
   std::u16string TopFolder(const char16_t* word);
   // The manager of the trimmed name when one is open or its folder exists;

@@ -8,7 +8,8 @@
 //
 // The table lives in Resources/string.rvp, a language's dictionary in
 // Language/<id>/StringDictionary.rvp. Only Save writes them, and
-// RemoveString, which saves the dictionaries it changes; Load and Save
+// RemoveString and RemoveUnreferenced, which save the table with the
+// dictionaries they change; Load and Save
 // behave, refuse and raise as every catalogue's do (Application.h).
 //
 // Example:
@@ -87,13 +88,14 @@ class IrvStringManager : public NrvCore::IrvUnknown {
   // Saves nothing.
   virtual int32_t AddString(const std::u16string& text, int32_t fixed,
                             CrvStringItem** item) = 0;
-  // Removes a text and its translation in every language's dictionary, and
-  // saves each dictionary that held one, but not the table itself: the
-  // table's Save is still needed. A dictionary save that is refused does not
-  // stop the removal and is not reported. Opens the language list and the
-  // dictionaries through the application's getters, so it can raise
-  // CrvArchiveException as they do, and from a dictionary's Save
-  // (kWriteFailed); the languages before then keep their change.
+  // Removes a text and its translation in every language's dictionary, open
+  // or not (one not open is read by a load alone; a language without a
+  // dictionary file gets none), and saves the table with every dictionary
+  // that held one, as one commit, before it returns. When a save is refused
+  // (RES_E_OPEN_FILE) or a write fails (CrvArchiveException, kWriteFailed)
+  // the text and every translation stay, in memory and on disk. Opens the
+  // language list through the application's getter, so it can raise
+  // CrvArchiveException as it does.
   virtual int32_t RemoveString(const std::u16string& text) = 0;
   // Exact lookup, no trimming.
   virtual CrvStringItem* FindString(const std::u16string& text) = 0;
@@ -104,8 +106,9 @@ class IrvStringManager : public NrvCore::IrvUnknown {
   // Appends every entry in key order.
   virtual void GetStrings(std::vector<CrvStringItem*>& strings) = 0;
   virtual int32_t ResetReferenceCounts() = 0;
-  // Drops the entries counted 0, in memory only; the dictionaries keep
-  // their translations.
+  // Drops the entries counted 0 with their translations in every language,
+  // saved as RemoveString saves, all or nothing. Nothing to drop saves
+  // nothing.
   virtual int32_t RemoveUnreferenced() = 0;
   // Reads string.rvp; makes the Resources folder when it is missing. A
   // damaged file raises CrvArchiveException.

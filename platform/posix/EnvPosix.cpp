@@ -259,6 +259,12 @@ class PosixEnv final : public Env {
     });
   }
 
+  int RemoveFolder(const std::u16string& path) override {
+    return WithNative(path, [&](const std::string& native) {
+      return ::rmdir(native.c_str()) == 0 ? 0 : errno;
+    });
+  }
+
   int SyncFolder(const std::u16string& path) override {
     return WithNative(path, [&](const std::string& native) {
       int fd = -1;

@@ -219,9 +219,7 @@ TEST(OwnerApplication, HasNoProjectFolderAndMakesNothing) {
   // Blanks included: the text comes back as given.
   EXPECT_EQ(app->TranslateString(u"  Pump on "), u"  Pump on ");
   EXPECT_EQ(app->RemoveGenius(u"Pumps"), RES_E_INVALID_ARG);
-  app->RemoveStringDictionary(&german);
-  app->RemoveImageFileDictionary(&german);
-  app->RemoveResourceFileDictionary(&german);
+  app->ForgetDictionaries(&german);
 
   EXPECT_EQ(app->Release(), 0);
   EXPECT_EQ(owner, 7);

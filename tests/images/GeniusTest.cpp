@@ -150,10 +150,13 @@ TEST_F(GeniusTest, NamesRepeatAndTheListKeepsItsOrder) {
   EXPECT_EQ(german->RemoveByName(u"a "), 0);
   EXPECT_FALSE(rvtest::Exists(Stored(2, "1.png")));
   EXPECT_EQ(german->FindByName(u"a")->GetFileName(), u"2.png");
-  EXPECT_EQ(rvtest::ReadBytes(FilePath(2)), saved);  // not saved by itself
+  // Saved with the deletion.
+  EXPECT_EQ(rvtest::ReadBytes(FilePath(2)),
+            Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(2),
+                    ImageRecordBytes(u"a", u"2.png"), ImageRecordBytes(u"0", u"0.png")}));
 }
 
-TEST_F(GeniusTest, RemoveAllStopsAtAFileThatCannotBeDeletedAndStaysInside) {
+TEST_F(GeniusTest, RemoveAllDeletesOnlyInsideItsFolderAndSaves) {
   rvtest::MakeFolder(PathOf("Genius/Pump/2/Images"));
   rvtest::WriteText(PathOf("Genius/x.png"), "outside");
   for (const char* name : {"a.png", "c.png"}) rvtest::WriteText(Stored(2, name), "x");
@@ -166,17 +169,16 @@ TEST_F(GeniusTest, RemoveAllStopsAtAFileThatCannotBeDeletedAndStaysInside) {
               ImageRecordBytes(u"b", u"b.png"), ImageRecordBytes(u"c", u"c.png")}));
   IrvImageFileDictionary* german = PumpGerman();
   ASSERT_EQ(german->GetCount(), 4);
-  EXPECT_EQ(german->RemoveAll(), RES_E_DELETE_FILE);
-  ASSERT_EQ(german->GetCount(), 2);
-  EXPECT_EQ(german->GetAt(0)->GetName(), u"b");
-  EXPECT_FALSE(rvtest::Exists(Stored(2, "a.png")));
-  EXPECT_TRUE(rvtest::Exists(Stored(2, "c.png")));
-  EXPECT_TRUE(rvtest::Exists(PathOf("Genius/x.png")));
-
-  std::filesystem::remove(Stored(2, "b.png"));
+  // A folder in the place of a picture is no file to delete: it stays,
+  // named by no record.
   EXPECT_EQ(german->RemoveAll(), 0);
   EXPECT_EQ(german->GetCount(), 0);
+  EXPECT_FALSE(rvtest::Exists(Stored(2, "a.png")));
   EXPECT_FALSE(rvtest::Exists(Stored(2, "c.png")));
+  EXPECT_TRUE(rvtest::IsDirectory(Stored(2, "b.png")));
+  EXPECT_TRUE(rvtest::Exists(PathOf("Genius/x.png")));
+  EXPECT_EQ(rvtest::ReadBytes(FilePath(2)),
+            Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(0)}));
 }
 
 TEST_F(GeniusTest, RemoveDictionaryDeletesFilesOfOpenDictionariesOnly) {

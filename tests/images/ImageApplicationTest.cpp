@@ -103,7 +103,7 @@ TEST_F(ImageApplicationTest, FindGeniusImageFileAsksTheCurrentLanguageOnly) {
   App().SetCurrentLanguage(nullptr);
 }
 
-TEST_F(ImageApplicationTest, RemoveGeniusDeletesTheImagesOfEveryOpenLanguage) {
+TEST_F(ImageApplicationTest, RemoveGeniusDeletesTheImagesOfEveryLanguage) {
   IrvLanguage* german = AddLanguage(u"German", 2);
   IrvLanguage* french = AddLanguage(u"French", 3);
   Import(App().GetGeniusImageDictionary(u"Pump", german), u"a", "a.png", u"a.png");
@@ -113,13 +113,12 @@ TEST_F(ImageApplicationTest, RemoveGeniusDeletesTheImagesOfEveryOpenLanguage) {
   EXPECT_EQ(App().RemoveGenius(u" Pump "), 0);
   EXPECT_FALSE(rvtest::Exists(PathOf("Genius/Pump/2/Images/a.png")));
   EXPECT_FALSE(rvtest::Exists(PathOf("Genius/Pump/3/Images/a.png")));
-  EXPECT_FALSE(rvtest::Exists(PathOf("Genius/Pump/2/Images.rvp")));
-  EXPECT_TRUE(rvtest::IsDirectory(PathOf("Genius/Pump/2")));
+  EXPECT_FALSE(rvtest::Exists(PathOf("Genius/Pump")));
   EXPECT_TRUE(rvtest::Exists(PathOf("Genius/Valve/2/Images/v.png")));
 
-  // A genius never used gets its folder and a manager, and is forgotten.
+  // A genius never used gets no folder.
   EXPECT_EQ(App().RemoveGenius(u"Fresh"), 0);
-  EXPECT_TRUE(rvtest::IsDirectory(PathOf("Genius/Fresh")));
+  EXPECT_FALSE(rvtest::Exists(PathOf("Genius/Fresh")));
   EXPECT_EQ(App().RemoveGenius(u""), RES_E_INVALID_ARG);
 }
 

@@ -164,7 +164,7 @@ TEST_F(LanguageManagerTest, RemoveLanguageRefusals) {
   EXPECT_TRUE(rvtest::Exists(PathOf("Language/7/StringDictionary.rvp")));
 }
 
-TEST_F(LanguageManagerTest, RemovalDeletesOnlyTheFilesOfOpenDictionaries) {
+TEST_F(LanguageManagerTest, RemovalDeletesTheFilesOfOpenAndUnopenedDictionaries) {
   IrvLanguage* german = Add(u"de", 7);
   IrvLanguage* french = Add(u"fr", 8);
   ASSERT_NE(App().GetStringDictionary(german), nullptr);
@@ -176,9 +176,8 @@ TEST_F(LanguageManagerTest, RemovalDeletesOnlyTheFilesOfOpenDictionaries) {
   EXPECT_EQ(Languages().RemoveLanguageById(7), 0);
   EXPECT_EQ(Languages().RemoveLanguageById(8), 0);
   EXPECT_EQ(Languages().GetCount(), 0);
-  EXPECT_FALSE(rvtest::Exists(PathOf("Language/7/StringDictionary.rvp")));
-  EXPECT_TRUE(rvtest::Exists(PathOf("Language/8/StringDictionary.rvp")));
-  EXPECT_TRUE(rvtest::IsDirectory(PathOf("Language/7")));
+  EXPECT_FALSE(rvtest::Exists(PathOf("Language/7")));
+  EXPECT_FALSE(rvtest::Exists(PathOf("Language/8")));
 }
 
 TEST_F(LanguageManagerTest, QueryInterfaceAndApplication) {

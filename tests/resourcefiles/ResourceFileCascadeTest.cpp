@@ -182,7 +182,7 @@ TEST_F(ResourceFileCascadeTest, RemovingALanguageDeletesItsTranslatedFiles) {
   EXPECT_FALSE(rvtest::Exists(TranslatedFile(2, "Audios/bell.wav")));
   EXPECT_FALSE(rvtest::Exists(TranslatedFile(2, "Videos/hupe.avi")));
   EXPECT_FALSE(rvtest::Exists(DictionaryFile(2)));
-  EXPECT_TRUE(rvtest::IsDirectory(TranslatedFile(2, "Audios")));
+  EXPECT_FALSE(rvtest::Exists(PathOf("Language/2")));  // its folders went with it
   EXPECT_TRUE(rvtest::Exists(TranslatedFile(3, "Audios/bell.wav")));
   EXPECT_TRUE(rvtest::Exists(PathOf("Resources/Files/Audios/bell.wav")));
   EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Files.rvp")), catalogueFile);

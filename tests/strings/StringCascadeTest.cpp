@@ -9,7 +9,6 @@ namespace {
 using NrvResource::CrvStringTranslateItem;
 using NrvResource::IrvLanguage;
 using rvtest::ArchiveInt32;
-using rvtest::ArchiveString;
 using rvtest::Bytes;
 using rvtest::Concat;
 
@@ -57,16 +56,16 @@ TEST_F(StringCascadeTest, RemoveStringRemovesTranslationsInEveryLanguage) {
   EXPECT_EQ(App().GetStringManager()->RemoveString(u" Pump "), 0);
   EXPECT_EQ(App().GetStringManager()->FindString(u"Pump"), nullptr);
 
-  // German was changed and saved; French was created empty; Polish untouched.
+  // German was changed and saved with the table; French got no file;
+  // Polish untouched.
   Reopen();
   german = App().GetLanguageManager()->FindLanguage(2);
   std::u16string out;
   EXPECT_EQ(App().GetStringDictionary(german)->Translate(u"Pump", out),
             RES_E_RESOURCE_NOT_EXIST);
   EXPECT_EQ(App().GetStringDictionary(german)->Translate(u"Valve", out), 0);
-  EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(3)),
-            Concat({ArchiveInt32(1), ArchiveString(u"fr"), ArchiveInt32(3),
-                    ArchiveInt32(1), ArchiveInt32(0)}));
+  EXPECT_EQ(App().GetStringManager()->FindString(u"Pump"), nullptr);
+  EXPECT_FALSE(rvtest::Exists(DictionaryPath(3)));
   EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(4)), polishFile);
 }
 
@@ -88,11 +87,11 @@ TEST_F(StringCascadeTest, TranslateStringGoesThroughTheCurrentLanguage) {
   EXPECT_EQ(App().TranslateString(u"Valve "), u"Valve ");  // no translation
   EXPECT_EQ(App().TranslateString(u"  "), u"  ");
 
-  // Sweeping the table keeps the translations of dropped texts.
+  // Sweeping the table takes the translations of dropped texts along.
   App().GetStringManager()->ResetReferenceCounts();
-  App().GetStringManager()->RemoveUnreferenced();
+  EXPECT_EQ(App().GetStringManager()->RemoveUnreferenced(), 0);
   EXPECT_EQ(App().GetStringManager()->GetCount(), 0);
-  EXPECT_EQ(App().TranslateString(u"Pump"), u" Pumpe ");
+  EXPECT_EQ(App().TranslateString(u"Pump"), u"Pump");
 }
 
 TEST_F(StringCascadeTest, TranslateStringOpensTheCurrentLanguagesDictionary) {

@@ -69,6 +69,8 @@ const char* CallName(Call call) {
       return "SyncFolder";
     case Call::kListFolder:
       return "ListFolder";
+    case Call::kRemoveFolder:
+      return "RemoveFolder";
   }
   return "?";
 }
@@ -368,6 +370,11 @@ int FaultEnv::SyncFolder(const std::u16string& path) {
 int FaultEnv::ListFolder(const std::u16string& path, std::vector<std::u16string>* names) {
   if (const int error = Check(Call::kListFolder, path)) return error;
   return m_base.ListFolder(path, names);
+}
+
+int FaultEnv::RemoveFolder(const std::u16string& path) {
+  if (const int error = Check(Call::kRemoveFolder, path)) return error;
+  return m_base.RemoveFolder(path);
 }
 
 uint32_t FaultEnv::EffectiveUserId() { return m_base.EffectiveUserId(); }

@@ -57,6 +57,7 @@ enum class Call {
   kUnlink,
   kSyncFolder,
   kListFolder,
+  kRemoveFolder,
 };
 
 const char* CallName(Call call);
@@ -123,6 +124,7 @@ class FaultEnv : public NrvPlatform::Env {
   int Link(const std::u16string& existing, const std::u16string& newPath) override;
   int Unlink(const std::u16string& path) override;
   int SyncFolder(const std::u16string& path) override;
+  int RemoveFolder(const std::u16string& path) override;
   int ListFolder(const std::u16string& path, std::vector<std::u16string>* names) override;
   uint32_t EffectiveUserId() override;
 

@@ -1,0 +1,85 @@
+// What the removals of texts, languages and genius groups share: a commit
+// run with its in-memory change undone on failure, the stored files of
+// records added to a commit, and the folders left empty afterwards.
+#ifndef RVRESOURCE_APPLICATION_REMOVALS_H_
+#define RVRESOURCE_APPLICATION_REMOVALS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ProjectCommit.h"
+#include "core/ProjectConfinement.h"
+#include "fileops/NameRules.h"
+#include "platform/Env.h"
+
+namespace NrvResource {
+namespace internal {
+
+// Checks the commit, makes the change in memory, commits; undoes the change
+// when the commit is refused (its code returned) or raises (rethrown). A
+// failed check returns before anything changes.
+template <class Change, class Undo>
+int32_t CommitChange(NrvCore::internal::ProjectCommit& commit, Change change, Undo undo) {
+  if (const int32_t checked = commit.Check()) return checked;
+  change();
+  int32_t result = 0;
+  try {
+    result = commit.Commit();
+  } catch (...) {
+    undo();
+    throw;
+  }
+  if (result != 0) undo();
+  return result;
+}
+
+// Whether path lies inside the project, its last component not followed:
+// nothing behind a link out of it is deleted (a link itself may be).
+inline bool StaysInside(const std::u16string& projectFolder, const std::u16string& path) {
+  return NrvCore::internal::StaysInProject(projectFolder, path, /*followLast=*/false);
+}
+
+// Adds the deletion of the file a record names in folder. False, adding
+// nothing, when it lies behind a link out of the project. A stored name that
+// names no entry of the folder (a crafted catalogue) is never handed on.
+inline bool DeleteStoredFileWith(NrvCore::internal::ProjectCommit& commit,
+                                 const std::u16string& projectFolder,
+                                 const std::u16string& folder,
+                                 const std::u16string& fileName) {
+  if (!NrvFileOps::internal::NamesEntryInFolder(fileName)) return true;
+  std::u16string path = folder;
+  if (!path.empty() && path.back() != NrvPlatform::kPathSeparator) {
+    path += NrvPlatform::kPathSeparator;
+  }
+  path += fileName;
+  if (!StaysInside(projectFolder, path)) return false;
+  commit.Delete(path);
+  return true;
+}
+
+// Adds the deletion of a catalogue file of something removed whole, unless
+// it lies behind a link out of the project: that one is left alone.
+inline void DeleteCatalogueWith(NrvCore::internal::ProjectCommit& commit,
+                                const std::u16string& projectFolder,
+                                const std::u16string& path) {
+  if (StaysInside(projectFolder, path)) commit.Delete(path);
+}
+
+// Removes the folders that are empty, in the order given (deepest first).
+// One that holds anything, cannot be removed or lies behind a link out of
+// the project stays; nothing is reported.
+inline void RemoveFoldersLeftEmpty(const std::u16string& projectFolder,
+                                   const std::vector<std::u16string>& folders) {
+  for (const std::u16string& folder : folders) {
+    if (!NrvCore::internal::StaysInProject(projectFolder, folder, /*followLast=*/false)) {
+      continue;
+    }
+    NrvPlatform::CurrentEnv().RemoveFolder(folder);
+  }
+}
+
+}  // namespace internal
+}  // namespace NrvResource
+
+#endif  // RVRESOURCE_APPLICATION_REMOVALS_H_
