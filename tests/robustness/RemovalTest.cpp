@@ -447,6 +447,9 @@ TEST_F(RemovalTest, ARefusedSaveChangesNothing) {
        true,
        {"",
         [](CrvResourceApplication& app) {
+          // Loaded before the table is held: a load refused then would
+          // leave nothing to remove.
+          app.GetStringManager();
           for (int32_t id : {kGerman, kFrench, kPolish}) {
             app.GetStringDictionary(Language(app, id));
           }
