@@ -37,17 +37,27 @@ TEST_F(RvresTest, AFailedWriteExitsThreeWithItsCauseAndKeepsTheCatalogue) {
   EXPECT_EQ(Snapshot(P()), before);
 }
 
-TEST_F(RvresTest, AFailedSaveAfterImportsLeavesNoCopyBehind) {
+// add-dir imports one picture at a time, each saved: the limit stops it in
+// the middle, the pictures before stay complete and the failed one leaves
+// nothing.
+TEST_F(RvresTest, AddDirStopsAtTheFirstFailureKeepingThePicturesDone) {
   MakeProject();
-  // Small pictures whose records outgrow the limit together.
   const std::string folder = m_temp.Join("pictures");
   MakeFolder(folder);
-  for (int i = 0; i < 80; ++i) WriteText(folder + "/p" + std::to_string(i) + ".png", "p");
-  const auto before = Snapshot(P());
-  const RunResult result = RunWithFileSizeLimit({"image", "add-dir", P(), folder}, 2048);
+  for (int i = 0; i < 5; ++i) WriteText(folder + "/p" + std::to_string(i) + ".png", "p");
+  // The third picture is larger than the limit allows.
+  WriteText(folder + "/p2.png", std::string(4096, 'x'));
+  const RunResult result = RunWithFileSizeLimit({"image", "add-dir", P(), folder}, 3000);
   EXPECT_EQ(result.status, 3) << result.err;
-  EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
-  EXPECT_EQ(Snapshot(P()), before);
+  EXPECT_NE(result.err.find("stopped at p2.png: 2 of 5 pictures imported, 3 not"),
+            std::string::npos)
+      << result.err;
+  const json listed = Json({"image", "list", P()});
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0]["name"], "p0");
+  EXPECT_EQ(listed[1]["name"], "p1");
+  EXPECT_FALSE(Exists(InP("Resources/Images/p2.png")));
+  EXPECT_EQ(Run({"check", P()}).status, 0);
 }
 
 TEST_F(RvresTest, ArgumentsThatAreNotUtf8AreRefusedBeforeAnyChange) {
@@ -202,4 +212,47 @@ TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
 }
 
 }  // namespace
+// Each command fails at its last step, the save of the catalogue it writes
+// last, made read-only; what it did before that is undone.
+TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
+  struct Case {
+    std::vector<std::string> command;
+    std::string readOnly;  // the catalogue saved last
+  };
+  const std::string logo = m_temp.Join("logo.png");
+  const std::string doc = m_temp.Join("manual.pdf");
+  const std::vector<Case> cases = {
+      {{"lang", "add", "4", "Italiano"}, "Language/language.lcg"},
+      {{"lang", "remove", "3"}, "Language/language.lcg"},
+      {{"image", "import", "valve", logo, "--file-name", "valve.png"},
+       "Resources/Images.rvp"},
+      {{"image", "rename", "logo", "--file-name", "brand.png"}, "Resources/Images.rvp"},
+      {{"image", "remove", "logo"}, "Resources/Images.rvp"},
+      {{"file", "import", "guide", doc, "--file-name", "guide.pdf"},
+       "Resources/Files.rvp"},
+      {{"file", "rename", "manual", "--file-name", "book.pdf"}, "Resources/Files.rvp"},
+      {{"file", "rename", "manual", "handbook"}, "Resources/Files.rvp"},
+      {{"file", "remove", "manual"}, "Resources/Files.rvp"},
+  };
+  WriteText(logo, "logo");
+  WriteText(doc, "doc");
+  for (const Case& one : cases) {
+    const std::string label = one.command[0] + " " + one.command[1];
+    std::filesystem::remove_all(P());
+    MakeProject();
+    Ok({"image", "import", P(), "logo", logo});
+    Ok({"image", "import", P(), "logo", logo, "--lang", "2"});
+    Ok({"file", "import", P(), "manual", doc});
+    Ok({"file", "import", P(), "manual", doc, "--lang", "3"});
+    std::filesystem::permissions(InP(one.readOnly), std::filesystem::perms::owner_read);
+    const auto before = Snapshot(P());
+    std::vector<std::string> args = {one.command[0], one.command[1], P()};
+    args.insert(args.end(), one.command.begin() + 2, one.command.end());
+    const RunResult result = Run(args);
+    EXPECT_NE(result.status, 0) << label;
+    EXPECT_EQ(Snapshot(P()), before) << label << ": " << result.err;
+    std::filesystem::permissions(InP(one.readOnly), std::filesystem::perms::owner_all);
+  }
+}
+
 }  // namespace rvtest

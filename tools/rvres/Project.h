@@ -86,11 +86,41 @@ class Project {
   // LostRace naming that catalogue; any other failure CommandError(result,
   // detail).
   void Require(int32_t result, const std::string& detail);
+  // Runs operation, a change by the library, and judges its result as
+  // Require. The library saves some changes itself (a rename or removal
+  // with its cascades, as one commit): a catalogue this project read that
+  // the operation wrote is noted as read anew, and Save leaves it.
+  void Apply(const std::function<int32_t()>& operation, const std::string& detail);
   // Runs save, the save of the catalogue at relativePath, and judges its
   // result as Require, the saved catalogue asked first; a save that
   // succeeded is noted as read. A save that runs out of memory fails as a
   // write does, not as a damaged file: the file on disk is not at fault.
+  // A save of a catalogue that Apply saw the library write is not repeated:
+  // the object has nothing left to write.
   void Save(const std::function<int32_t()>& save, const std::string& relativePath);
+
+  // Makes what the command does from here to the end of its scope one
+  // change: when the scope is left by an exception, every file and folder
+  // made, replaced, renamed or deleted under folders (relative to the
+  // project; "" for all of it) is put back as it was. A catalogue that a
+  // rival saved meanwhile is left alone. The files there are first linked
+  // under an undo folder, so that putting them back is a rename that needs
+  // neither room nor write permission; a file that cannot be linked stops
+  // the command before anything changes.
+  class Undoable {
+   public:
+    explicit Undoable(Project& project, std::vector<std::string> folders = {""});
+    ~Undoable();
+    Undoable(const Undoable&) = delete;
+    Undoable& operator=(const Undoable&) = delete;
+
+   private:
+    Project& m_project;
+    std::vector<std::string> m_folders;
+    std::map<std::string, uint64_t> m_before;
+    std::map<std::string, std::string> m_kept;
+    int m_exceptions;
+  };
 
  private:
   explicit Project(const std::string& folder);
@@ -109,8 +139,18 @@ class Project {
   std::optional<Stamp> StampOf(const std::string& relativePath) const;
   bool Changed(const std::string& relativePath) const;
 
+  // A regular file's inode under the project, by relative path; folders
+  // with 0.
+  using Listing = std::map<std::string, uint64_t>;
+  Listing List(const std::vector<std::string>& folders) const;
+  void Undo(const Listing& before, const Listing& after,
+            const std::map<std::string, std::string>& kept) const;
+  std::string UndoFolder() const;
+
   std::string m_folder;
   NrvCore::CrvFolderProject m_project;
+  // Catalogues that the library saved in Apply, relative to the project.
+  std::set<std::string> m_written;
   CrvResourceApplication* m_app = nullptr;
   std::set<const void*> m_verified;
   // Each catalogue file loaded, by relative path: its stamp before the load.

@@ -70,6 +70,7 @@ Json ItemJson(const CrvStringItem& item) {
 int RunAdd(const TextOptions& options, const GlobalOptions& global) {
   RequireNotBlank(options.texts);
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
   Json out = Json::array();
   for (const std::string& text : options.texts) {
@@ -116,6 +117,7 @@ int RunList(const TextOptions& options, const GlobalOptions& global) {
 int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   RequireNotBlank(options.texts);
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
   for (const std::string& text : options.texts) {
     if (strings.FindString(Trimmed(U16(text))) == nullptr) {
@@ -158,6 +160,7 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
     texts.insert(texts.end(), lines.begin(), lines.end());
   }
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
   if (!options.keepTranslations) project->OpenAllStringDictionaries();
 
@@ -221,6 +224,7 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
 
 int RunTranslateSet(const TranslateOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvLanguage& language = project->Language(options.language);
   NrvResource::IrvStringDictionary& dictionary = project->StringDictionary(language);
   NrvResource::CrvStringTranslateItem* item = nullptr;
