@@ -221,12 +221,20 @@ TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
   };
   const std::string logo = m_temp.Join("logo.png");
   const std::string doc = m_temp.Join("manual.pdf");
+  const std::string po = m_temp.Join("fr.po");
   const std::vector<Case> cases = {
       {{"lang", "add", "4", "Italiano"}, "Language/language.lcg"},
       {{"lang", "remove", "3"}, "Language/language.lcg"},
+      {{"lang", "rename", "3", "Italiano"}, "Language/language.lcg"},
+      {{"text", "add", "Valve"}, "Resources/string.rvp"},
+      {{"text", "remove", "Pump"}, "Resources/string.rvp"},
+      {{"text", "sweep", "Tank"}, "Language/3/StringDictionary.rvp"},
+      {{"translate", "set", "2", "Tank", "Behaelter"}, "Language/2/StringDictionary.rvp"},
+      {{"po", "import", "3", po}, "Language/3/StringDictionary.rvp"},
       {{"image", "import", "valve", logo, "--file-name", "valve.png"},
        "Resources/Images.rvp"},
       {{"image", "rename", "logo", "--file-name", "brand.png"}, "Resources/Images.rvp"},
+      {{"image", "rename", "logo", "brand"}, "Resources/Images.rvp"},
       {{"image", "remove", "logo"}, "Resources/Images.rvp"},
       {{"file", "import", "guide", doc, "--file-name", "guide.pdf"},
        "Resources/Files.rvp"},
@@ -236,6 +244,7 @@ TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
   };
   WriteText(logo, "logo");
   WriteText(doc, "doc");
+  WriteText(po, "msgid \"Tank\"\nmsgstr \"Cuve\"\n");
   for (const Case& one : cases) {
     const std::string label = one.command[0] + " " + one.command[1];
     std::filesystem::remove_all(P());
@@ -244,6 +253,9 @@ TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
     Ok({"image", "import", P(), "logo", logo, "--lang", "2"});
     Ok({"file", "import", P(), "manual", doc});
     Ok({"file", "import", P(), "manual", doc, "--lang", "3"});
+    Ok({"text", "add", P(), "Pump", "Tank"});
+    Ok({"translate", "set", P(), "2", "Pump", "Pumpe"});
+    Ok({"translate", "set", P(), "3", "Pump", "Pompe"});
     std::filesystem::permissions(InP(one.readOnly), std::filesystem::perms::owner_read);
     const auto before = Snapshot(P());
     std::vector<std::string> args = {one.command[0], one.command[1], P()};
@@ -253,6 +265,20 @@ TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
     EXPECT_EQ(Snapshot(P()), before) << label << ": " << result.err;
     std::filesystem::permissions(InP(one.readOnly), std::filesystem::perms::owner_all);
   }
+}
+
+// The same with a file-size limit that the language list outgrows: lang add
+// has already made the language's folder and its dictionaries by then.
+TEST_F(RvresTest, LangAddThatCannotWriteTheListLeavesNoFolderBehind) {
+  MakeProject();
+  const auto before = Snapshot(P());
+  const uint64_t size = std::filesystem::file_size(InP("Language/language.lcg"));
+  const RunResult result =
+      RunWithFileSizeLimit({"lang", "add", P(), "4", "Italiano"}, size);
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
+  EXPECT_EQ(Snapshot(P()), before);
+  EXPECT_FALSE(Exists(InP("Language/4")));
 }
 
 }  // namespace rvtest

@@ -233,10 +233,7 @@ void Project::Apply(const std::function<int32_t()>& operation,
   if (result == 0) {
     for (const auto& [path, stamp] : before) {
       std::optional<Stamp> now = StampOf(path);
-      if (now != stamp) {
-        m_read[path] = now;
-        m_written.insert(path);
-      }
+      if (now != stamp) m_read[path] = now;
     }
   }
   Require(result, detail);
@@ -244,7 +241,6 @@ void Project::Apply(const std::function<int32_t()>& operation,
 
 void Project::Save(const std::function<int32_t()>& save,
                    const std::string& relativePath) {
-  if (m_written.count(relativePath) != 0) return;
   int32_t result = 0;
   try {
     result = save();
@@ -312,7 +308,9 @@ Project::Undoable::Undoable(Project& project, std::vector<std::string> folders)
   for (const auto& [path, inode] : m_before) {
     if (inode == 0) continue;
     const std::string copy = undo + "/" + std::to_string(m_kept.size());
-    if (::link(project.Join(path).c_str(), copy.c_str()) != 0) {
+    // A file the process may not link (another user's) is copied instead.
+    if (::link(project.Join(path).c_str(), copy.c_str()) != 0 &&
+        !fs::copy_file(project.Join(path), copy, error)) {
       fs::remove_all(undo, error);
       throw CommandError(RES_E_OPEN_FILE,
                          path + " (no link to it can be made, to undo a failure)");

@@ -89,14 +89,13 @@ class Project {
   // Runs operation, a change by the library, and judges its result as
   // Require. The library saves some changes itself (a rename or removal
   // with its cascades, as one commit): a catalogue this project read that
-  // the operation wrote is noted as read anew, and Save leaves it.
+  // the operation wrote is noted as read anew, so that a later Save of the
+  // same object, which writes over the library's version, is no lost race.
   void Apply(const std::function<int32_t()>& operation, const std::string& detail);
   // Runs save, the save of the catalogue at relativePath, and judges its
   // result as Require, the saved catalogue asked first; a save that
   // succeeded is noted as read. A save that runs out of memory fails as a
   // write does, not as a damaged file: the file on disk is not at fault.
-  // A save of a catalogue that Apply saw the library write is not repeated:
-  // the object has nothing left to write.
   void Save(const std::function<int32_t()>& save, const std::string& relativePath);
 
   // Makes what the command does from here to the end of its scope one
@@ -149,8 +148,6 @@ class Project {
 
   std::string m_folder;
   NrvCore::CrvFolderProject m_project;
-  // Catalogues that the library saved in Apply, relative to the project.
-  std::set<std::string> m_written;
   CrvResourceApplication* m_app = nullptr;
   std::set<const void*> m_verified;
   // Each catalogue file loaded, by relative path: its stamp before the load.

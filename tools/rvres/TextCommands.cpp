@@ -127,7 +127,8 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   // Removing a text removes its translation in every language.
   project->OpenAllStringDictionaries();
   for (const std::string& text : options.texts) {
-    project->Require(strings.RemoveString(U16(text)), "text " + Quoted(text));
+    project->Apply([&] { return strings.RemoveString(U16(text)); },
+                   "text " + Quoted(text));
   }
   project->Save([&] { return strings.Save(); }, layout::StringTable());
   if (global.json) {
@@ -165,13 +166,13 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
   if (!options.keepTranslations) project->OpenAllStringDictionaries();
 
   const std::vector<std::u16string> before = TableTexts(strings);
-  project->Require(strings.ResetReferenceCounts(), layout::StringTable());
+  project->Apply([&] { return strings.ResetReferenceCounts(); }, layout::StringTable());
   for (const std::string& text : texts) {
     CrvStringItem* item = nullptr;
     const int32_t result = strings.AddString(U16(text), 0, &item);
     if (result != RES_E_RESOURCE_NAME_REPEAT) Require(result, "text " + Quoted(text));
   }
-  project->Require(strings.RemoveUnreferenced(), layout::StringTable());
+  project->Apply([&] { return strings.RemoveUnreferenced(); }, layout::StringTable());
   const std::vector<std::u16string> after = TableTexts(strings);
   std::vector<std::u16string> removed;
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
