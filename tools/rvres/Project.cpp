@@ -313,7 +313,7 @@ Project::Undoable::Undoable(Project& project, std::vector<std::string> folders)
         !fs::copy_file(project.Join(path), copy, error)) {
       fs::remove_all(undo, error);
       throw CommandError(RES_E_OPEN_FILE,
-                         path + " (no link to it can be made, to undo a failure)");
+                         path + " (no copy of it can be kept, to undo a failure)");
     }
     m_kept[path] = copy;
   }
