@@ -132,6 +132,18 @@ TEST_F(RvresTest, TwoWritersOfOneTableLoseNoTextTheyReportedAdded) {
   EXPECT_EQ(Run({"check", P()}).status, 0);
 }
 
+// An intent file: one catalogue to put in place, one stored file renamed,
+// two deleted.
+Bytes CommitIntent() {
+  return Concat({ArchiveInt32(1), ArchiveInt32(1),
+                 ArchiveString(u"Resources/.Images.rvp.rvcommit-77.tmp"),
+                 ArchiveString(u"Resources/Images.rvp"), ArchiveInt32(1),
+                 ArchiveString(u"Resources/Images/a.png"),
+                 ArchiveString(u"Resources/Images/b.png"), ArchiveInt32(2),
+                 ArchiveString(u"Language/2/Images/a.png"),
+                 ArchiveString(u"Language/3/Images/a.png")});
+}
+
 // One crafted project for each finding of check about what saves leave and
 // where links lead.
 struct Planted {
@@ -165,6 +177,16 @@ TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
        },
        {{"temporary-file", "Resources/.string.rvp.rvsave-1a2b.tmp"},
         {"temporary-file", "Language/2/.rvsave-123-4567.tmp"}}},
+      {"commit",
+       [](const std::string& p, const std::string&) {
+         WriteBytes(p + "/rvResource.commit", CommitIntent());
+         WriteText(p + "/Resources/.Images.rvp.rvcommit-77.tmp", "new");
+         WriteText(p + "/Language/2/.Files.rvp.rvcommit-x1.tmp", "new");
+         WriteText(p + "/Resources/.notes.rvcommit-1.tmp", "not a commit");
+       },
+       {{"unfinished-commit", "rvResource.commit"},
+        {"temporary-file", "Resources/.Images.rvp.rvcommit-77.tmp"},
+        {"temporary-file", "Language/2/.Files.rvp.rvcommit-x1.tmp"}}},
       {"mismatch",
        [](const std::string& p, const std::string&) {
          WriteText(p + "/Language/2/StringDictionary.rvp", StringDictionaryOf(3));
@@ -212,6 +234,36 @@ TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
 }
 
 }  // namespace
+TEST_F(RvresTest, DumpDecodesTheIntentOfAnUnfinishedCommit) {
+  const std::string intent = m_temp.Join("rvResource.commit");
+  WriteBytes(intent, CommitIntent());
+  const json decoded = Json({"--json", "dump", intent});
+  EXPECT_EQ(decoded["kind"], "commit");
+  EXPECT_EQ(decoded["marker"], 1);
+  EXPECT_EQ(decoded["catalogues"], json::parse(R"([{"offset": 8, "temporary":
+                "Resources/.Images.rvp.rvcommit-77.tmp", "catalogue":
+                "Resources/Images.rvp"}])"));
+  ASSERT_EQ(decoded["renames"].size(), 1u);
+  EXPECT_EQ(decoded["renames"][0]["from"], "Resources/Images/a.png");
+  EXPECT_EQ(decoded["renames"][0]["to"], "Resources/Images/b.png");
+  ASSERT_EQ(decoded["deletions"].size(), 2u);
+  EXPECT_EQ(decoded["deletions"][1]["file"], "Language/3/Images/a.png");
+  EXPECT_EQ(decoded["trailingBytes"], 0);
+
+  // Under another name with --as; cut short in the deletions, it is damaged.
+  Bytes cut = CommitIntent();
+  cut.resize(cut.size() - 10);
+  const std::string other = m_temp.Join("intent.bin");
+  WriteBytes(other, cut);
+  const RunResult result = Run({"--json", "dump", other, "--as", "commit"});
+  EXPECT_EQ(result.status, 4) << result.err;
+  const json damaged = json::parse(result.out);
+  EXPECT_EQ(damaged["deletionsCount"], 2);
+  ASSERT_EQ(damaged["deletions"].size(), 2u);
+  EXPECT_EQ(damaged["deletions"][1]["cutOff"], true);
+  EXPECT_TRUE(damaged.contains("damaged"));
+}
+
 // Each command fails at its last step, the save of the catalogue it writes
 // last, made read-only; what it did before that is undone.
 TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
