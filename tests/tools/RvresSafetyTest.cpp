@@ -319,6 +319,22 @@ TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
   }
 }
 
+// init that cannot write its empty catalogues leaves no folder it made, and a
+// folder it was to complete as it was.
+TEST_F(RvresTest, InitThatCannotWriteLeavesNothing) {
+  const RunResult fresh = RunWithFileSizeLimit({"init", P()}, 1);
+  EXPECT_EQ(fresh.status, 3) << fresh.err;
+  EXPECT_FALSE(Exists(P()));
+
+  MakeFolder(P());
+  MakeFolder(InP("Resources"));
+  WriteText(InP("notes.txt"), "mine");
+  const auto before = Snapshot(P());
+  const RunResult partial = RunWithFileSizeLimit({"init", P()}, 1);
+  EXPECT_EQ(partial.status, 3) << partial.err;
+  EXPECT_EQ(Snapshot(P()), before);
+}
+
 // The same with a file-size limit that the language list outgrows: lang add
 // has already made the language's folder and its dictionaries by then.
 TEST_F(RvresTest, LangAddThatCannotWriteTheListLeavesNoFolderBehind) {

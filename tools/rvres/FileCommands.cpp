@@ -116,9 +116,8 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
            {"previousFileName", previous}};
   } else {
     // The catalogue renames the file in every language's dictionary but
-    // leaves them unsaved: save each before the catalogue. A command that
-    // starts over after a lost race then still finds the old name in the
-    // catalogue, and renames what is left.
+    // leaves them unsaved: save each, then the catalogue. A failure on the
+    // way undoes the saves before it.
     if (!options.language) project->OpenAllFileDictionaries();
     NrvResource::IrvResourceFileManager& catalogue =
         OpenFileTarget(*project, options.language);

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <set>
 
 #include "Commands.h"
 #include "Errors.h"
@@ -145,14 +144,6 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   return kExitOk;
 }
 
-// The texts that earlier attempts of this sweep removed from the table, which
-// was saved before a later save lost a race: the attempt that starts over
-// finds them gone from the table, but their translations still to remove.
-std::set<std::u16string>& SweptEarlier() {
-  static std::set<std::u16string> texts;
-  return texts;
-}
-
 int RunSweep(const TextOptions& options, const GlobalOptions& global) {
   std::vector<std::string> texts = options.texts;
   RequireNotBlank(texts);
@@ -178,13 +169,6 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                       std::back_inserter(removed));
   project->Save([&] { return strings.Save(); }, layout::StringTable());
-  const std::set<std::u16string> kept(after.begin(), after.end());
-  std::set<std::u16string> gone(removed.begin(), removed.end());
-  for (const std::u16string& text : SweptEarlier()) {
-    if (kept.count(text) == 0) gone.insert(text);
-  }
-  removed.assign(gone.begin(), gone.end());
-  SweptEarlier().insert(removed.begin(), removed.end());
 
   // The table's sweep leaves the translations of the texts it dropped; they
   // would translate nothing, so they go too unless asked to stay.
