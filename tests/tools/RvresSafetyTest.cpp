@@ -326,9 +326,10 @@ TEST_F(RvresTest, InitThatCannotWriteLeavesNothing) {
   EXPECT_EQ(fresh.status, 3) << fresh.err;
   EXPECT_FALSE(Exists(P()));
 
-  MakeFolder(P());
-  MakeFolder(InP("Resources"));
-  WriteText(InP("notes.txt"), "mine");
+  // A project that lacks its image catalogue and the folder of it.
+  MakeProjectAt(P());
+  std::filesystem::remove_all(InP("Resources/Images"));
+  std::filesystem::remove(InP("Resources/Images.rvp"));
   const auto before = Snapshot(P());
   const RunResult partial = RunWithFileSizeLimit({"init", P()}, 1);
   EXPECT_EQ(partial.status, 3) << partial.err;
