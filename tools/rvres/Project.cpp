@@ -233,7 +233,10 @@ void Project::Apply(const std::function<int32_t()>& operation,
   if (result == 0) {
     for (const auto& [path, stamp] : before) {
       std::optional<Stamp> now = StampOf(path);
-      if (now != stamp) m_read[path] = now;
+      if (now != stamp) {
+        m_read[path] = now;
+        NoteWritten(path);
+      }
     }
   }
   Require(result, detail);
@@ -251,10 +254,16 @@ void Project::Save(const std::function<int32_t()>& save,
   }
   if (result == 0) {
     m_read[relativePath] = StampOf(relativePath);
+    NoteWritten(relativePath);
     return;
   }
   if (result == RES_E_OPEN_FILE && Changed(relativePath)) throw LostRace(relativePath);
   Require(result, relativePath);
+}
+
+void Project::NoteWritten(const std::string& relativePath) {
+  const std::optional<Stamp> stamp = m_read[relativePath];
+  if (stamp) m_wrote[relativePath].insert(stamp->inode);
 }
 
 std::string Project::UndoFolder() const {
@@ -338,12 +347,11 @@ void Project::Undo(const Listing& before, const Listing& after,
     if (inode == 0) continue;
     auto now = after.find(path);
     if (now != after.end() && now->second == inode) continue;
-    // A catalogue is put back only over the version this command wrote: one
+    // A catalogue is put back only over a version this command wrote: one
     // that a rival saved meanwhile (the race this command lost) stays.
-    auto read = m_read.find(path);
-    if (now != after.end() && read != m_read.end() &&
-        (!read->second || read->second->inode != now->second)) {
-      continue;
+    if (now != after.end() && m_read.count(path) != 0) {
+      auto wrote = m_wrote.find(path);
+      if (wrote == m_wrote.end() || wrote->second.count(now->second) == 0) continue;
     }
     auto copy = kept.find(path);
     if (copy != kept.end()) fs::rename(copy->second, Join(path), error);

@@ -145,6 +145,8 @@ class Project {
   void Undo(const Listing& before, const Listing& after,
             const std::map<std::string, std::string>& kept) const;
   std::string UndoFolder() const;
+  // Notes the version of a catalogue on disk now as one this project wrote.
+  void NoteWritten(const std::string& relativePath);
 
   std::string m_folder;
   NrvCore::CrvFolderProject m_project;
@@ -152,6 +154,8 @@ class Project {
   std::set<const void*> m_verified;
   // Each catalogue file loaded, by relative path: its stamp before the load.
   std::map<std::string, std::optional<Stamp>> m_read;
+  // The inodes of the versions of each catalogue that this project wrote.
+  std::map<std::string, std::set<uint64_t>> m_wrote;
 };
 
 // Trims text as the library trims keys.
