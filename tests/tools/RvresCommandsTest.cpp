@@ -269,12 +269,15 @@ TEST_F(RvresTest, AddDirImportsRenamesAndRefusesWithASummary) {
   WriteText(folder + "/logo.png", "a second logo");
   WriteText(folder + "/pump.bmp", "pump");
   WriteText(folder + "/valve.GIF", "valve");
-  WriteText(folder + "/bad:name.png", "bad");
+  // Sorted last: the pictures before it stay imported.
+  WriteText(folder + "/zz:name.png", "bad");
   WriteText(folder + "/notes.txt", "no picture");
 
   const RunResult result = Run({"--json", "image", "add-dir", P(), folder});
   EXPECT_EQ(result.status, 3);
-  EXPECT_NE(result.err.find("1 of 4 pictures refused"), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find("stopped at zz:name.png: 3 of 4 pictures imported, 1 not"),
+            std::string::npos)
+      << result.err;
   const json summary = json::parse(result.out);
   ASSERT_EQ(summary["imported"].size(), 2u);
   EXPECT_EQ(summary["imported"][0]["name"], "pump");
@@ -284,7 +287,9 @@ TEST_F(RvresTest, AddDirImportsRenamesAndRefusesWithASummary) {
   EXPECT_EQ(summary["renamed"][0]["requestedName"], "logo");
   ASSERT_EQ(summary["refused"].size(), 1u);
   EXPECT_EQ(summary["refused"][0]["code"], "0x2000810E");
-  EXPECT_EQ(summary["refused"][0]["message"], "Resource Name Error");
+  EXPECT_NE(
+      summary["refused"][0]["message"].get<std::string>().find("Resource Name Error"),
+      std::string::npos);
   EXPECT_EQ(summary["skipped"], json({"notes.txt"}));
   // What was imported is saved.
   EXPECT_EQ(Json({"image", "list", P()}).size(), 4u);
@@ -296,8 +301,9 @@ TEST_F(RvresTest, AddDirImportsRenamesAndRefusesWithASummary) {
   WriteText(german + "/other.png", "other");
   const RunResult translated = Run({"image", "add-dir", P(), german, "--lang", "2"});
   EXPECT_EQ(translated.status, 3);
-  EXPECT_NE(translated.out.find("other.png: Resource Not Exist (0x20008103)"),
-            std::string::npos)
+  EXPECT_NE(
+      translated.out.find("other.png: image \"other\": Resource Not Exist (0x20008103)"),
+      std::string::npos)
       << translated.out;
   EXPECT_EQ(Json({"image", "list", P(), "--lang", "2"})[0]["path"],
             "Language/2/Images/logo.png");

@@ -151,5 +151,40 @@ TEST_F(RvresRaceTest, ARefusedSaveOfAnUnchangedFileIsAPlainFailure) {
                rvres::CommandError);
 }
 
+// A table of one text, "Pump on".
+Bytes RivalTable() {
+  return Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveInt32(1),
+                 ArchiveString(u"Pump on"), ArchiveInt32(1), Bytes{0}});
+}
+
+// A command undone by its failure puts back what it wrote and made, and
+// leaves the table that a rival saved after the command began, even though
+// the command read that version.
+TEST_F(RvresRaceTest, AnUndoneCommandKeepsWhatARivalSaved) {
+  m_project->Save([&] { return m_project->Languages().Save(); },
+                  rvres::layout::LanguageList());
+  const std::string list = m_temp.Join(rvres::layout::LanguageList());
+  const Bytes listBefore = ReadBytes(list);
+  auto project = rvres::Project::OpenFolder(m_temp.Path());
+  try {
+    const rvres::Project::Undoable undoable(*project);
+    WriteBytes(m_temp.Join("other.rvp"), RivalTable());
+    ASSERT_EQ(std::rename(m_temp.Join("other.rvp").c_str(), Table().c_str()), 0);
+    project->Strings();
+    NrvResource::IrvLanguage* added = nullptr;
+    project->Apply(
+        [&] { return project->Languages().AddLanguage(u"Deutsch", 2, &added); },
+        "language 2");
+    project->Save([&] { return project->Languages().Save(); },
+                  rvres::layout::LanguageList());
+    ASSERT_NE(ReadBytes(list), listBefore);
+    throw std::runtime_error("a later step failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(ReadBytes(list), listBefore);
+  EXPECT_FALSE(Exists(m_temp.Join(rvres::layout::LanguageFolder(2))));
+  EXPECT_EQ(ReadBytes(Table()), RivalTable());
+}
+
 }  // namespace
 }  // namespace rvtest

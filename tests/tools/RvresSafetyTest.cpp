@@ -37,17 +37,27 @@ TEST_F(RvresTest, AFailedWriteExitsThreeWithItsCauseAndKeepsTheCatalogue) {
   EXPECT_EQ(Snapshot(P()), before);
 }
 
-TEST_F(RvresTest, AFailedSaveAfterImportsLeavesNoCopyBehind) {
+// add-dir imports one picture at a time, each saved: the limit stops it in
+// the middle, the pictures before stay complete and the failed one leaves
+// nothing.
+TEST_F(RvresTest, AddDirStopsAtTheFirstFailureKeepingThePicturesDone) {
   MakeProject();
-  // Small pictures whose records outgrow the limit together.
   const std::string folder = m_temp.Join("pictures");
   MakeFolder(folder);
-  for (int i = 0; i < 80; ++i) WriteText(folder + "/p" + std::to_string(i) + ".png", "p");
-  const auto before = Snapshot(P());
-  const RunResult result = RunWithFileSizeLimit({"image", "add-dir", P(), folder}, 2048);
+  for (int i = 0; i < 5; ++i) WriteText(folder + "/p" + std::to_string(i) + ".png", "p");
+  // The third picture is larger than the limit allows.
+  WriteText(folder + "/p2.png", std::string(4096, 'x'));
+  const RunResult result = RunWithFileSizeLimit({"image", "add-dir", P(), folder}, 3000);
   EXPECT_EQ(result.status, 3) << result.err;
-  EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
-  EXPECT_EQ(Snapshot(P()), before);
+  EXPECT_NE(result.err.find("stopped at p2.png: 2 of 5 pictures imported, 3 not"),
+            std::string::npos)
+      << result.err;
+  const json listed = Json({"image", "list", P()});
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0]["name"], "p0");
+  EXPECT_EQ(listed[1]["name"], "p1");
+  EXPECT_FALSE(Exists(InP("Resources/Images/p2.png")));
+  EXPECT_EQ(Run({"check", P()}).status, 0);
 }
 
 TEST_F(RvresTest, ArgumentsThatAreNotUtf8AreRefusedBeforeAnyChange) {
@@ -122,6 +132,18 @@ TEST_F(RvresTest, TwoWritersOfOneTableLoseNoTextTheyReportedAdded) {
   EXPECT_EQ(Run({"check", P()}).status, 0);
 }
 
+// An intent file: one catalogue to put in place, one stored file renamed,
+// two deleted.
+Bytes CommitIntent() {
+  return Concat({ArchiveInt32(1), ArchiveInt32(1),
+                 ArchiveString(u"Resources/.Images.rvp.rvcommit-77.tmp"),
+                 ArchiveString(u"Resources/Images.rvp"), ArchiveInt32(1),
+                 ArchiveString(u"Resources/Images/a.png"),
+                 ArchiveString(u"Resources/Images/b.png"), ArchiveInt32(2),
+                 ArchiveString(u"Language/2/Images/a.png"),
+                 ArchiveString(u"Language/3/Images/a.png")});
+}
+
 // One crafted project for each finding of check about what saves leave and
 // where links lead.
 struct Planted {
@@ -155,6 +177,16 @@ TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
        },
        {{"temporary-file", "Resources/.string.rvp.rvsave-1a2b.tmp"},
         {"temporary-file", "Language/2/.rvsave-123-4567.tmp"}}},
+      {"commit",
+       [](const std::string& p, const std::string&) {
+         WriteBytes(p + "/rvResource.commit", CommitIntent());
+         WriteText(p + "/Resources/.Images.rvp.rvcommit-77.tmp", "new");
+         WriteText(p + "/Language/2/.Files.rvp.rvcommit-x1.tmp", "new");
+         WriteText(p + "/Resources/.notes.rvcommit-1.tmp", "not a commit");
+       },
+       {{"unfinished-commit", "rvResource.commit"},
+        {"temporary-file", "Resources/.Images.rvp.rvcommit-77.tmp"},
+        {"temporary-file", "Language/2/.Files.rvp.rvcommit-x1.tmp"}}},
       {"mismatch",
        [](const std::string& p, const std::string&) {
          WriteText(p + "/Language/2/StringDictionary.rvp", StringDictionaryOf(3));
@@ -202,4 +234,120 @@ TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
 }
 
 }  // namespace
+TEST_F(RvresTest, DumpDecodesTheIntentOfAnUnfinishedCommit) {
+  const std::string intent = m_temp.Join("rvResource.commit");
+  WriteBytes(intent, CommitIntent());
+  const json decoded = Json({"--json", "dump", intent});
+  EXPECT_EQ(decoded["kind"], "commit");
+  EXPECT_EQ(decoded["marker"], 1);
+  EXPECT_EQ(decoded["catalogues"], json::parse(R"([{"offset": 8, "temporary":
+                "Resources/.Images.rvp.rvcommit-77.tmp", "catalogue":
+                "Resources/Images.rvp"}])"));
+  ASSERT_EQ(decoded["renames"].size(), 1u);
+  EXPECT_EQ(decoded["renames"][0]["from"], "Resources/Images/a.png");
+  EXPECT_EQ(decoded["renames"][0]["to"], "Resources/Images/b.png");
+  ASSERT_EQ(decoded["deletions"].size(), 2u);
+  EXPECT_EQ(decoded["deletions"][1]["file"], "Language/3/Images/a.png");
+  EXPECT_EQ(decoded["trailingBytes"], 0);
+
+  // Under another name with --as; cut short in the deletions, it is damaged.
+  Bytes cut = CommitIntent();
+  cut.resize(cut.size() - 10);
+  const std::string other = m_temp.Join("intent.bin");
+  WriteBytes(other, cut);
+  const RunResult result = Run({"--json", "dump", other, "--as", "commit"});
+  EXPECT_EQ(result.status, 4) << result.err;
+  const json damaged = json::parse(result.out);
+  EXPECT_EQ(damaged["deletionsCount"], 2);
+  ASSERT_EQ(damaged["deletions"].size(), 2u);
+  EXPECT_EQ(damaged["deletions"][1]["cutOff"], true);
+  EXPECT_TRUE(damaged.contains("damaged"));
+}
+
+// Each command fails at its last step, the save of the catalogue it writes
+// last, made read-only; what it did before that is undone.
+TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
+  struct Case {
+    std::vector<std::string> command;
+    std::string readOnly;  // the catalogue saved last
+  };
+  const std::string logo = m_temp.Join("logo.png");
+  const std::string doc = m_temp.Join("manual.pdf");
+  const std::string po = m_temp.Join("fr.po");
+  const std::vector<Case> cases = {
+      {{"lang", "add", "4", "Italiano"}, "Language/language.lcg"},
+      {{"lang", "remove", "3"}, "Language/language.lcg"},
+      {{"lang", "rename", "3", "Italiano"}, "Language/language.lcg"},
+      {{"text", "add", "Valve"}, "Resources/string.rvp"},
+      {{"text", "remove", "Pump"}, "Resources/string.rvp"},
+      {{"text", "sweep", "Tank"}, "Language/3/StringDictionary.rvp"},
+      {{"translate", "set", "2", "Tank", "Behaelter"}, "Language/2/StringDictionary.rvp"},
+      {{"po", "import", "3", po}, "Language/3/StringDictionary.rvp"},
+      {{"image", "import", "valve", logo, "--file-name", "valve.png"},
+       "Resources/Images.rvp"},
+      {{"image", "rename", "logo", "--file-name", "brand.png"}, "Resources/Images.rvp"},
+      {{"image", "rename", "logo", "brand"}, "Resources/Images.rvp"},
+      {{"image", "remove", "logo"}, "Resources/Images.rvp"},
+      {{"file", "import", "guide", doc, "--file-name", "guide.pdf"},
+       "Resources/Files.rvp"},
+      {{"file", "rename", "manual", "--file-name", "book.pdf"}, "Resources/Files.rvp"},
+      {{"file", "rename", "manual", "handbook"}, "Resources/Files.rvp"},
+      {{"file", "remove", "manual"}, "Resources/Files.rvp"},
+  };
+  WriteText(logo, "logo");
+  WriteText(doc, "doc");
+  WriteText(po, "msgid \"Tank\"\nmsgstr \"Cuve\"\n");
+  for (const Case& one : cases) {
+    const std::string label = one.command[0] + " " + one.command[1];
+    std::filesystem::remove_all(P());
+    MakeProject();
+    Ok({"image", "import", P(), "logo", logo});
+    Ok({"image", "import", P(), "logo", logo, "--lang", "2"});
+    Ok({"file", "import", P(), "manual", doc});
+    Ok({"file", "import", P(), "manual", doc, "--lang", "3"});
+    Ok({"text", "add", P(), "Pump", "Tank"});
+    Ok({"translate", "set", P(), "2", "Pump", "Pumpe"});
+    Ok({"translate", "set", P(), "3", "Pump", "Pompe"});
+    std::filesystem::permissions(InP(one.readOnly), std::filesystem::perms::owner_read);
+    const auto before = Snapshot(P());
+    std::vector<std::string> args = {one.command[0], one.command[1], P()};
+    args.insert(args.end(), one.command.begin() + 2, one.command.end());
+    const RunResult result = Run(args);
+    EXPECT_NE(result.status, 0) << label;
+    EXPECT_EQ(Snapshot(P()), before) << label << ": " << result.err;
+    std::filesystem::permissions(InP(one.readOnly), std::filesystem::perms::owner_all);
+  }
+}
+
+// init that cannot write its empty catalogues leaves no folder it made, and a
+// folder it was to complete as it was.
+TEST_F(RvresTest, InitThatCannotWriteLeavesNothing) {
+  const RunResult fresh = RunWithFileSizeLimit({"init", P()}, 1);
+  EXPECT_EQ(fresh.status, 3) << fresh.err;
+  EXPECT_FALSE(Exists(P()));
+
+  // A project that lacks its image catalogue and the folder of it.
+  MakeProjectAt(P());
+  std::filesystem::remove_all(InP("Resources/Images"));
+  std::filesystem::remove(InP("Resources/Images.rvp"));
+  const auto before = Snapshot(P());
+  const RunResult partial = RunWithFileSizeLimit({"init", P()}, 1);
+  EXPECT_EQ(partial.status, 3) << partial.err;
+  EXPECT_EQ(Snapshot(P()), before);
+}
+
+// The same with a file-size limit that the language list outgrows: lang add
+// has already made the language's folder and its dictionaries by then.
+TEST_F(RvresTest, LangAddThatCannotWriteTheListLeavesNoFolderBehind) {
+  MakeProject();
+  const auto before = Snapshot(P());
+  const uint64_t size = std::filesystem::file_size(InP("Language/language.lcg"));
+  const RunResult result =
+      RunWithFileSizeLimit({"lang", "add", P(), "4", "Italiano"}, size);
+  EXPECT_EQ(result.status, 3) << result.err;
+  EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
+  EXPECT_EQ(Snapshot(P()), before);
+  EXPECT_FALSE(Exists(InP("Language/4")));
+}
+
 }  // namespace rvtest

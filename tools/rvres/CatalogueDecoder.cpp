@@ -32,7 +32,10 @@ constexpr KindEntry kKinds[] = {
     {CatalogueKind::kFileCatalogue, "file-catalogue", "resource file catalogue"},
     {CatalogueKind::kFileDictionary, "file-dictionary",
      "resource file dictionary of a language"},
+    {CatalogueKind::kCommit, "commit", "intent of an unfinished commit"},
 };
+
+constexpr const char* kListNames[] = {"catalogues", "renames", "deletions"};
 
 const KindEntry& Entry(CatalogueKind kind) {
   for (const KindEntry& entry : kKinds) {
@@ -100,8 +103,26 @@ RecordReader ReaderOf(CatalogueKind kind) {
     case CatalogueKind::kFileCatalogue:
     case CatalogueKind::kFileDictionary:
       return ReadFile;
+    case CatalogueKind::kCommit:
+      break;
   }
   return ReadStringPair;
+}
+
+// The three lists of an intent: pairs, pairs, then single paths.
+void ReadCommit(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
+  for (int32_t list : {kCommitWrites, kCommitRenames, kCommitDeletions}) {
+    out.listCounts.push_back(archive.ReadInt32());
+    for (int32_t i = 0; i < out.listCounts.back(); ++i) {
+      out.records.emplace_back();
+      CatalogueRecord& record = out.records.back();
+      record.offset = archive.GetOffset();
+      record.number = list;
+      record.name = archive.ReadString();
+      if (list != kCommitDeletions) record.value = archive.ReadString();
+      record.read = true;
+    }
+  }
 }
 
 // The count and the records of a body.
@@ -148,11 +169,49 @@ void ReadBody(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
       ReadLanguage(archive, *out.language);
       ReadRecords(archive, out);
       break;
+    case CatalogueKind::kCommit:
+      out.marker = archive.ReadInt32();
+      ReadCommit(archive, out);
+      break;
   }
   out.trailingBytes = archive.GetRemaining();
 }
 
+Json CommitRecordJson(const CatalogueRecord& record) {
+  Json out = {{"offset", record.offset}};
+  if (!record.read) {
+    out["cutOff"] = true;
+    return out;
+  }
+  switch (record.number) {
+    case kCommitWrites:
+      out["temporary"] = U8(record.name);
+      out["catalogue"] = U8(record.value);
+      break;
+    case kCommitRenames:
+      out["from"] = U8(record.name);
+      out["to"] = U8(record.value);
+      break;
+    default:
+      out["file"] = U8(record.name);
+      break;
+  }
+  return out;
+}
+
+std::string CommitRecordText(const CatalogueRecord& record) {
+  switch (record.number) {
+    case kCommitWrites:
+      return "write " + Quoted(U8(record.name)) + " becomes " + Quoted(U8(record.value));
+    case kCommitRenames:
+      return "rename " + Quoted(U8(record.name)) + " to " + Quoted(U8(record.value));
+    default:
+      return "delete " + Quoted(U8(record.name));
+  }
+}
+
 Json RecordJson(CatalogueKind kind, const CatalogueRecord& record) {
+  if (kind == CatalogueKind::kCommit) return CommitRecordJson(record);
   Json out = {{"offset", record.offset}, {"marker", record.marker}};
   if (!record.read && record.marker != 0) out["cutOff"] = true;
   if (!record.read) return out;
@@ -183,12 +242,17 @@ Json RecordJson(CatalogueKind kind, const CatalogueRecord& record) {
       out["name"] = U8(record.name);
       out["fileName"] = U8(record.value);
       break;
+    case CatalogueKind::kCommit:
+      break;
   }
   return out;
 }
 
 std::string RecordText(CatalogueKind kind, const CatalogueRecord& record) {
-  if (!record.read && record.marker == 0) return "marker 0, nothing more";
+  if (kind == CatalogueKind::kCommit && record.read) return CommitRecordText(record);
+  if (!record.read && record.marker == 0 && kind != CatalogueKind::kCommit) {
+    return "marker 0, nothing more";
+  }
   if (!record.read) return "cut off by the damage";
   switch (kind) {
     case CatalogueKind::kLanguageList:
@@ -207,6 +271,8 @@ std::string RecordText(CatalogueKind kind, const CatalogueRecord& record) {
     case CatalogueKind::kFileDictionary:
       return "name " + Quoted(U8(record.name)) + ", " +
              layout::CategoryName(record.number) + ", file " + Quoted(U8(record.value));
+    case CatalogueKind::kCommit:
+      break;
   }
   return {};
 }
@@ -236,6 +302,7 @@ std::optional<CatalogueKind> KindFromPath(const std::string& path) {
   const std::string greatGrandparent =
       full.parent_path().parent_path().parent_path().filename().string();
   if (file == "language.lcg") return CatalogueKind::kLanguageList;
+  if (file == "rvResource.commit") return CatalogueKind::kCommit;
   if (file == "string.rvp") return CatalogueKind::kStringTable;
   if (file == "StringDictionary.rvp") return CatalogueKind::kStringDictionary;
   if (file == "Images.rvp") {
@@ -277,11 +344,24 @@ Json DecodedJson(const DecodedCatalogue& decoded) {
     out["language"] = RecordJson(CatalogueKind::kLanguageList, *decoded.language);
   if (decoded.catalogueMarker) out["catalogueMarker"] = *decoded.catalogueMarker;
   if (decoded.count) out["count"] = *decoded.count;
-  Json records = Json::array();
-  for (const CatalogueRecord& record : decoded.records) {
-    records.push_back(RecordJson(decoded.kind, record));
+  if (decoded.kind == CatalogueKind::kCommit) {
+    for (size_t list = 0; list < 3; ++list) {
+      Json entries = Json::array();
+      for (const CatalogueRecord& record : decoded.records) {
+        if (record.number == static_cast<int32_t>(list))
+          entries.push_back(RecordJson(decoded.kind, record));
+      }
+      out[kListNames[list]] = entries;
+      if (list < decoded.listCounts.size())
+        out[std::string(kListNames[list]) + "Count"] = decoded.listCounts[list];
+    }
+  } else {
+    Json records = Json::array();
+    for (const CatalogueRecord& record : decoded.records) {
+      records.push_back(RecordJson(decoded.kind, record));
+    }
+    out["records"] = records;
   }
-  out["records"] = records;
   if (decoded.trailingBytes) out["trailingBytes"] = *decoded.trailingBytes;
   if (decoded.damageOffset) {
     out["damaged"] = {{"offset", *decoded.damageOffset}, {"message", decoded.damage}};
@@ -306,6 +386,9 @@ void PrintDecoded(const DecodedCatalogue& decoded, std::ostream& out) {
     out << "  catalogue marker " << *decoded.catalogueMarker << '\n';
   if (decoded.count) {
     out << "  " << *decoded.count << (*decoded.count == 1 ? " record\n" : " records\n");
+  }
+  for (size_t list = 0; list < decoded.listCounts.size(); ++list) {
+    out << "  " << kListNames[list] << ": " << decoded.listCounts[list] << '\n';
   }
   for (const CatalogueRecord& record : decoded.records) {
     out << "  @" << record.offset << ": " << RecordText(decoded.kind, record) << '\n';

@@ -24,6 +24,7 @@ enum class CatalogueKind {
   kGeniusDictionary,  // Genius/<name>/<id>/Images.rvp
   kFileCatalogue,     // Resources/Files.rvp
   kFileDictionary,    // Language/<id>/Files.rvp
+  kCommit,            // rvResource.commit, the intent of an unfinished commit
 };
 
 // "image-dictionary" and so on: the names of --as.
@@ -39,8 +40,16 @@ std::optional<CatalogueKind> KindFromPath(const std::string& path);
 //   translation:  name = source text, value = translation
 //   image:        name = resource name, value = file name
 //   file:         name = resource name, value = file name, number = type
+//   commit entry: number = its list (kCommitWrites: name = temporary file,
+//                 value = the catalogue it becomes; kCommitRenames: name =
+//                 stored file, value = its new name; kCommitDeletions: name
+//                 = file to delete); it has no marker (0)
 // A record whose marker is 0 reads nothing more; read is true once every
 // field was read.
+constexpr int32_t kCommitWrites = 0;
+constexpr int32_t kCommitRenames = 1;
+constexpr int32_t kCommitDeletions = 2;
+
 struct CatalogueRecord {
   uint64_t offset = 0;
   int32_t marker = 0;
@@ -61,6 +70,8 @@ struct DecodedCatalogue {
   std::optional<CatalogueRecord> language;  // a dictionary's own language record
   std::optional<int32_t> catalogueMarker;   // the marker of a dictionary's body
   std::optional<int32_t> count;
+  // A commit's three counts, of the lists read so far.
+  std::vector<int32_t> listCounts;
   std::vector<CatalogueRecord> records;
   // Set once the whole body was read: bytes after it, which no loader reads.
   std::optional<uint64_t> trailingBytes;

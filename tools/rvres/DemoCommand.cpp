@@ -156,15 +156,25 @@ int RunDemo(const DemoOptions& options, const GlobalOptions& global) {
   if (fs::exists(options.folder, error) && !fs::is_empty(options.folder, error)) {
     throw CommandError(RES_E_FILE_ALREADY_EXISTS, options.folder + " is not empty");
   }
+  const bool existed = fs::exists(options.folder, error);
   fs::create_directories(options.folder, error);
   if (error) throw CommandError(RES_E_CREATE_DIRECTORY, options.folder);
 
   auto project = Project::OpenFolder(options.folder);
-  project->Strings();
-  project->Images();
-  project->Files();
-  project->App().GetGeniusFolder();
-  Build(*project, assets);
+  try {
+    project->Strings();
+    project->Images();
+    project->Files();
+    project->App().GetGeniusFolder();
+    Build(*project, assets);
+  } catch (...) {
+    // The folder was new or empty: a demo that fails leaves it so.
+    for (const auto& entry : fs::directory_iterator(options.folder, error)) {
+      fs::remove_all(entry.path(), error);
+    }
+    if (!existed) fs::remove(options.folder, error);
+    throw;
+  }
 
   const CheckReport report = CheckProject(project->Folder());
   const std::vector<LookupRequest> requests = {

@@ -43,7 +43,7 @@ void AddDumpCommand(CommandLine& commandLine) {
   CLI::App* dump = commandLine.app.add_subcommand(
       "dump",
       "decode a catalogue file (language.lcg, string.rvp, StringDictionary.rvp, "
-      "Images.rvp, Files.rvp)");
+      "Images.rvp, Files.rvp) or the intent file of a commit (rvResource.commit)");
   dump->add_option("FILE", options->file, "the catalogue file")->required();
   dump->add_option("--as", options->kind, "the kind of file, when its name does not tell")
       ->check(CLI::IsMember(KindNames()));

@@ -40,6 +40,7 @@ int32_t TypeOf(const FileOptions& options) {
 
 int RunImport(const FileOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   const Imported imported = ImportFile(*project, options.language, options.name,
                                        TypeOf(options), options.source, options.fileName);
   if (global.json) {
@@ -97,6 +98,7 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
         "give either NEW (a new resource name) or --file-name (a new file name)");
   }
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   if (options.language) project->Language(*options.language);
   Json out;
   if (!options.fileName.empty()) {
@@ -106,22 +108,22 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
     if (record == nullptr)
       throw CommandError(RES_E_RESOURCE_NOT_EXIST, "file " + Quoted(options.name));
     const std::string previous = U8(record->GetFileName());
-    project->Require(record->RenameFile(U16(options.fileName)),
-                     "file name " + Quoted(options.fileName));
+    project->Apply([&] { return record->RenameFile(U16(options.fileName)); },
+                   "file name " + Quoted(options.fileName));
     project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
            {"previousFileName", previous}};
   } else {
     // The catalogue renames the file in every language's dictionary but
-    // leaves them unsaved: save each before the catalogue. A command that
-    // starts over after a lost race then still finds the old name in the
-    // catalogue, and renames what is left.
+    // leaves them unsaved: save each, then the catalogue. A failure on the
+    // way undoes the saves before it.
     if (!options.language) project->OpenAllFileDictionaries();
     NrvResource::IrvResourceFileManager& catalogue =
         OpenFileTarget(*project, options.language);
-    project->Require(catalogue.Rename(U16(options.name), U16(options.newName)),
-                     "file " + Quoted(options.name));
+    project->Apply(
+        [&] { return catalogue.Rename(U16(options.name), U16(options.newName)); },
+        "file " + Quoted(options.name));
     if (!options.language) {
       for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
         project->Save([&] { return project->FileDictionary(*language).Save(); },
@@ -147,13 +149,14 @@ int RunRename(const FileOptions& options, const GlobalOptions& global) {
 
 int RunRemove(const FileOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   if (options.language) project->Language(*options.language);
   // The catalogue removes the file's translations in every language too.
   if (!options.language) project->OpenAllFileDictionaries();
   NrvResource::IrvResourceFileManager& catalogue =
       OpenFileTarget(*project, options.language);
-  project->Require(catalogue.RemoveByName(U16(options.name)),
-                   "file " + Quoted(options.name));
+  project->Apply([&] { return catalogue.RemoveByName(U16(options.name)); },
+                 "file " + Quoted(options.name));
   project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
   if (global.json) {
     PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});

@@ -57,6 +57,7 @@ void PrintImported(const Imported& imported) {
 
 int RunImport(const ImageOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   const ImageTarget target = options.Target();
   CheckImageImport(*project, target, options.name, options.source, options.fileName);
   NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
@@ -74,7 +75,8 @@ int RunImport(const ImageOptions& options, const GlobalOptions& global) {
 
 struct Refusal {
   std::string source;
-  int32_t code;
+  int32_t code;  // 0: a failure that is no result code
+  std::string message;
 };
 
 int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
@@ -111,28 +113,44 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
               << "\": the file name is not valid UTF-8\n";
   }
 
+  // One by one, each picture complete and saved before the next: a failure
+  // stops the command and undoes only the picture that failed.
   std::vector<Imported> imported;
   std::vector<Refusal> refused;
   if (!pictures.empty()) {
-    NrvResource::IrvImageFileManager& catalogue =
-        OpenImageTarget(*project, options.Target());
+    const ImageTarget target = options.Target();
+    const std::string catalogueFile = ImageTargetFile(target);
+    NrvResource::IrvImageFileManager* catalogue = nullptr;
     ProgressBar progress(pictures.size());
     for (size_t i = 0; i < pictures.size(); ++i) {
       const std::string fileName = pictures[i].filename().string();
       progress.Show(i, fileName);
       try {
-        imported.push_back(ImportImage(*project, catalogue, pictures[i].stem().string(),
-                                       pictures[i].string(), fileName));
+        // The first picture may make the catalogue and its folders; later
+        // ones change only the catalogue's folder.
+        const Project::Undoable undoable(
+            *project,
+            {i == 0 ? std::string() : fs::path(catalogueFile).parent_path().string()});
+        if (catalogue == nullptr) catalogue = &OpenImageTarget(*project, target);
+        Imported one = ImportImage(*project, *catalogue, pictures[i].stem().string(),
+                                   pictures[i].string(), fileName);
+        SaveImports(*project, [catalogue] { return catalogue->Save(); }, catalogueFile,
+                    {one});
+        imported.push_back(std::move(one));
       } catch (const CommandError& failure) {
-        refused.push_back({pictures[i].string(), failure.Code()});
+        refused.push_back({pictures[i].string(), failure.Code(), failure.what()});
+        break;
+      } catch (const NrvCore::CrvArchiveException& failure) {
+        refused.push_back({pictures[i].string(), 0, DescribeArchiveFailure(failure)});
+        break;
+      } catch (const std::exception& failure) {
+        // A lost race too: starting over would import the pictures done
+        // again under new names.
+        refused.push_back({pictures[i].string(), 0, failure.what()});
+        break;
       }
     }
-    progress.Show(pictures.size(), "");
-    if (!imported.empty()) {
-      SaveImports(
-          *project, [&catalogue] { return catalogue.Save(); },
-          ImageTargetFile(options.Target()), imported);
-    }
+    progress.Show(imported.size() + refused.size(), "");
   }
 
   if (global.json) {
@@ -145,9 +163,9 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
       out[one.Renamed() ? "renamed" : "imported"].push_back(one.ToJson());
     }
     for (const Refusal& one : refused) {
-      out["refused"].push_back({{"source", one.source},
-                                {"code", HexCode(one.code)},
-                                {"message", MessageText(one.code)}});
+      Json entry = {{"source", one.source}, {"message", one.message}};
+      if (one.code != 0) entry["code"] = HexCode(one.code);
+      out["refused"].push_back(entry);
     }
     PrintJson(out);
   } else {
@@ -170,8 +188,7 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
     }
     if (!refused.empty()) std::cout << "refused " << refused.size() << ":\n";
     for (const Refusal& one : refused) {
-      std::cout << "  " << BaseName(one.source) << ": " << DescribeFailure(one.code, "")
-                << '\n';
+      std::cout << "  " << BaseName(one.source) << ": " << one.message << '\n';
     }
     if (!skipped.empty()) {
       std::cout << "skipped " << Counted(skipped.size(), "file that is", "files that are")
@@ -184,8 +201,10 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
     }
   }
   if (!refused.empty()) {
-    std::cerr << "rvres: image add-dir: " << refused.size() << " of "
-              << Counted(pictures.size(), "picture", "pictures") << " refused\n";
+    std::cerr << "rvres: image add-dir: stopped at " << BaseName(refused.front().source)
+              << ": " << imported.size() << " of "
+              << Counted(pictures.size(), "picture", "pictures") << " imported, "
+              << pictures.size() - imported.size() << " not\n";
     return kExitFailed;
   }
   return kExitOk;
@@ -235,6 +254,7 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
         "give either NEW (a new resource name) or --file-name (a new file name)");
   }
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   const ImageTarget target = options.Target();
   if (target.language) project->Language(*target.language);
   Json out;
@@ -244,8 +264,8 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     if (record == nullptr)
       throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(options.name));
     const std::string previous = U8(record->GetFileName());
-    project->Require(record->RenameFile(U16(options.fileName)),
-                     "file name " + Quoted(options.fileName));
+    project->Apply([&] { return record->RenameFile(U16(options.fileName)); },
+                   "file name " + Quoted(options.fileName));
     project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
     out = {{"name", U8(record->GetName())},
            {"fileName", U8(record->GetFileName())},
@@ -254,8 +274,9 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
     // The catalogue renames the image in every language too.
     if (!target.language) project->OpenAllImageDictionaries();
     NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
-    project->Require(catalogue.Rename(U16(options.name), U16(options.newName)),
-                     "image " + Quoted(options.name));
+    project->Apply(
+        [&] { return catalogue.Rename(U16(options.name), U16(options.newName)); },
+        "image " + Quoted(options.name));
     project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
     out = {{"name", U8(Trimmed(U16(options.newName)))},
            {"previous", U8(Trimmed(U16(options.name)))}};
@@ -275,6 +296,7 @@ int RunRename(const ImageOptions& options, const GlobalOptions& global) {
 
 int RunRemove(const ImageOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   const ImageTarget target = options.Target();
   if (target.language) project->Language(*target.language);
   if (!target.genius.empty() && target.language) {
@@ -287,8 +309,8 @@ int RunRemove(const ImageOptions& options, const GlobalOptions& global) {
   // The catalogue removes the image's translations in every language too.
   if (!target.language && target.genius.empty()) project->OpenAllImageDictionaries();
   NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
-  project->Require(catalogue.RemoveByName(U16(options.name)),
-                   "image " + Quoted(options.name));
+  project->Apply([&] { return catalogue.RemoveByName(U16(options.name)); },
+                 "image " + Quoted(options.name));
   project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
   if (global.json) {
     PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});

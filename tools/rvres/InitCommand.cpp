@@ -29,22 +29,12 @@ std::set<std::string> FilesUnder(const std::string& folder) {
   return files;
 }
 
-int RunInit(const InitOptions& options, const GlobalOptions& global) {
-  std::error_code error;
-  if (!fs::exists(fs::path(options.project), error)) {
-    std::string folder = options.project;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    if (CrvFileOperHelper::CreateDir(U16(folder)) == 0) {
-      throw CommandError(RES_E_CREATE_DIRECTORY, options.project);
-    }
-  } else if (!fs::is_directory(fs::path(options.project), error)) {
-    throw CommandError(RES_E_CREATE_DIRECTORY, options.project + " is not a folder");
-  }
-
+int Initialize(const InitOptions& options, const GlobalOptions& global) {
   const std::set<std::string> before = FilesUnder(options.project);
   // Every manager and every language's dictionaries: each writes its empty
   // catalogue (and makes its folders) when it has none yet.
   std::unique_ptr<Project> project = Project::OpenFolder(options.project);
+  const Project::Undoable undoable(*project);
   for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
     project->StringDictionary(*language);
     project->ImageDictionary(*language);
@@ -56,7 +46,11 @@ int RunInit(const InitOptions& options, const GlobalOptions& global) {
   project->App().GetGeniusFolder();
   Json created = Json::array();
   for (const std::string& file : FilesUnder(options.project)) {
-    if (before.count(file) == 0) created.push_back(project->Relative(file));
+    const std::string relative = project->Relative(file);
+    // The undo folder goes when the command ends.
+    if (before.count(file) == 0 && relative.rfind(".rvres-undo-", 0) != 0) {
+      created.push_back(relative);
+    }
   }
 
   if (global.json) {
@@ -68,6 +62,27 @@ int RunInit(const InitOptions& options, const GlobalOptions& global) {
     std::cout << "created " << file.get<std::string>() << '\n';
   if (created.empty()) std::cout << "every catalogue was there already\n";
   return kExitOk;
+}
+
+int RunInit(const InitOptions& options, const GlobalOptions& global) {
+  std::error_code error;
+  std::string folder = options.project;
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const bool made = !fs::exists(fs::path(options.project), error);
+  if (made) {
+    if (CrvFileOperHelper::CreateDir(U16(folder)) == 0) {
+      throw CommandError(RES_E_CREATE_DIRECTORY, options.project);
+    }
+  } else if (!fs::is_directory(fs::path(options.project), error)) {
+    throw CommandError(RES_E_CREATE_DIRECTORY, options.project + " is not a folder");
+  }
+  try {
+    return Initialize(options, global);
+  } catch (...) {
+    // What init made inside is undone by then; the folder it made goes too.
+    if (made) fs::remove(fs::path(folder), error);
+    throw;
+  }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ void RemoveIfNoFiles(const std::string& folder) {
 
 int RunAdd(const LanguageOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvLanguageManager& languages = project->Languages();
   NrvResource::IrvLanguage* language = nullptr;
   Require(languages.AddLanguage(U16(options.name), options.id, &language),
@@ -81,6 +82,7 @@ int RunList(const LanguageOptions& options, const GlobalOptions& global) {
 
 int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvLanguage& language = project->Language(options.id);
   if (options.current) {
     project->App().SetCurrentLanguage(&project->Language(*options.current));
@@ -103,9 +105,9 @@ int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
     }
   }
   const bool current = &language == project->App().GetCurrentLanguage();
-  project->Require(project->Languages().RemoveLanguage(&language),
-                   "language " + layout::IdText(options.id) +
-                       (current ? " is the current language" : ""));
+  project->Apply([&] { return project->Languages().RemoveLanguage(&language); },
+                 "language " + layout::IdText(options.id) +
+                     (current ? " is the current language" : ""));
   project->Save([&] { return project->Languages().Save(); }, layout::LanguageList());
   // What the dictionaries leave behind is empty folders.
   RemoveIfNoFiles(project->Join(layout::LanguageFolder(options.id)));
@@ -123,6 +125,7 @@ int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
 
 int RunRename(const LanguageOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvLanguage& language = project->Language(options.id);
   // The library ignores an empty name; say so instead of claiming success.
   if (options.name.empty())

@@ -41,12 +41,31 @@ std::optional<std::string> DamagedCopyOf(const fs::path& folder, std::string_vie
   return CatalogueBeside(folder, name.substr(0, mark));
 }
 
-enum class Temporary { kNone, kOfCatalogue, kOfFolder };
+enum class Temporary { kNone, kOfCatalogue, kOfFolder, kOfCommit };
+
+// ".<catalogue>.rvcommit-<unique>.tmp": a new version of the catalogue that a
+// commit of several files wrote before it recorded its intent.
+bool IsCommitTemporary(const fs::path& folder, std::string_view name,
+                       std::string& catalogue) {
+  constexpr std::string_view kCommit = ".rvcommit-";
+  if (name.size() < 2 || name.front() != '.' || !EndsWith(name, ".tmp")) return false;
+  name.remove_suffix(4);
+  const size_t mark = name.rfind(kCommit);
+  if (mark == std::string_view::npos || mark < 2 ||
+      mark + kCommit.size() == name.size()) {
+    return false;
+  }
+  const auto beside = CatalogueBeside(folder, name.substr(1, mark - 1));
+  if (!beside) return false;
+  catalogue = *beside;
+  return true;
+}
 
 // ".<catalogue>.rvsave-<unique>.tmp", and ".rvsave-<pid>-<n>.tmp" of older
 // versions, which does not tell its catalogue.
 Temporary TemporaryKind(const fs::path& folder, std::string_view name,
                         std::string& catalogue) {
+  if (IsCommitTemporary(folder, name, catalogue)) return Temporary::kOfCommit;
   constexpr std::string_view kSave = ".rvsave-";
   if (name.size() < kSave.size() || name.front() != '.' || !EndsWith(name, ".tmp")) {
     return Temporary::kNone;
@@ -144,8 +163,22 @@ class Walker {
             "left by an interrupted save of a catalogue in " +
                 (inFolder.empty() ? std::string("the project folder") : folderText));
         break;
+      case Temporary::kOfCommit:
+        Add("temporary-file", relative,
+            "left by a commit of several files that stopped before it recorded its "
+            "intent; it would have become " +
+                inFolder + catalogue);
+        break;
       case Temporary::kNone:
         break;
+    }
+    if (relative == "rvResource.commit") {
+      Add("unfinished-commit", relative,
+          "a change of several files that stopped in the middle; the next "
+          "application that opens the project completes it");
+    } else if (relative.rfind(".rvres-undo-", 0) == 0) {
+      Add("temporary-file", relative,
+          "kept by an rvres command that stopped before it finished, to undo it");
     }
   }
 

@@ -102,6 +102,7 @@ int RunImport(const PoOptions& options, const GlobalOptions& global) {
   // The whole file is read before the project is opened.
   const PoContents contents = ReadPoFile(options.file);
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvLanguage& language = project->Language(options.language);
   NrvResource::IrvStringManager& strings = project->Strings();
   NrvResource::IrvStringDictionary& dictionary = project->StringDictionary(language);

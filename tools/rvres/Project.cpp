@@ -1,11 +1,14 @@
 #include "Project.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "Errors.h"
 #include "Output.h"
@@ -222,6 +225,23 @@ void Project::Require(int32_t result, const std::string& detail) {
   throw CommandError(result, detail);
 }
 
+void Project::Apply(const std::function<int32_t()>& operation,
+                    const std::string& detail) {
+  std::map<std::string, std::optional<Stamp>> before;
+  for (const auto& [path, stamp] : m_read) before[path] = StampOf(path);
+  const int32_t result = operation();
+  if (result == 0) {
+    for (const auto& [path, stamp] : before) {
+      std::optional<Stamp> now = StampOf(path);
+      if (now != stamp) {
+        m_read[path] = now;
+        NoteWritten(path);
+      }
+    }
+  }
+  Require(result, detail);
+}
+
 void Project::Save(const std::function<int32_t()>& save,
                    const std::string& relativePath) {
   int32_t result = 0;
@@ -234,10 +254,113 @@ void Project::Save(const std::function<int32_t()>& save,
   }
   if (result == 0) {
     m_read[relativePath] = StampOf(relativePath);
+    NoteWritten(relativePath);
     return;
   }
   if (result == RES_E_OPEN_FILE && Changed(relativePath)) throw LostRace(relativePath);
   Require(result, relativePath);
+}
+
+void Project::NoteWritten(const std::string& relativePath) {
+  const std::optional<Stamp> stamp = m_read[relativePath];
+  if (stamp) m_wrote[relativePath].insert(stamp->inode);
+}
+
+std::string Project::UndoFolder() const {
+  return ".rvres-undo-" + std::to_string(::getpid());
+}
+
+Project::Listing Project::List(const std::vector<std::string>& folders) const {
+  Listing listing;
+  auto note = [&](const fs::path& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) return;
+    // The undo folders of this and of other running commands.
+    const std::string relative = Relative(path.string());
+    if (relative.rfind(".rvres-undo-", 0) == 0) return;
+    if (S_ISDIR(status.st_mode)) {
+      listing[relative] = 0;
+    } else if (S_ISREG(status.st_mode)) {
+      listing[relative] = static_cast<uint64_t>(status.st_ino);
+    }
+  };
+  for (const std::string& folder : folders) {
+    const fs::path root = folder.empty() ? fs::path(m_folder) : fs::path(Join(folder));
+    std::error_code error;
+    if (!folder.empty()) note(root);
+    // Links are listed as nothing and never followed: the library changes
+    // nothing through them.
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+      if (it.depth() == 0 && folder.empty() &&
+          it->path().filename().string().rfind(".rvres-undo-", 0) == 0) {
+        it.disable_recursion_pending();
+        continue;
+      }
+      note(it->path());
+    }
+  }
+  return listing;
+}
+
+Project::Undoable::Undoable(Project& project, std::vector<std::string> folders)
+    : m_project(project),
+      m_folders(std::move(folders)),
+      m_before(project.List(m_folders)),
+      m_exceptions(std::uncaught_exceptions()) {
+  const std::string undo = project.Join(project.UndoFolder());
+  std::error_code error;
+  fs::remove_all(undo, error);
+  if (!fs::create_directory(undo, error)) {
+    throw CommandError(RES_E_CREATE_DIRECTORY, project.UndoFolder());
+  }
+  for (const auto& [path, inode] : m_before) {
+    if (inode == 0) continue;
+    const std::string copy = undo + "/" + std::to_string(m_kept.size());
+    // A file the process may not link (another user's) is copied instead.
+    if (::link(project.Join(path).c_str(), copy.c_str()) != 0 &&
+        !fs::copy_file(project.Join(path), copy, error)) {
+      fs::remove_all(undo, error);
+      throw CommandError(RES_E_OPEN_FILE,
+                         path + " (no copy of it can be kept, to undo a failure)");
+    }
+    m_kept[path] = copy;
+  }
+}
+
+Project::Undoable::~Undoable() {
+  if (std::uncaught_exceptions() > m_exceptions) {
+    m_project.Undo(m_before, m_project.List(m_folders), m_kept);
+  }
+  std::error_code error;
+  fs::remove_all(m_project.Join(m_project.UndoFolder()), error);
+}
+
+void Project::Undo(const Listing& before, const Listing& after,
+                   const std::map<std::string, std::string>& kept) const {
+  std::error_code error;
+  // Folders first, parents before children, so that the files fit back in.
+  for (const auto& [path, inode] : before) {
+    if (inode == 0 && after.count(path) == 0) fs::create_directories(Join(path), error);
+  }
+  for (const auto& [path, inode] : before) {
+    if (inode == 0) continue;
+    auto now = after.find(path);
+    if (now != after.end() && now->second == inode) continue;
+    // A catalogue is put back only over a version this command wrote: one
+    // that a rival saved meanwhile (the race this command lost) stays.
+    if (now != after.end() && m_read.count(path) != 0) {
+      auto wrote = m_wrote.find(path);
+      if (wrote == m_wrote.end() || wrote->second.count(now->second) == 0) continue;
+    }
+    auto copy = kept.find(path);
+    if (copy != kept.end()) fs::rename(copy->second, Join(path), error);
+  }
+  // Files this command made, then its folders, children before parents.
+  for (auto it = after.rbegin(); it != after.rend(); ++it) {
+    if (before.count(it->first) != 0) continue;
+    fs::remove(Join(it->first), error);  // a folder only when empty
+  }
 }
 
 }  // namespace rvres

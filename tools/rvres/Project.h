@@ -86,11 +86,40 @@ class Project {
   // LostRace naming that catalogue; any other failure CommandError(result,
   // detail).
   void Require(int32_t result, const std::string& detail);
+  // Runs operation, a change by the library, and judges its result as
+  // Require. The library saves some changes itself (a rename or removal
+  // with its cascades, as one commit): a catalogue this project read that
+  // the operation wrote is noted as read anew, so that a later Save of the
+  // same object, which writes over the library's version, is no lost race.
+  void Apply(const std::function<int32_t()>& operation, const std::string& detail);
   // Runs save, the save of the catalogue at relativePath, and judges its
   // result as Require, the saved catalogue asked first; a save that
   // succeeded is noted as read. A save that runs out of memory fails as a
   // write does, not as a damaged file: the file on disk is not at fault.
   void Save(const std::function<int32_t()>& save, const std::string& relativePath);
+
+  // Makes what the command does from here to the end of its scope one
+  // change: when the scope is left by an exception, every file and folder
+  // made, replaced, renamed or deleted under folders (relative to the
+  // project; "" for all of it) is put back as it was. A catalogue that a
+  // rival saved meanwhile is left alone. The files there are first linked
+  // under an undo folder, so that putting them back is a rename that needs
+  // neither room nor write permission; a file that cannot be linked stops
+  // the command before anything changes.
+  class Undoable {
+   public:
+    explicit Undoable(Project& project, std::vector<std::string> folders = {""});
+    ~Undoable();
+    Undoable(const Undoable&) = delete;
+    Undoable& operator=(const Undoable&) = delete;
+
+   private:
+    Project& m_project;
+    std::vector<std::string> m_folders;
+    std::map<std::string, uint64_t> m_before;
+    std::map<std::string, std::string> m_kept;
+    int m_exceptions;
+  };
 
  private:
   explicit Project(const std::string& folder);
@@ -109,12 +138,24 @@ class Project {
   std::optional<Stamp> StampOf(const std::string& relativePath) const;
   bool Changed(const std::string& relativePath) const;
 
+  // A regular file's inode under the project, by relative path; folders
+  // with 0.
+  using Listing = std::map<std::string, uint64_t>;
+  Listing List(const std::vector<std::string>& folders) const;
+  void Undo(const Listing& before, const Listing& after,
+            const std::map<std::string, std::string>& kept) const;
+  std::string UndoFolder() const;
+  // Notes the version of a catalogue on disk now as one this project wrote.
+  void NoteWritten(const std::string& relativePath);
+
   std::string m_folder;
   NrvCore::CrvFolderProject m_project;
   CrvResourceApplication* m_app = nullptr;
   std::set<const void*> m_verified;
   // Each catalogue file loaded, by relative path: its stamp before the load.
   std::map<std::string, std::optional<Stamp>> m_read;
+  // The inodes of the versions of each catalogue that this project wrote.
+  std::map<std::string, std::set<uint64_t>> m_wrote;
 };
 
 // Trims text as the library trims keys.

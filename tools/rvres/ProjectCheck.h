@@ -32,8 +32,11 @@ namespace rvres {
 //                            folder or does not fit its kind
 //   damaged-copy             a damaged catalogue's bytes that a save kept as
 //                            "<file>.damaged" (".damaged1", ...)
-//   temporary-file           a file that an interrupted save left beside its
-//                            catalogue
+//   temporary-file           a file that an interrupted save or commit left
+//                            beside its catalogue, or that an rvres command
+//                            that stopped kept to undo it
+//   unfinished-commit        the intent file of a change of several files
+//                            that stopped in the middle
 //   link-outside             a symbolic link that resolves outside the project
 struct Problem {
   std::string kind;

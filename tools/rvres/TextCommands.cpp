@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <set>
 
 #include "Commands.h"
 #include "Errors.h"
@@ -70,6 +69,7 @@ Json ItemJson(const CrvStringItem& item) {
 int RunAdd(const TextOptions& options, const GlobalOptions& global) {
   RequireNotBlank(options.texts);
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
   Json out = Json::array();
   for (const std::string& text : options.texts) {
@@ -116,6 +116,7 @@ int RunList(const TextOptions& options, const GlobalOptions& global) {
 int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   RequireNotBlank(options.texts);
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
   for (const std::string& text : options.texts) {
     if (strings.FindString(Trimmed(U16(text))) == nullptr) {
@@ -125,7 +126,8 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   // Removing a text removes its translation in every language.
   project->OpenAllStringDictionaries();
   for (const std::string& text : options.texts) {
-    project->Require(strings.RemoveString(U16(text)), "text " + Quoted(text));
+    project->Apply([&] { return strings.RemoveString(U16(text)); },
+                   "text " + Quoted(text));
   }
   project->Save([&] { return strings.Save(); }, layout::StringTable());
   if (global.json) {
@@ -142,14 +144,6 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
   return kExitOk;
 }
 
-// The texts that earlier attempts of this sweep removed from the table, which
-// was saved before a later save lost a race: the attempt that starts over
-// finds them gone from the table, but their translations still to remove.
-std::set<std::u16string>& SweptEarlier() {
-  static std::set<std::u16string> texts;
-  return texts;
-}
-
 int RunSweep(const TextOptions& options, const GlobalOptions& global) {
   std::vector<std::string> texts = options.texts;
   RequireNotBlank(texts);
@@ -158,29 +152,23 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
     texts.insert(texts.end(), lines.begin(), lines.end());
   }
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
   if (!options.keepTranslations) project->OpenAllStringDictionaries();
 
   const std::vector<std::u16string> before = TableTexts(strings);
-  project->Require(strings.ResetReferenceCounts(), layout::StringTable());
+  project->Apply([&] { return strings.ResetReferenceCounts(); }, layout::StringTable());
   for (const std::string& text : texts) {
     CrvStringItem* item = nullptr;
     const int32_t result = strings.AddString(U16(text), 0, &item);
     if (result != RES_E_RESOURCE_NAME_REPEAT) Require(result, "text " + Quoted(text));
   }
-  project->Require(strings.RemoveUnreferenced(), layout::StringTable());
+  project->Apply([&] { return strings.RemoveUnreferenced(); }, layout::StringTable());
   const std::vector<std::u16string> after = TableTexts(strings);
   std::vector<std::u16string> removed;
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                       std::back_inserter(removed));
   project->Save([&] { return strings.Save(); }, layout::StringTable());
-  const std::set<std::u16string> kept(after.begin(), after.end());
-  std::set<std::u16string> gone(removed.begin(), removed.end());
-  for (const std::u16string& text : SweptEarlier()) {
-    if (kept.count(text) == 0) gone.insert(text);
-  }
-  removed.assign(gone.begin(), gone.end());
-  SweptEarlier().insert(removed.begin(), removed.end());
 
   // The table's sweep leaves the translations of the texts it dropped; they
   // would translate nothing, so they go too unless asked to stay.
@@ -221,6 +209,7 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
 
 int RunTranslateSet(const TranslateOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
   NrvResource::IrvLanguage& language = project->Language(options.language);
   NrvResource::IrvStringDictionary& dictionary = project->StringDictionary(language);
   NrvResource::CrvStringTranslateItem* item = nullptr;
