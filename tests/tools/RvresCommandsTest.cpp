@@ -131,13 +131,14 @@ TEST_F(RvresTest, TextsAreCountedRemovedAndSweptWithTheirTranslations) {
                             {"text":"Tank level","count":1,"fixed":1}])"));
   EXPECT_EQ(Run({"check", P()}).status, 0);
 
-  // Kept translations of swept texts are what check reports.
+  // A sweep from a file takes the translations of what it drops with it.
   Ok({"translate", "set", P(), "3", "Pump on", "Pompe en marche"});
   WriteText(m_temp.Join("in-use.txt"), "Tank level\n\n");
-  Ok({"text", "sweep", P(), "--from", m_temp.Join("in-use.txt"), "--keep-translations"});
-  const RunResult check = Run({"check", P()});
-  EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.out.find("[translation-without-text]"), std::string::npos) << check.out;
+  const json fromFile = Json({"text", "sweep", P(), "--from", m_temp.Join("in-use.txt")});
+  EXPECT_EQ(fromFile["removed"], json({"Pump on"}));
+  EXPECT_EQ(fromFile["translationsRemoved"], 1);
+  EXPECT_EQ(Json({"translate", "list", P(), "3"}), json::array());
+  EXPECT_EQ(Run({"check", P()}).status, 0);
 }
 
 TEST_F(RvresTest, TranslateGetShowsWhatTheHostShows) {

@@ -19,7 +19,6 @@ struct TextOptions {
   std::vector<std::string> texts;
   bool fixed = false;
   std::string from;
-  bool keepTranslations = false;
 };
 
 struct TranslateOptions {
@@ -154,7 +153,7 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
-  if (!options.keepTranslations) project->OpenAllStringDictionaries();
+  project->OpenAllStringDictionaries();
 
   const std::vector<std::u16string> before = TableTexts(strings);
   project->Apply([&] { return strings.ResetReferenceCounts(); }, layout::StringTable());
@@ -163,31 +162,25 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
     const int32_t result = strings.AddString(U16(text), 0, &item);
     if (result != RES_E_RESOURCE_NAME_REPEAT) Require(result, "text " + Quoted(text));
   }
+  // The sweep takes the translations of the texts it drops out of every
+  // language with them; they are counted first.
+  int removedTranslations = 0;
+  for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
+    NrvResource::IrvStringDictionary& dictionary = project->StringDictionary(*language);
+    for (const std::u16string& text : before) {
+      const CrvStringItem* entry = strings.FindString(text);
+      if (entry != nullptr && entry->GetReferenceCount() == 0 &&
+          dictionary.FindItem(text) != nullptr) {
+        ++removedTranslations;
+      }
+    }
+  }
   project->Apply([&] { return strings.RemoveUnreferenced(); }, layout::StringTable());
   const std::vector<std::u16string> after = TableTexts(strings);
   std::vector<std::u16string> removed;
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                       std::back_inserter(removed));
   project->Save([&] { return strings.Save(); }, layout::StringTable());
-
-  // The table's sweep leaves the translations of the texts it dropped; they
-  // would translate nothing, so they go too unless asked to stay.
-  int removedTranslations = 0;
-  if (!options.keepTranslations && !removed.empty()) {
-    for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
-      NrvResource::IrvStringDictionary& dictionary = project->StringDictionary(*language);
-      bool changed = false;
-      for (const std::u16string& text : removed) {
-        if (dictionary.RemoveItem(text) == 0) {
-          changed = true;
-          ++removedTranslations;
-        }
-      }
-      if (changed)
-        project->Save([&] { return dictionary.Save(); },
-                      layout::StringDictionary(language->GetId()));
-    }
-  }
 
   if (global.json) {
     Json kept = Json::array();
@@ -323,8 +316,6 @@ void AddTextCommands(CommandLine& commandLine) {
   sweepCommand->add_option("TEXT", sweep->texts, "the texts still in use");
   sweepCommand->add_option("--from", sweep->from,
                            "a UTF-8 file of texts in use, one a line");
-  sweepCommand->add_flag("--keep-translations", sweep->keepTranslations,
-                         "keep the translations of the removed texts");
   commandLine.OnRun(sweepCommand, [sweep, &global] { return RunSweep(*sweep, global); });
 }
 
