@@ -526,7 +526,12 @@ AtomicReplaceFile::Result CommitRecord::Create(const std::u16string& path,
   FileHandle file = kNoFile;
   std::u16string temporary;
   for (unsigned attempt = 0; attempt < kTemporaryAttempts && file == kNoFile; ++attempt) {
-    temporary = prefix + u"." + name + kCommitInfix + UniqueHex() + kTemporarySuffix;
+    temporary = prefix;
+    temporary += u'.';
+    temporary += name;
+    temporary += kCommitInfix;
+    temporary += UniqueHex();
+    temporary += kTemporarySuffix;
     const int error =
         env.Open(temporary, OpenMode::kCreateNew, kNewFilePermissions, &file);
     if (error == EEXIST) continue;
