@@ -75,12 +75,13 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   // Names them without making any folder; changes nothing.
   void DeleteWith(NrvCore::internal::ProjectCommit& commit,
                   std::vector<std::u16string>& folders);
+  // Adds the save of this dictionary to commit.
+  void SaveWith(NrvCore::internal::ProjectCommit& commit);
 
  private:
   // Removes the record at index with its picture as one commit, the
   // dictionary saved without it.
   int32_t RemoveAt(size_t index);
-  void SaveWith(NrvCore::internal::ProjectCommit& commit);
   // Genius/<name>/<id>, named without making any folder.
   std::u16string LanguageFolderPath();
   // Genius/<name>/<id>/Images, named without making any folder.

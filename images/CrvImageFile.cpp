@@ -7,6 +7,7 @@
 #include "core/QueryInterface.h"
 #include "core/RecordCatalogue.h"
 #include "fileops/NameRules.h"
+#include "images/CrvGusImageResDictionary.h"
 #include "images/CrvImageFileManager.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResultCodes.h"
@@ -75,8 +76,7 @@ int32_t CrvImageFile::MoveStoredFile(const std::u16string& oldPath,
                                      const std::u16string& newPath,
                                      const std::u16string& newName) {
   // The file moves in the same commit that saves the catalogue holding the
-  // record, so that the catalogue never names a file that is not there. A
-  // container of another kind saves the new name with its own Save.
+  // record, so that the catalogue never names a file that is not there.
   NrvCore::internal::ProjectCommit commit(ProjectFolder());
   commit.Rename(oldPath, newPath);
   // The same checks as the commit's own, asked before anything changes.
@@ -87,8 +87,11 @@ int32_t CrvImageFile::MoveStoredFile(const std::u16string& oldPath,
   const std::u16string oldName = m_fileName;
   undo.Add([this, oldName] { m_fileName = oldName; });
   m_fileName = newName;
-  if (auto* catalogue = dynamic_cast<CrvImageFileManager*>(m_manager))
+  if (auto* catalogue = dynamic_cast<CrvImageFileManager*>(m_manager)) {
     catalogue->SaveWith(commit);
+  } else if (auto* genius = dynamic_cast<CrvGusImageResDictionary*>(m_manager)) {
+    genius->SaveWith(commit);
+  }
   return NrvCore::internal::CommitOrUndo(commit, undo);
 }
 

@@ -181,6 +181,20 @@ TEST_F(GeniusTest, RemoveAllDeletesOnlyInsideItsFolderAndSaves) {
             Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(0)}));
 }
 
+TEST_F(GeniusTest, RenameFileMovesThePictureAndSavesTheDictionaryWithIt) {
+  IrvImageFile* record = nullptr;
+  ASSERT_EQ(
+      PumpGerman()->ImportImage(u"motor", Source("motor.png"), u"motor.png", &record), 0);
+  ASSERT_EQ(PumpGerman()->Save(), 0);
+  EXPECT_EQ(record->RenameFile(u"engine.png"), 0);
+  EXPECT_FALSE(rvtest::Exists(Stored(2, "motor.png")));
+  EXPECT_TRUE(rvtest::Exists(Stored(2, "engine.png")));
+  // Saved with the move: the file on disk names the picture by its new name.
+  EXPECT_EQ(rvtest::ReadBytes(FilePath(2)),
+            Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(1),
+                    ImageRecordBytes(u"motor", u"engine.png")}));
+}
+
 TEST_F(GeniusTest, RemoveDictionaryDeletesFilesOfOpenDictionariesOnly) {
   IrvGusResDicMgr* pump = Pump();
   Import(PumpGerman(), u"a", "a.png", u"a.png");
