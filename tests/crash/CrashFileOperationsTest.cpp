@@ -266,13 +266,18 @@ class CrashFileOperationsTest : public ::testing::TestWithParam<size_t> {
   // The checks after a run that was stopped from outside: the next
   // application sees before or after, never before again once after was
   // seen or the intent was on disk, and the tool agrees.
-  void CheckStopped(const std::string& what, bool* sawAfter) {
+  // Returns what the next application saw.
+  enum class Seen { kBefore, kAfter, kNeither };
+  Seen CheckStopped(const std::string& what, bool* sawAfter) {
     SCOPED_TRACE(what);
     const bool intent = IntentRecorded();
     const rvtest::ProjectSnapshot now = Reopened();
+    Seen seen = Seen::kNeither;
     if (now == m_after) {
+      seen = Seen::kAfter;
       *sawAfter = true;
     } else if (now == m_before) {
+      seen = Seen::kBefore;
       EXPECT_FALSE(*sawAfter) << "before again after the operation was seen done";
       EXPECT_FALSE(intent) << "before although the intent was recorded";
     } else {
@@ -280,6 +285,7 @@ class CrashFileOperationsTest : public ::testing::TestWithParam<size_t> {
                     << now.Difference(m_after) << ")";
     }
     ExpectCheckFindsNothing();
+    return seen;
   }
 
   rvtest::TempFolder m_work;
@@ -349,6 +355,7 @@ TEST_P(CrashFileOperationsTest, KilledAtRandomMoments) {
   std::mt19937 random(20261225u + static_cast<unsigned>(GetParam()));
   std::uniform_int_distribution<long> delay(0, std::max<long>(took, 100));
   bool sawAfter = false;
+  int tally[3] = {0, 0, 0};
   for (int run = 0; run < 10; ++run) {
     Build();
     const long micros = delay(random);
@@ -372,8 +379,12 @@ TEST_P(CrashFileOperationsTest, KilledAtRandomMoments) {
     }
     // A kill is no step of the operation: later runs may be killed earlier.
     sawAfter = false;
-    CheckStopped("killed after " + std::to_string(micros) + " us", &sawAfter);
+    const Seen seen =
+        CheckStopped("killed after " + std::to_string(micros) + " us", &sawAfter);
+    ++tally[static_cast<int>(seen)];
   }
+  std::printf("%s: %d kills before, %d after (one run: %ld us)\n", Op().name, tally[0],
+              tally[1], static_cast<long>(took));
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, CrashFileOperationsTest,
