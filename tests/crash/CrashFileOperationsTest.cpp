@@ -263,11 +263,11 @@ class CrashFileOperationsTest : public ::testing::TestWithParam<size_t> {
     ExpectCheckFindsNothing();
   }
 
+  enum class Seen { kBefore, kAfter, kNeither };
   // The checks after a run that was stopped from outside: the next
   // application sees before or after, never before again once after was
-  // seen or the intent was on disk, and the tool agrees.
-  // Returns what the next application saw.
-  enum class Seen { kBefore, kAfter, kNeither };
+  // seen or the intent was on disk, and the tool agrees. Returns what the
+  // next application saw.
   Seen CheckStopped(const std::string& what, bool* sawAfter) {
     SCOPED_TRACE(what);
     const bool intent = IntentRecorded();
