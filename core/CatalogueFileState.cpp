@@ -84,6 +84,13 @@ int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string&
     state.Set(CatalogueFileState::Status::kRefused, FileVersion(), path);
     return RES_E_OPEN_FILE;
   }
+  // A commit stopped before it recorded its intent changed nothing; the new
+  // versions it wrote of this catalogue, and its unnamed intent, go.
+  if (!projectFolder.empty()) {
+    const std::u16string record = projectFolder + kCommitFileName;
+    NrvPlatform::RemoveStoppedCommitFiles(record, record);
+    NrvPlatform::RemoveStoppedCommitFiles(path, record);
+  }
   return LoadCatalogueFile(path, state, serialize);
 }
 

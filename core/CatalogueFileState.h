@@ -105,6 +105,9 @@ std::u16string ProjectFolderOf(NrvResource::IrvResourceApplication* application)
 // file is missing (state: kMissing) or cannot be opened or locked for reading (kRefused);
 // otherwise 0 (kInSync). A damaged file raises CrvArchiveException out of this call
 // (kDamaged); what serialize read before it stays with the caller's object.
+// First completes a commit that a stopped process left, and removes what
+// commits stopped before they recorded their intent wrote: their versions of
+// this file and their unnamed intent files.
 int32_t LoadCatalogue(const std::u16string& projectFolder, const std::u16string& path,
                       CatalogueFileState& state,
                       const CrvCatalogueFile::Serializer& serialize);

@@ -508,7 +508,38 @@ std::u16string FolderOf(const std::u16string& path) {
   return path.substr(0, separator);
 }
 
+// Removes the ".<name>.rvcommit-<hex>.tmp" files beside target that no
+// process holds locked, but keep.
+void RemoveUnlockedCommitFiles(Env& env, const std::u16string& target,
+                               const std::u16string& keep) {
+  const std::u16string::size_type separator = target.rfind(kPathSeparator);
+  const std::u16string prefix =
+      separator == std::u16string::npos ? u"" : target.substr(0, separator + 1);
+  const std::u16string name = target.substr(prefix.size());
+  std::vector<std::u16string> names;
+  if (env.ListFolder(FolderOf(target), &names) != 0) return;
+  for (const std::u16string& entry : names) {
+    const std::u16string other = prefix + entry;
+    if (!IsTemporaryOf(entry, name, kCommitInfix) || other == keep) continue;
+    FileHandle left = kNoFile;
+    if (OpenToLock(env, other, &left) != 0) continue;
+    if (env.TryLock(left, LockMode::kExclusive) == 0 && NamesFile(env, other, left)) {
+      env.Unlink(other);
+    }
+    env.Close(left);
+  }
+}
+
 }  // namespace
+
+void RemoveStoppedCommitFiles(const std::u16string& target,
+                              const std::u16string& recordPath) {
+  Env& env = CurrentEnv();
+  // A record may name the new versions of catalogues; its own temporaries
+  // no record ever names.
+  if (target != recordPath && env.PathExists(recordPath)) return;
+  RemoveUnlockedCommitFiles(env, target, u"");
+}
 
 CommitRecord::CommitRecord(Env& env, FileHandle handle, std::u16string path)
     : m_env(env), m_handle(handle), m_path(std::move(path)) {}
@@ -525,6 +556,7 @@ AtomicReplaceFile::Result CommitRecord::Create(const std::u16string& path,
   const std::u16string name = path.substr(prefix.size());
   FileHandle file = kNoFile;
   std::u16string temporary;
+  int error = 0;
   for (unsigned attempt = 0; attempt < kTemporaryAttempts && file == kNoFile; ++attempt) {
     temporary = prefix;
     temporary += u'.';
@@ -532,33 +564,27 @@ AtomicReplaceFile::Result CommitRecord::Create(const std::u16string& path,
     temporary += kCommitInfix;
     temporary += UniqueHex();
     temporary += kTemporarySuffix;
-    const int error =
+    const int opened =
         env.Open(temporary, OpenMode::kCreateNew, kNewFilePermissions, &file);
-    if (error == EEXIST) continue;
-    if (error != 0) return Failed(error, "the commit record cannot be created");
+    if (opened == EEXIST) continue;
+    if (opened != 0) return Failed(opened, "the commit record cannot be created");
+    // Taken before the record has its name, so that no other process ever
+    // finds the record unlocked while this commit lives. Another process may
+    // have locked (and removed) it as a left-over before this one locked it;
+    // that name is then given up.
+    error = env.TryLock(file, LockMode::kExclusive);
+    if (error == 0 && !NamesFile(env, temporary, file)) {
+      env.Close(file);
+      file = kNoFile;
+    }
   }
   if (file == kNoFile) {
     return {AtomicReplaceFile::Outcome::kFailed, EEXIST, "no temporary name is free"};
   }
-  // Taken before the record has its name, so that no other process ever
-  // finds the record unlocked while this commit lives.
-  int error = env.TryLock(file, LockMode::kExclusive);
   const char* step = "the commit record cannot be locked";
   // What commits stopped before their record had its name left behind:
   // nothing ever names those files, and a live commit holds its own locked.
-  std::vector<std::u16string> names;
-  if (error == 0 && env.ListFolder(FolderOf(path), &names) == 0) {
-    for (const std::u16string& entry : names) {
-      const std::u16string other = prefix + entry;
-      if (!IsTemporaryOf(entry, name, kCommitInfix) || other == temporary) continue;
-      FileHandle left = kNoFile;
-      if (OpenToLock(env, other, &left) != 0) continue;
-      if (env.TryLock(left, LockMode::kExclusive) == 0 && NamesFile(env, other, left)) {
-        env.Unlink(other);
-      }
-      env.Close(left);
-    }
-  }
+  if (error == 0) RemoveUnlockedCommitFiles(env, path, temporary);
   for (size_t done = 0; error == 0 && done < bytes.size();) {
     size_t put = 0;
     error = env.Write(file, bytes.data() + done, bytes.size() - done, &put);

@@ -225,6 +225,14 @@ class CommitRecord {
   std::u16string m_path;
 };
 
+// Removes the ".<name>.rvcommit-<hex>.tmp" files beside target that commits
+// stopped before they recorded their intent left: those no live process
+// holds locked. Nothing goes while a record at recordPath exists, which may
+// name them, unless target is recordPath itself (no record names its own
+// temporaries).
+void RemoveStoppedCommitFiles(const std::u16string& target,
+                              const std::u16string& recordPath);
+
 // The single steps of a commit, each an errno value (0: done).
 // A second name for a file; EEXIST when newPath exists.
 int LinkFile(const std::u16string& existing, const std::u16string& newPath);
