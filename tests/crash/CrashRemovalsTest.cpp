@@ -76,6 +76,9 @@ struct Operation {
   std::function<int32_t(CrvResourceApplication&)> run;
 };
 
+// Names the operation in GoogleTest's messages.
+void PrintTo(const Operation& operation, std::ostream* out) { *out << operation.name; }
+
 const std::vector<Operation>& Operations() {
   static const std::vector<Operation> operations = {
       {"RemoveString",
