@@ -6,10 +6,11 @@
 // and commits it once. The commit is all or nothing, even across a crash:
 // every new catalogue version is first written durably to a temporary file
 // beside its target, then a small intent file names them, then they are put
-// in place, then the stored files are renamed and deleted, then the intent
-// file goes. A process that finds an intent file completes it before it reads
-// any catalogue of the project, so the next application sees either the state
-// before the operation or the state after it, never a mix.
+// in place, then the stored files are renamed and deleted and the folders
+// that leaves empty removed, then the intent file goes. A process that finds
+// an intent file completes it before it reads any catalogue of the project,
+// so the next application sees either the state before the operation or the
+// state after it, never a mix.
 //
 // The intent file is "rvResource.commit" in the project folder, in the
 // archive encoding: int32 marker 1; int32 count, then count pairs of strings

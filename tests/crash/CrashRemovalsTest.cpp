@@ -387,6 +387,7 @@ TEST_P(CrashRemovalsTest, KilledAtARandomMomentTheNextApplicationSeesBeforeOrAft
 
   std::mt19937 random(20261225);
   std::uniform_int_distribution<long> delay(0, span.count());
+  int killed = 0;
   for (int run = 0; run < 10; ++run) {
     const std::string when = "killed in run " + std::to_string(run);
     Restore();
@@ -398,11 +399,14 @@ TEST_P(CrashRemovalsTest, KilledAtARandomMomentTheNextApplicationSeesBeforeOrAft
     // One that finished first must have succeeded.
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0) << when;
+    } else {
+      ++killed;
     }
     const ProjectSnapshot now = Reopened();
     ExpectBeforeOrAfter(now, when);
     ExpectChecked(when, now == m_before);
   }
+  std::cout << GetParam().name << ": " << killed << " of 10 runs killed\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Removals, CrashRemovalsTest, ::testing::ValuesIn(Operations()),
