@@ -386,7 +386,9 @@ TEST_P(CrashRemovalsTest, KilledAtARandomMomentTheNextApplicationSeesBeforeOrAft
       std::chrono::steady_clock::now() - started);
 
   std::mt19937 random(20261225);
-  std::uniform_int_distribution<long> delay(0, span.count());
+  // The child's start and end take part of that span: the kills fall in
+  // its first three quarters.
+  std::uniform_int_distribution<long> delay(0, span.count() * 3 / 4);
   int killed = 0;
   for (int run = 0; run < 10; ++run) {
     const std::string when = "killed in run " + std::to_string(run);
