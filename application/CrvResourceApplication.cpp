@@ -39,7 +39,7 @@ using NrvResource::internal::FindByLanguageId;
 using NrvResource::internal::Forget;
 using NrvResource::internal::HandOut;
 using NrvResource::internal::OpenForLookup;
-using NrvResource::internal::RemoveFoldersLeftEmpty;
+using NrvResource::internal::RemoveFoldersLeftEmptyWith;
 
 namespace {
 
@@ -401,6 +401,9 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
     }
   }
   folders.push_back(folder);
+  if (!entries.empty() || CrvFileOperHelper::FileDirCheck(folder) != 0) {
+    RemoveFoldersLeftEmptyWith(commit, folders);
+  }
 
   NrvResource::IrvGusResDicMgr* forgotten = nullptr;
   const int32_t result = NrvResource::internal::CommitChange(
@@ -416,9 +419,6 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
       });
   if (result != 0) return result;
   ReleaseIfPresent(forgotten);
-  if (!entries.empty() || CrvFileOperHelper::FileDirCheck(folder) != 0) {
-    RemoveFoldersLeftEmpty(project, folders);
-  }
   return 0;
 }
 

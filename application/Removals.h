@@ -66,17 +66,12 @@ inline void DeleteCatalogueWith(NrvCore::internal::ProjectCommit& commit,
   if (StaysInside(projectFolder, path)) commit.Delete(path);
 }
 
-// Removes the folders that are empty, in the order given (deepest first).
-// One that holds anything, cannot be removed or lies behind a link out of
-// the project stays; nothing is reported.
-inline void RemoveFoldersLeftEmpty(const std::u16string& projectFolder,
-                                   const std::vector<std::u16string>& folders) {
-  for (const std::u16string& folder : folders) {
-    if (!NrvCore::internal::StaysInProject(projectFolder, folder, /*followLast=*/false)) {
-      continue;
-    }
-    NrvPlatform::CurrentEnv().RemoveFolder(folder);
-  }
+// Adds the removal of the folders that the commit leaves empty, in the
+// order given (deepest first): part of the commit, so that the application
+// that completes a stopped one removes them too.
+inline void RemoveFoldersLeftEmptyWith(NrvCore::internal::ProjectCommit& commit,
+                                       const std::vector<std::u16string>& folders) {
+  for (const std::u16string& folder : folders) commit.RemoveFolderIfEmpty(folder);
 }
 
 }  // namespace internal

@@ -7,6 +7,7 @@
 
 #include "core/CatalogueDevices.h"
 #include "core/ProjectConfinement.h"
+#include "platform/Env.h"
 #include "platform/Platform.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
@@ -57,6 +58,15 @@ std::u16string NameOf(const std::u16string& path) {
   return separator == std::u16string::npos ? path : path.substr(separator + 1);
 }
 
+// A deletion that names a folder ends with the separator.
+bool IsFolderName(const std::u16string& path) {
+  return !path.empty() && path.back() == NrvPlatform::kPathSeparator;
+}
+
+std::u16string WithoutSeparator(const std::u16string& path) {
+  return IsFolderName(path) ? path.substr(0, path.size() - 1) : path;
+}
+
 // What an intent file names, as full paths.
 struct Intent {
   std::vector<std::pair<std::u16string, std::u16string>> installs;  // temporary, target
@@ -90,7 +100,7 @@ bool Decode(const std::u16string& folder, const std::vector<uint8_t>& bytes,
   const auto join = [&](const std::u16string& relative, std::u16string* path) {
     if (relative.empty() || relative.front() == NrvPlatform::kPathSeparator) return false;
     *path = folder + relative;
-    return StaysInProject(folder, *path, /*followLast=*/false);
+    return StaysInProject(folder, WithoutSeparator(*path), /*followLast=*/false);
   };
   try {
     CrvMemoryDevice device(bytes, "commit record");
@@ -122,10 +132,26 @@ bool Decode(const std::u16string& folder, const std::vector<uint8_t>& bytes,
   }
 }
 
+// Removes a folder named with a trailing separator when it is empty; one
+// that holds anything, is gone or lies behind a link out of the project
+// stays, which is no failure.
+int RemoveEmptiedFolder(const std::u16string& folder, const std::u16string& path) {
+  const std::u16string named = WithoutSeparator(path);
+  if (!NrvPlatform::PathExists(named) ||
+      !StaysInProject(folder, named, /*followLast=*/false)) {
+    return 0;
+  }
+  const int error = NrvPlatform::CurrentEnv().RemoveFolder(named);
+  return error == ENOTEMPTY || error == EEXIST || error == ENOENT || error == ENOTDIR
+             ? 0
+             : error;
+}
+
 // Removes a stored file as the file operations do: a read-only one is made
 // writable first, but never through a link that leads out of the project
 // (the link itself goes). 0 when done or when there is nothing to remove.
 int RemoveStored(const std::u16string& folder, const std::u16string& path) {
+  if (IsFolderName(path)) return RemoveEmptiedFolder(folder, path);
   if (!NrvPlatform::PathExists(path)) return 0;
   if (!StaysInProject(folder, path, /*followLast=*/false)) return EPERM;
   if (StaysInProject(folder, path, /*followLast=*/true) &&
@@ -222,6 +248,10 @@ void ProjectCommit::Rename(const std::u16string& oldPath, const std::u16string& 
   m_pending->renames.emplace_back(oldPath, newPath);
 }
 
+void ProjectCommit::RemoveFolderIfEmpty(const std::u16string& path) {
+  m_pending->deletions.push_back(WithoutSeparator(path) + NrvPlatform::kPathSeparator);
+}
+
 bool ProjectCommit::Empty() const {
   return m_pending->catalogues.empty() && m_pending->renames.empty() &&
          m_pending->deletions.empty();
@@ -230,7 +260,7 @@ bool ProjectCommit::Empty() const {
 int32_t ProjectCommit::Check() const {
   const std::u16string& folder = m_projectFolder;
   for (const std::u16string& path : m_pending->deletions) {
-    if (!NrvPlatform::PathExists(path)) continue;
+    if (IsFolderName(path) || !NrvPlatform::PathExists(path)) continue;
     if (!StaysInProject(folder, path, /*followLast=*/false)) return RES_E_DELETE_FILE;
     // The write bit is cleared only on a file inside the project.
     const bool clearBit = StaysInProject(folder, path, /*followLast=*/true) &&

@@ -6,16 +6,18 @@
 // and commits it once. The commit is all or nothing, even across a crash:
 // every new catalogue version is first written durably to a temporary file
 // beside its target, then a small intent file names them, then they are put
-// in place, then the stored files are renamed and deleted, then the intent
-// file goes. A process that finds an intent file completes it before it reads
-// any catalogue of the project, so the next application sees either the state
-// before the operation or the state after it, never a mix.
+// in place, then the stored files are renamed and deleted and the folders
+// that leaves empty removed, then the intent file goes. A process that finds
+// an intent file completes it before it reads any catalogue of the project,
+// so the next application sees either the state before the operation or the
+// state after it, never a mix.
 //
 // The intent file is "rvResource.commit" in the project folder, in the
 // archive encoding: int32 marker 1; int32 count, then count pairs of strings
 // (temporary file, catalogue file it becomes); int32 count, then count pairs
 // of strings (stored file, its new name); int32 count, then count strings
-// (files to delete). Paths are relative to the project folder. Temporary
+// (files to delete; one that ends with the separator is a folder, removed
+// when it is empty by then). Paths are relative to the project folder. Temporary
 // files of a commit are named ".<catalogue file name>.rvcommit-<unique>.tmp"
 // (the intent file's own ".rvResource.commit.rvcommit-<unique>.tmp"). The
 // process that runs a commit holds the intent file under an exclusive lock,
@@ -74,6 +76,11 @@ class ProjectCommit {
   // put in place, the old one is removed after, so that at no moment does no
   // name hold it.
   void Rename(const std::u16string& oldPath, const std::u16string& newPath);
+  // A folder that the deletions may leave empty: removed after them when it
+  // is empty (folders in the order given, the deepest first). One that still
+  // holds anything, or lies behind a link out of the project, stays; that is
+  // no failure.
+  void RemoveFolderIfEmpty(const std::u16string& path);
 
   // True when nothing was added.
   bool Empty() const;

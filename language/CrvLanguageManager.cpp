@@ -122,6 +122,7 @@ int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
                     NrvCore::internal::DecimalText(language->GetId()));
   commit.Save(GetFilePath(), m_fileState,
               [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  NrvResource::internal::RemoveFoldersLeftEmptyWith(commit, folders);
 
   const int32_t id = language->GetId();
   const CurrentLanguageGuard guard(*this, id);
@@ -142,7 +143,6 @@ int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
   if (result != 0) return result;
   CrvLanguage gone(std::u16string(), id);
   application->ForgetDictionaries(&gone);
-  NrvResource::internal::RemoveFoldersLeftEmpty(project, folders);
   return 0;
 }
 
