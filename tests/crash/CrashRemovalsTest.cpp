@@ -269,40 +269,23 @@ class CrashRemovalsTest : public ::testing::TestWithParam<Operation> {
       app->GetStringManager();
       for (int32_t i = 0; i < languages->GetCount(); ++i) {
         app->GetStringDictionary(languages->GetAt(i));
+        // The genius groups are read by a lookup, which makes nothing that
+        // is missing.
+        app->SetCurrentLanguage(languages->GetAt(i));
+        for (const char16_t* genius : {u"Pump", u"Valve"}) {
+          app->FindGeniusImageFile(genius, u"motor");
+        }
       }
+      app->SetCurrentLanguage(nullptr);
     }
     return ProjectSnapshot(m_folder.Path());
   }
 
-  // rvres check finds nothing wrong with the project. A commit stopped
-  // before it recorded its intent leaves the temporaries it had written
-  // beside their catalogues; nothing names them, so the next application
-  // cannot find them (the next commit of those catalogues removes them), and
-  // rvres check reports them. Those alone are accepted, and only where the
-  // project is as it was before.
-  void ExpectChecked(const std::string& when, bool stoppedBeforeIntent = false) {
+  // rvres check finds nothing wrong with the project: what a stopped commit
+  // left behind was completed or removed when the project was opened.
+  void ExpectChecked(const std::string& when) {
     const auto [status, output] = RunCheck(m_folder.Path());
-    std::string others;
-    int accepted = 0;
-    size_t start = 0;
-    while (start < output.size()) {
-      size_t end = output.find('\n', start);
-      if (end == std::string::npos) end = output.size();
-      const std::string line = output.substr(start, end - start);
-      start = end + 1;
-      if (line.empty() || line.back() != ']') continue;
-      if (stoppedBeforeIntent && line.find(".rvcommit-") != std::string::npos &&
-          line.find("stopped before it recorded its intent") != std::string::npos &&
-          line.size() > 16 &&
-          line.compare(line.size() - 16, 16, "[temporary-file]") == 0) {
-        ++accepted;
-      } else {
-        others += line + "\n";
-      }
-    }
-    EXPECT_TRUE(others.empty() && (status == 0 || (status == 1 && accepted > 0)))
-        << when << ": rvres check exits with " << status << " and says\n"
-        << output;
+    EXPECT_EQ(status, 0) << when << ": rvres check says\n" << output;
   }
 
   // Whether now is the project after the removal; otherwise expects it to
@@ -329,7 +312,7 @@ TEST_P(CrashRemovalsTest, EndedAtAnyStepTheNextApplicationSeesBeforeOrAfter) {
       [&](const rvtest::StepOutcome& outcome) {
         const std::string when = "ended at step " + std::to_string(outcome.step);
         const ProjectSnapshot now = Reopened();
-        ExpectChecked(when, outcome.reached && now == m_before);
+        ExpectChecked(when);
         if (!outcome.reached) {
           steps = outcome.steps;
           EXPECT_EQ(outcome.result, 0) << outcome.exception;
@@ -406,7 +389,7 @@ TEST_P(CrashRemovalsTest, KilledAtARandomMomentTheNextApplicationSeesBeforeOrAft
     }
     const ProjectSnapshot now = Reopened();
     ExpectBeforeOrAfter(now, when);
-    ExpectChecked(when, now == m_before);
+    ExpectChecked(when);
   }
   std::cout << GetParam().name << ": " << killed << " of 10 runs killed\n";
 }
