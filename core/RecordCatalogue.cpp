@@ -121,5 +121,29 @@ bool ForEachProjectLanguage(NrvResource::IrvResourceApplication* application,
   return true;
 }
 
+int32_t MoveStoredFile(const std::u16string& projectFolder, std::u16string& storedName,
+                       const std::u16string& oldPath, const std::u16string& newPath,
+                       const std::u16string& newName,
+                       const std::function<void(ProjectCommit&)>& saveHolder) {
+  if (!StaysInProject(projectFolder, newPath, /*followLast=*/false)) {
+    return RES_E_FILE_RENAME;
+  }
+  if (HasEntry(newPath)) return RES_E_FILE_NAME_REPEAT;
+  if (!NrvFileOps::internal::NamesEntryInFolder(storedName) ||
+      !StaysInProject(projectFolder, oldPath, /*followLast=*/true)) {
+    return RES_E_FILE_RENAME;
+  }
+  ProjectCommit commit(projectFolder);
+  commit.Rename(oldPath, newPath);
+  // The same checks as the commit's own, asked before anything changes.
+  if (!CanChangeStoredFile(projectFolder, oldPath, &newPath)) return RES_E_FILE_RENAME;
+  UndoList undo;
+  const std::u16string oldName = storedName;
+  undo.Add([&storedName, oldName] { storedName = oldName; });
+  storedName = newName;
+  saveHolder(commit);
+  return CommitOrUndo(commit, undo);
+}
+
 }  // namespace internal
 }  // namespace NrvCore

@@ -348,6 +348,20 @@ inline int32_t CommitOrUndo(ProjectCommit& commit, UndoList& undo) {
   return result;
 }
 
+// The move of a record's stored file from oldPath to newPath (its folder
+// joined with newName) by RenameFile, once the new name is checked. Nothing
+// is looked at or moved in a folder that a link leads out of the project
+// (RES_E_FILE_RENAME); a taken new name is RES_E_FILE_NAME_REPEAT; a stored
+// name that leaves its folder, or a stored file that is a link out of the
+// project, is never moved (RES_E_FILE_RENAME). The file then moves in one
+// commit with what saveHolder adds (the save of the container holding the
+// record), storedName set to newName meanwhile and back again when the
+// commit fails.
+int32_t MoveStoredFile(const std::u16string& projectFolder, std::u16string& storedName,
+                       const std::u16string& oldPath, const std::u16string& newPath,
+                       const std::u16string& newName,
+                       const std::function<void(ProjectCommit&)>& saveHolder);
+
 // The dictionary of one language, as the application opens it (null when it
 // has none).
 template <class Dictionary>

@@ -58,41 +58,17 @@ int32_t CrvImageFile::RenameFile(const std::u16string& fileName) {
     return RES_E_FILE_NAME_INVALID;
   }
   const std::u16string newPath = JoinPath(m_manager->GetFolder(), newName);
-  const std::u16string project = ProjectFolder();
-  // Nothing is looked at or moved in a folder that a link leads out of the
-  // project.
-  if (!StaysInProject(project, newPath, /*followLast=*/false)) return RES_E_FILE_RENAME;
-  if (NrvCore::internal::HasEntry(newPath)) return RES_E_FILE_NAME_REPEAT;
-  // A stored name read from a file may point outside the images folder, and
-  // a stored file may be a link out of the project; neither is moved.
-  if (!NamesEntryInFolder(m_fileName) ||
-      !StaysInProject(project, oldPath, /*followLast=*/true)) {
-    return RES_E_FILE_RENAME;
-  }
-  return MoveStoredFile(oldPath, newPath, newName);
-}
-
-int32_t CrvImageFile::MoveStoredFile(const std::u16string& oldPath,
-                                     const std::u16string& newPath,
-                                     const std::u16string& newName) {
-  // The file moves in the same commit that saves the catalogue holding the
-  // record, so that the catalogue never names a file that is not there.
-  NrvCore::internal::ProjectCommit commit(ProjectFolder());
-  commit.Rename(oldPath, newPath);
-  // The same checks as the commit's own, asked before anything changes.
-  if (!NrvCore::internal::CanChangeStoredFile(ProjectFolder(), oldPath, &newPath)) {
-    return RES_E_FILE_RENAME;
-  }
-  NrvCore::internal::UndoList undo;
-  const std::u16string oldName = m_fileName;
-  undo.Add([this, oldName] { m_fileName = oldName; });
-  m_fileName = newName;
-  if (auto* catalogue = dynamic_cast<CrvImageFileManager*>(m_manager)) {
-    catalogue->SaveWith(commit);
-  } else if (auto* genius = dynamic_cast<CrvGusImageResDictionary*>(m_manager)) {
-    genius->SaveWith(commit);
-  }
-  return NrvCore::internal::CommitOrUndo(commit, undo);
+  // Saved with the move, so that the container never names a file that is
+  // not there.
+  return NrvCore::internal::MoveStoredFile(
+      ProjectFolder(), m_fileName, oldPath, newPath, newName,
+      [this](NrvCore::internal::ProjectCommit& commit) {
+        if (auto* catalogue = dynamic_cast<CrvImageFileManager*>(m_manager)) {
+          catalogue->SaveWith(commit);
+        } else if (auto* genius = dynamic_cast<CrvGusImageResDictionary*>(m_manager)) {
+          genius->SaveWith(commit);
+        }
+      });
 }
 
 std::u16string CrvImageFile::GetFilePath() {

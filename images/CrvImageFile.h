@@ -44,13 +44,6 @@ class CrvImageFile : public NrvResource::IrvImageFile {
   std::u16string ProjectFolder();
 
  private:
-  // The rename of the stored file once the names are checked: checked, then
-  // committed with the catalogue holding the record. RES_E_FILE_RENAME when
-  // the file cannot be moved, the codes of ProjectCommit::Commit otherwise;
-  // on failure the record keeps its file name.
-  int32_t MoveStoredFile(const std::u16string& oldPath, const std::u16string& newPath,
-                         const std::u16string& newName);
-
   NrvResource::IrvImageFileManager* m_manager;
   std::u16string m_name;
   std::u16string m_fileName;

@@ -27,6 +27,7 @@
 #include "tests/robustness/Catalogues.h"
 #include "tests/support/FaultEnv.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -487,29 +488,6 @@ TEST_P(AllOrNothingTest, AFileThatCannotBeDeletedOrMovedChangesNothing) {
   }
 }
 
-// Runs body as the unprivileged user 65534 in a child process (as the
-// caller's own user when that is not root); the child's exit status, or -1
-// when the user cannot be taken on.
-int AsUnprivilegedUser(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(100);
-    }
-    int result = 101;
-    try {
-      result = body();
-    } catch (...) {
-      result = 102;
-    }
-    _exit(result);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
-}
-
 TEST_P(AllOrNothingTest, ATranslationInAFolderTheUserCannotWriteStaysWithEverything) {
   const Unchanged before = Before();
   Close();
@@ -519,7 +497,7 @@ TEST_P(AllOrNothingTest, ATranslationInAFolderTheUserCannotWriteStaysWithEveryth
     fs::permissions(entry.path(), fs::perms::all);
   }
   fs::permissions(PathOf(K().StoredFolder(kFrench)), fs::perms(0555));
-  const int status = AsUnprivilegedUser([this] {
+  const int status = rvtest::AsUnprivilegedUser([this] {
     Open();
     const int32_t result = K().RemoveByName(App(), kCatalogue, u"a");
     Close();

@@ -20,6 +20,7 @@
 #include "tests/robustness/Catalogues.h"
 #include "tests/support/FaultEnv.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -365,29 +366,6 @@ TEST_F(RemovalTest, AFileThatCannotBeDeletedStopsTheRemovalBeforeAnyChange) {
   }
 }
 
-// Runs body as the unprivileged user 65534 in a child process (as the
-// caller's own user when that is not root); the child's exit status, or -1
-// when the user cannot be taken on.
-int AsUnprivilegedUser(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(100);
-    }
-    int result = 101;
-    try {
-      result = body();
-    } catch (...) {
-      result = 102;
-    }
-    _exit(result);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
-}
-
 TEST_F(RemovalTest, AFolderTheProcessMayNotWriteKeepsEverything) {
   if (!CommitChecksDeletions()) GTEST_SKIP() << "commits do not check deletions yet";
   // Everybody may change the project, but for one pictures folder.
@@ -400,7 +378,7 @@ TEST_F(RemovalTest, AFolderTheProcessMayNotWriteKeepsEverything) {
   for (const Removal& removal : RemovalsThatDelete()) {
     SCOPED_TRACE(removal.what);
     const auto before = Disk();
-    const int status = AsUnprivilegedUser([&] {
+    const int status = rvtest::AsUnprivilegedUser([&] {
       ScopedApp app(Project());
       removal.open(*app);
       const int32_t result = removal.run(*app);

@@ -20,6 +20,7 @@
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -248,29 +249,6 @@ TEST(LookupTest, DamagedCataloguesAnswerAsEmptyWithoutRaising) {
   }
 }
 
-// Runs body as the unprivileged user 65534 in a child process (as the
-// caller's own user when that is not root); the child's exit status, or -1
-// when the user cannot be taken on.
-int AsUnprivilegedUser(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-      _exit(100);
-    }
-    int result = 101;
-    try {
-      result = body();
-    } catch (...) {
-      result = 102;
-    }
-    _exit(result);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
-}
-
 // Takes write permission from every file and folder under root, root
 // included, and lets everybody read them.
 void MakeReadOnly(const std::string& root) {
@@ -290,7 +268,7 @@ TEST(LookupTest, AReadOnlyProjectAnswersEveryLookupAndGainsNothing) {
   MakeReadOnly(project.Path());
   const auto before = Listing(project.Path());
 
-  const int result = AsUnprivilegedUser([&project] {
+  const int result = rvtest::AsUnprivilegedUser([&project] {
     if (access(project.Path().c_str(), R_OK | X_OK) != 0) return 100;
     if (access(project.Path().c_str(), W_OK) == 0) return 100;
     ScopedApp app(project.ProjectPath());
