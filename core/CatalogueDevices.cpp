@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "rvResource/ResultCodes.h"
+
 namespace NrvCore {
 namespace internal {
 
@@ -94,6 +96,24 @@ void RunSerializer(const CrvCatalogueFile::Serializer& serialize, CrvArchive& ar
     throw CrvArchiveException(CrvArchiveException::Kind::kOutOfMemory, name,
                               archive.GetOffset(), "a record cannot be allocated");
   }
+}
+
+FileVersion VersionOf(const NrvPlatform::FileInfo& info) {
+  FileVersion version;
+  version.device = info.device;
+  version.inode = info.inode;
+  version.size = info.size;
+  version.modificationNanoseconds = info.modificationNanoseconds;
+  return version;
+}
+
+int32_t ReportSaveStep(const NrvPlatform::AtomicReplaceFile::Result& result,
+                       const std::string& name, uint64_t offset) {
+  if (result.outcome == NrvPlatform::AtomicReplaceFile::Outcome::kRefused) {
+    return RES_E_OPEN_FILE;
+  }
+  throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name, offset,
+                            result.step, result.error);
 }
 
 }  // namespace internal

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/BlockWriter.h"
+#include "core/CatalogueFileState.h"
 #include "platform/Platform.h"
 #include "rvResource/Archive.h"
 
@@ -65,6 +66,16 @@ class CrvReplaceFileDevice : public CrvArchiveDevice {
 // reports where in the file it happened, like every other catalogue failure.
 void RunSerializer(const CrvCatalogueFile::Serializer& serialize, CrvArchive& archive,
                    const std::string& name);
+
+// The version of a file as the platform describes it.
+FileVersion VersionOf(const NrvPlatform::FileInfo& info);
+
+// A save step that did not succeed, as the save reports it: RES_E_OPEN_FILE
+// when the file system or the process's rights refuse; otherwise raises
+// CrvArchiveException(kWriteFailed) for file name at offset, with the
+// system's reason.
+int32_t ReportSaveStep(const NrvPlatform::AtomicReplaceFile::Result& result,
+                       const std::string& name, uint64_t offset);
 
 }  // namespace internal
 }  // namespace NrvCore

@@ -19,15 +19,6 @@ namespace {
 using Status = CatalogueFileState::Status;
 using NrvPlatform::AtomicReplaceFile;
 
-FileVersion VersionOf(const NrvPlatform::FileInfo& info) {
-  FileVersion version;
-  version.device = info.device;
-  version.inode = info.inode;
-  version.size = info.size;
-  version.modificationNanoseconds = info.modificationNanoseconds;
-  return version;
-}
-
 }  // namespace
 
 // Whether the target is still what the state last saw: nothing may be
@@ -53,19 +44,6 @@ bool TargetAsExpected(const CatalogueFileState& state, const std::u16string& pat
   }
   return false;
 }
-
-namespace {
-
-// A refusal is the save's result code; a failure is raised, as a failed
-// write, with the system's error.
-int32_t Report(const AtomicReplaceFile::Result& result, const std::string& name,
-               uint64_t offset) {
-  if (result.outcome == AtomicReplaceFile::Outcome::kRefused) return RES_E_OPEN_FILE;
-  throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name, offset,
-                            result.step, result.error);
-}
-
-}  // namespace
 
 std::u16string ProjectFolderOf(NrvResource::IrvResourceApplication* application) {
   NrvCore::IrvProject* project =
@@ -137,7 +115,7 @@ int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
   const std::string name = Utf16ToUtf8(path);
   const AtomicReplaceFile::Result created = file->CreateTemporary();
   if (created.outcome != AtomicReplaceFile::Outcome::kDone) {
-    return Report(created, name, 0);
+    return ReportSaveStep(created, name, 0);
   }
   // Any exception from here on destroys the uncommitted file, which removes
   // the temporary copy and leaves the target as it was.
@@ -151,7 +129,7 @@ int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
   const AtomicReplaceFile::Result committed =
       file->Commit(state.IsDamaged() ? u".damaged" : u"");
   if (committed.outcome != AtomicReplaceFile::Outcome::kDone) {
-    return Report(committed, name, device.Size());
+    return ReportSaveStep(committed, name, device.Size());
   }
   state.Set(Status::kInSync, VersionOf(file->Written()), path);
   return 0;

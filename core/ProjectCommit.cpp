@@ -28,22 +28,6 @@ constexpr unsigned kLiveCommitWaitMilliseconds = 200;
 
 const char16_t kCommitInfix[] = u".rvcommit-";
 
-FileVersion VersionOf(const NrvPlatform::FileInfo& info) {
-  FileVersion version;
-  version.device = info.device;
-  version.inode = info.inode;
-  version.size = info.size;
-  version.modificationNanoseconds = info.modificationNanoseconds;
-  return version;
-}
-
-int32_t Report(const AtomicReplaceFile::Result& result, const std::string& name,
-               uint64_t offset) {
-  if (result.outcome == AtomicReplaceFile::Outcome::kRefused) return RES_E_OPEN_FILE;
-  throw CrvArchiveException(CrvArchiveException::Kind::kWriteFailed, name, offset,
-                            result.step, result.error);
-}
-
 bool IsUnder(const std::u16string& folder, const std::u16string& path) {
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
 }
@@ -312,7 +296,7 @@ int32_t ProjectCommit::Commit() {
     const std::string name = Utf16ToUtf8(catalogue.path);
     const AtomicReplaceFile::Result created = file->CreateTemporary();
     if (created.outcome != AtomicReplaceFile::Outcome::kDone) {
-      return Report(created, name, 0);
+      return ReportSaveStep(created, name, 0);
     }
     CrvReplaceFileDevice device(*file, name);
     {
@@ -324,7 +308,7 @@ int32_t ProjectCommit::Commit() {
     const AtomicReplaceFile::Result prepared =
         file->Prepare(state.IsDamaged() ? u".damaged" : u"");
     if (prepared.outcome != AtomicReplaceFile::Outcome::kDone) {
-      return Report(prepared, name, device.Size());
+      return ReportSaveStep(prepared, name, device.Size());
     }
     intent.installs.emplace_back(file->TemporaryPath(), catalogue.path);
     files.push_back(std::move(file));
@@ -336,7 +320,7 @@ int32_t ProjectCommit::Commit() {
   const AtomicReplaceFile::Result recorded =
       NrvPlatform::CommitRecord::Create(recordPath, Encode(folder, intent), &record);
   if (recorded.outcome != AtomicReplaceFile::Outcome::kDone) {
-    return Report(recorded, Utf16ToUtf8(recordPath), 0);
+    return ReportSaveStep(recorded, Utf16ToUtf8(recordPath), 0);
   }
 
   // From here on the commit completes: what fails now is left, with the
