@@ -4,10 +4,10 @@
 #include <memory>
 #include <optional>
 
-#include "application/CatalogueOpening.h"
-#include "application/Removals.h"
+#include "catalogue/CatalogueOpening.h"
+#include "catalogue/Removals.h"
 #include "core/Paths.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/ProjectCommit.h"
 #include "core/QueryInterface.h"
 #include "images/CrvGusImageResDictionary.h"
 #include "images/CrvGusResDicMgr.h"

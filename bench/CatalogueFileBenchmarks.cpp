@@ -13,7 +13,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/RawWrite.h"
-#include "core/RecordCatalogue.h"
+#include "catalogue/RecordCatalogue.h"
 #include "images/CrvImageFile.h"
 #include "images/CrvImageFileManager.h"
 

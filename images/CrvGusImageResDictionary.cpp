@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "application/CatalogueOpening.h"
-#include "application/Removals.h"
-#include "core/CatalogueFileState.h"
-#include "core/EmptyRecord.h"
+#include "catalogue/CatalogueOpening.h"
+#include "catalogue/Removals.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/EmptyRecord.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "core/RecordCatalogue.h"
+#include "catalogue/RecordCatalogue.h"
 #include "images/CrvGusResDicMgr.h"
 #include "platform/Platform.h"
 #include "rvResource/FileOperHelper.h"

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/ProjectCommit.h"
 #include "images/CrvImageFile.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "application/CatalogueOpening.h"
-#include "application/Removals.h"
+#include "catalogue/CatalogueOpening.h"
+#include "catalogue/Removals.h"
 #include "core/Paths.h"
 #include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
-#include "core/RecordCatalogue.h"
+#include "catalogue/RecordCatalogue.h"
 #include "images/CrvGusImageResDictionary.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/Language.h"

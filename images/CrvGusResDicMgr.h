@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ProjectCommit.h"
+#include "catalogue/ProjectCommit.h"
 #include "rvResource/Images.h"
 
 class CrvGusImageResDictionary;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
-#include "core/RecordCatalogue.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/RecordCatalogue.h"
 #include "images/CrvImageFile.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Images.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <optional>
 
-#include "application/CatalogueOpening.h"
-#include "application/Removals.h"
-#include "core/CatalogueFileState.h"
-#include "core/EmptyRecord.h"
+#include "catalogue/CatalogueOpening.h"
+#include "catalogue/Removals.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/EmptyRecord.h"
 #include "core/Paths.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/ProjectCommit.h"
 #include "core/QueryInterface.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResourceApplication.h"

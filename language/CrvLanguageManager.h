@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Language.h"

@@ -2,7 +2,7 @@
 
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "core/RecordCatalogue.h"
+#include "catalogue/RecordCatalogue.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <new>
 
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "core/Paths.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/ProjectCommit.h"
 #include "core/QueryInterface.h"
 #include "resourcefiles/CrvResourceFileDictionary.h"
 #include "rvResource/FileOperHelper.h"

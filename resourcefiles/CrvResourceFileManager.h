@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
-#include "core/RecordCatalogue.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/RecordCatalogue.h"
 #include "resourcefiles/CrvResourceFile.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResourceFiles.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/ResourceApplication.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/ProjectCommit.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "application/Removals.h"
-#include "core/CatalogueFileState.h"
-#include "core/EmptyRecord.h"
+#include "catalogue/Removals.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/EmptyRecord.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Language.h"
 #include "rvResource/ResourceApplication.h"

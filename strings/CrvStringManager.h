@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
-#include "core/PositionCursor.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/PositionCursor.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <new>
 
-#include "core/LinearProbing.h"
-#include "core/NameIndex.h"
+#include "catalogue/LinearProbing.h"
+#include "catalogue/NameIndex.h"
 #include "platform/Platform.h"
 
 namespace NrvResource {

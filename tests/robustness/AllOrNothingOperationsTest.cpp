@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/ProjectCommit.h"
 #include "rvResource/TextConversion.h"
 #include "rvResource/host/Project.h"
 #include "rvResource/rvResource.h"

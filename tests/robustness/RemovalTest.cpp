@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/CatalogueFileState.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/ProjectCommit.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
 #include "tests/support/FaultEnv.h"

@@ -7,8 +7,8 @@
 //
 // Records (CrvImageFile, CrvResourceFile) provide GetName, GetFileName,
 // StoredFilePath, ProjectFolder and Serialize; the map owns them.
-#ifndef RVRESOURCE_CORE_RECORD_CATALOGUE_H_
-#define RVRESOURCE_CORE_RECORD_CATALOGUE_H_
+#ifndef RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_
+#define RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_
 
 #include <cstdint>
 #include <functional>
@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
-#include "core/EmptyRecord.h"
-#include "core/NameIndex.h"
-#include "core/NodePool.h"
-#include "core/PositionCursor.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/CatalogueFileState.h"
+#include "catalogue/EmptyRecord.h"
+#include "catalogue/NameIndex.h"
+#include "catalogue/NodePool.h"
+#include "catalogue/PositionCursor.h"
+#include "catalogue/ProjectCommit.h"
 #include "core/ProjectConfinement.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
@@ -514,4 +514,4 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_RECORD_CATALOGUE_H_
+#endif  // RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_

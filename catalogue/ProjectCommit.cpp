@@ -1,11 +1,11 @@
-#include "core/ProjectCommit.h"
+#include "catalogue/ProjectCommit.h"
 
 #include <cerrno>
 #include <memory>
 #include <set>
 #include <utility>
 
-#include "core/CatalogueDevices.h"
+#include "catalogue/CatalogueDevices.h"
 #include "core/ProjectConfinement.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 // A commit of several catalogues, a rename and a deletion: all or nothing,
 // whether it is killed or fails at any step, and what it refuses.
-#include "core/ProjectCommit.h"
+#include "catalogue/ProjectCommit.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
 #include "tests/support/FaultEnv.h"

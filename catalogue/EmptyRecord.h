@@ -7,8 +7,8 @@
 // empty records, one per four bytes, so a loader keeps at most the first of
 // them and reads the next record into the untouched object instead of
 // allocating a new one.
-#ifndef RVRESOURCE_CORE_EMPTY_RECORD_H_
-#define RVRESOURCE_CORE_EMPTY_RECORD_H_
+#ifndef RVRESOURCE_CATALOGUE_EMPTY_RECORD_H_
+#define RVRESOURCE_CATALOGUE_EMPTY_RECORD_H_
 
 #include <cstdint>
 
@@ -30,4 +30,4 @@ bool LoadRecordIsEmpty(CrvArchive& archive, Record& record) {
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_EMPTY_RECORD_H_
+#endif  // RVRESOURCE_CATALOGUE_EMPTY_RECORD_H_

@@ -1,14 +1,14 @@
 // The archive devices of catalogue files: a locked file being loaded, and
 // the temporary file of a save.
-#ifndef RVRESOURCE_CORE_CATALOGUE_DEVICES_H_
-#define RVRESOURCE_CORE_CATALOGUE_DEVICES_H_
+#ifndef RVRESOURCE_CATALOGUE_CATALOGUE_DEVICES_H_
+#define RVRESOURCE_CATALOGUE_CATALOGUE_DEVICES_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/BlockWriter.h"
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "platform/Platform.h"
 #include "rvResource/Archive.h"
 
@@ -80,4 +80,4 @@ int32_t ReportSaveStep(const NrvPlatform::AtomicReplaceFile::Result& result,
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_CATALOGUE_DEVICES_H_
+#endif  // RVRESOURCE_CATALOGUE_CATALOGUE_DEVICES_H_

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/NameIndex.h"
+#include "catalogue/NameIndex.h"
 
 namespace {
 

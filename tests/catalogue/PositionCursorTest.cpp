@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "core/PositionCursor.h"
-#include "core/RecordCatalogue.h"
+#include "catalogue/PositionCursor.h"
+#include "catalogue/RecordCatalogue.h"
 
 namespace {
 

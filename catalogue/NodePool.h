@@ -16,8 +16,8 @@
 //
 //   std::map<std::u16string, int, std::less<>,
 //            NodePoolAllocator<std::pair<const std::u16string, int>>> names;
-#ifndef RVRESOURCE_CORE_NODE_POOL_H_
-#define RVRESOURCE_CORE_NODE_POOL_H_
+#ifndef RVRESOURCE_CATALOGUE_NODE_POOL_H_
+#define RVRESOURCE_CATALOGUE_NODE_POOL_H_
 
 #include <cstddef>
 #include <memory>
@@ -101,4 +101,4 @@ class NodePoolAllocator {
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_NODE_POOL_H_
+#endif  // RVRESOURCE_CATALOGUE_NODE_POOL_H_

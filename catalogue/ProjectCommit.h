@@ -32,15 +32,15 @@
 //   if (const int32_t checked = commit.Check()) return checked;
 //   // ... change the records in memory ...
 //   const int32_t result = commit.Commit();  // on failure: undo in memory
-#ifndef RVRESOURCE_CORE_PROJECT_COMMIT_H_
-#define RVRESOURCE_CORE_PROJECT_COMMIT_H_
+#ifndef RVRESOURCE_CATALOGUE_PROJECT_COMMIT_H_
+#define RVRESOURCE_CATALOGUE_PROJECT_COMMIT_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 
 namespace NrvPlatform {
@@ -129,4 +129,4 @@ bool TargetAsExpected(const CatalogueFileState& state, const std::u16string& pat
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_PROJECT_COMMIT_H_
+#endif  // RVRESOURCE_CATALOGUE_PROJECT_COMMIT_H_

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/ResourceService.h"
+#include "application/ResourceService.h"
 #include "rvResource/rvResource.h"
 #include "tests/support/TestFiles.h"
 

@@ -1,14 +1,14 @@
 // What the removals of texts, languages and genius groups share: a commit
 // run with its in-memory change undone on failure, the stored files of
 // records added to a commit, and the folders left empty afterwards.
-#ifndef RVRESOURCE_APPLICATION_REMOVALS_H_
-#define RVRESOURCE_APPLICATION_REMOVALS_H_
+#ifndef RVRESOURCE_CATALOGUE_REMOVALS_H_
+#define RVRESOURCE_CATALOGUE_REMOVALS_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/ProjectCommit.h"
+#include "catalogue/ProjectCommit.h"
 #include "core/ProjectConfinement.h"
 #include "fileops/NameRules.h"
 #include "platform/Env.h"
@@ -77,4 +77,4 @@ inline void RemoveFoldersLeftEmptyWith(NrvCore::internal::ProjectCommit& commit,
 }  // namespace internal
 }  // namespace NrvResource
 
-#endif  // RVRESOURCE_APPLICATION_REMOVALS_H_
+#endif  // RVRESOURCE_CATALOGUE_REMOVALS_H_

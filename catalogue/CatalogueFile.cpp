@@ -1,4 +1,4 @@
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 
 namespace NrvCore {

@@ -25,8 +25,8 @@
 //         m_fileState,
 //         [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 //   }
-#ifndef RVRESOURCE_CORE_CATALOGUE_FILE_STATE_H_
-#define RVRESOURCE_CORE_CATALOGUE_FILE_STATE_H_
+#ifndef RVRESOURCE_CATALOGUE_CATALOGUE_FILE_STATE_H_
+#define RVRESOURCE_CATALOGUE_CATALOGUE_FILE_STATE_H_
 
 #include <cstdint>
 #include <string>
@@ -135,4 +135,4 @@ int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_CATALOGUE_FILE_STATE_H_
+#endif  // RVRESOURCE_CATALOGUE_CATALOGUE_FILE_STATE_H_

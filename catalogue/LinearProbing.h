@@ -4,8 +4,8 @@
 // run of slots in two and hide the later ones. EraseSlot moves every later
 // slot of the run that its home position lets move back into the hole, so
 // that no deleted-slot markers are needed and runs never lengthen.
-#ifndef RVRESOURCE_CORE_LINEAR_PROBING_H_
-#define RVRESOURCE_CORE_LINEAR_PROBING_H_
+#ifndef RVRESOURCE_CATALOGUE_LINEAR_PROBING_H_
+#define RVRESOURCE_CATALOGUE_LINEAR_PROBING_H_
 
 #include <cstddef>
 #include <vector>
@@ -34,4 +34,4 @@ void EraseSlot(std::vector<Slot>& slots, size_t i, IsEmpty isEmpty, HomeOf homeO
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_LINEAR_PROBING_H_
+#endif  // RVRESOURCE_CATALOGUE_LINEAR_PROBING_H_

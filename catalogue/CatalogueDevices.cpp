@@ -1,4 +1,4 @@
-#include "core/CatalogueDevices.h"
+#include "catalogue/CatalogueDevices.h"
 
 #include <algorithm>
 #include <cstring>

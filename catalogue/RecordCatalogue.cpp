@@ -1,4 +1,4 @@
-#include "core/RecordCatalogue.h"
+#include "catalogue/RecordCatalogue.h"
 
 #include <cstdint>
 

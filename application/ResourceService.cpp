@@ -1,4 +1,4 @@
-#include "core/ResourceService.h"
+#include "application/ResourceService.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,8 +1,8 @@
 // CrvResourceService: the one service object the library registers with the
 // host service manager. It is a factory of resource applications; it keeps
 // no list of them, and each one belongs to its caller.
-#ifndef RVRESOURCE_CORE_RESOURCE_SERVICE_H_
-#define RVRESOURCE_CORE_RESOURCE_SERVICE_H_
+#ifndef RVRESOURCE_APPLICATION_RESOURCE_SERVICE_H_
+#define RVRESOURCE_APPLICATION_RESOURCE_SERVICE_H_
 
 #include <cstdint>
 
@@ -34,4 +34,4 @@ class CrvResourceService final : public NrvResource::IrvResourceService {
   static CrvResourceService s_instance;
 };
 
-#endif  // RVRESOURCE_CORE_RESOURCE_SERVICE_H_
+#endif  // RVRESOURCE_APPLICATION_RESOURCE_SERVICE_H_

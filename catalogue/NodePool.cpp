@@ -1,4 +1,4 @@
-#include "core/NodePool.h"
+#include "catalogue/NodePool.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 // the entry that stepping from the first would reach.
 //
 // The owner calls Invalidate() whenever the map gains or loses an entry.
-#ifndef RVRESOURCE_CORE_POSITION_CURSOR_H_
-#define RVRESOURCE_CORE_POSITION_CURSOR_H_
+#ifndef RVRESOURCE_CATALOGUE_POSITION_CURSOR_H_
+#define RVRESOURCE_CATALOGUE_POSITION_CURSOR_H_
 
 #include <cstddef>
 #include <iterator>
@@ -66,4 +66,4 @@ class PositionCursor {
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_POSITION_CURSOR_H_
+#endif  // RVRESOURCE_CATALOGUE_POSITION_CURSOR_H_

@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"

@@ -14,8 +14,8 @@
 // their entry exists. The owner tells the index about every entry it adds
 // or removes (Add, Remove) and about a map emptied or refilled wholesale
 // (Reset).
-#ifndef RVRESOURCE_CORE_NAME_INDEX_H_
-#define RVRESOURCE_CORE_NAME_INDEX_H_
+#ifndef RVRESOURCE_CATALOGUE_NAME_INDEX_H_
+#define RVRESOURCE_CATALOGUE_NAME_INDEX_H_
 
 #include <cstddef>
 #include <cstring>
@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/LinearProbing.h"
+#include "catalogue/LinearProbing.h"
 #include "platform/Platform.h"
 
 namespace NrvCore {
@@ -150,4 +150,4 @@ class NameIndex {
 }  // namespace internal
 }  // namespace NrvCore
 
-#endif  // RVRESOURCE_CORE_NAME_INDEX_H_
+#endif  // RVRESOURCE_CATALOGUE_NAME_INDEX_H_

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/ResourceService.h"
+#include "application/ResourceService.h"
 #include "rvResource/rvResource.h"
 
 namespace {

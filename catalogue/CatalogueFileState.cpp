@@ -1,10 +1,10 @@
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 
 #include <memory>
 #include <string>
 
-#include "core/CatalogueDevices.h"
-#include "core/ProjectCommit.h"
+#include "catalogue/CatalogueDevices.h"
+#include "catalogue/ProjectCommit.h"
 #include "core/ProjectConfinement.h"
 #include "platform/Platform.h"
 #include "rvResource/ResultCodes.h"

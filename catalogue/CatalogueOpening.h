@@ -2,14 +2,14 @@
 // object out with its folders made and its file loaded, or written empty
 // when there is none; a lookup opens one by a load alone, which creates
 // nothing and never raises. Dictionaries are matched to languages by id.
-#ifndef RVRESOURCE_APPLICATION_CATALOGUE_OPENING_H_
-#define RVRESOURCE_APPLICATION_CATALOGUE_OPENING_H_
+#ifndef RVRESOURCE_CATALOGUE_CATALOGUE_OPENING_H_
+#define RVRESOURCE_CATALOGUE_CATALOGUE_OPENING_H_
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/CatalogueFileState.h"
+#include "catalogue/CatalogueFileState.h"
 #include "core/Paths.h"
 #include "core/ProjectConfinement.h"
 #include "rvResource/FileOperHelper.h"
@@ -130,4 +130,4 @@ inline std::u16string GeniusFolderName(const std::u16string& geniusName) {
 }  // namespace internal
 }  // namespace NrvResource
 
-#endif  // RVRESOURCE_APPLICATION_CATALOGUE_OPENING_H_
+#endif  // RVRESOURCE_CATALOGUE_CATALOGUE_OPENING_H_
