@@ -26,7 +26,7 @@
 #include "rvResource/Export.h"
 
 /// The static name checks and file operations; the class holds no instance
-/// data. Every function may be called from any thread; none throws.
+/// data and no function throws.
 class RVRESOURCE_EXPORT CrvFileOperHelper {
  public:
   /// Copies nothing: the class has no instance data (so assigning an object to

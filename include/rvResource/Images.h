@@ -14,7 +14,9 @@
 /// (the one called on included) together with the deletions and moves, as
 /// one change; one that reports failure has changed nothing, in memory or on
 /// disk. Other catalogue file writes (Resources/Images.rvp,
-/// `Language/<id>/Images.rvp`, `Genius/<name>/<id>/Images.rvp`) wait for Save.
+/// `Language/<id>/Images.rvp`, `Genius/<name>/<id>/Images.rvp`) wait for Save,
+/// but that a Genius dictionary's removals and its records' RenameFile save
+/// its Images.rvp in one commit with the deletions or the move.
 /// Load and Save behave, refuse and
 /// raise as every catalogue's do (Application.h); nothing else here raises,
 /// but for what the application's getters raise where an operation uses
