@@ -38,7 +38,7 @@ std::string Hex(int32_t code) {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::cerr << "usage: rvres_result_code_page OUTPUT.md\n";
+    std::cerr << "usage: result_code_page OUTPUT.md\n";
     return 2;
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   }
   out.close();
   if (!out) {
-    std::cerr << "rvres_result_code_page: cannot write " << argv[1] << '\n';
+    std::cerr << "result_code_page: cannot write " << argv[1] << '\n';
     return 1;
   }
   return 0;
