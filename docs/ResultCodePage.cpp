@@ -3,9 +3,10 @@
 // the message text rvf_GetErrorMessage gives for it, so that the page shows
 // what the library built from this tree answers.
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "ResultCodeList.h"
@@ -29,9 +30,10 @@ std::string Quoted(const std::string& text) {
 }
 
 std::string Hex(int32_t code) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
-  return text;
+  std::ostringstream text;
+  text << "0x" << std::hex << std::uppercase << std::setw(8) << std::setfill('0')
+       << static_cast<uint32_t>(code);
+  return text.str();
 }
 
 }  // namespace
