@@ -7,10 +7,12 @@ set -euo pipefail
 # which its tests run on the PO files rvres writes.
 # clang-tidy-14, clang-format-14, cppcheck: scripts/lint.sh.
 # libbenchmark-dev: scripts/bench.sh.
+# doxygen: scripts/docs.sh.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev pkg-config
   libcli11-dev nlohmann-json3-dev libgettextpo-dev gettext
   clang-tidy-14 clang-format-14 cppcheck
-  libbenchmark-dev)
+  libbenchmark-dev
+  doxygen)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "${package}" >/dev/null 2>&1 || missing+=("${package}")

@@ -36,16 +36,23 @@ class ProjectCommit;
 }  // namespace internal
 }  // namespace NrvCore
 
+/// The resource application of one project (or of one owner object): the
+/// implementation of IrvResourceApplication that the resource service makes,
+/// with the folder getters and the parts of removing a language besides.
+/// Owned by whoever created it, who ends it with Release; it owns its
+/// managers, dictionaries and Genius managers and borrows the project object.
+/// Not safe for use by several threads at once.
 class RVRESOURCE_EXPORT CrvResourceApplication
     : public NrvResource::IrvResourceApplication {
  public:
-  // Records both pointers; touches no folder and no file.
+  /// Records both pointers (borrowed; either may be null); touches no folder
+  /// and no file. Hosts get applications from IrvResourceService instead.
   CrvResourceApplication(NrvCore::IrvProject* project, void* owner);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
-  // Releases the managers, then the dictionaries, then the Genius managers,
-  // without saving anything, and destroys the application: changes not saved
-  // are lost. Writes and deletes no file.
+  /// Releases the managers, then the dictionaries, then the Genius managers,
+  /// without saving anything, and destroys the application: changes not saved
+  /// are lost. Writes and deletes no file. Returns 0.
   int32_t Release() override;
   NrvCore::IrvProject* GetProject() override;
   void* GetOwner() override;
@@ -70,48 +77,72 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   std::u16string TranslateString(const std::u16string& text) override;
   int32_t RemoveGenius(const std::u16string& geniusName) override;
 
+  /// What Release does: releases everything the application owns, saving
+  /// nothing; the project object is not released.
   virtual ~CrvResourceApplication();
+  /// Not copyable: the application owns its catalogue objects.
   CrvResourceApplication(const CrvResourceApplication&) = delete;
+  /// Not assignable, for the same reason.
   CrvResourceApplication& operator=(const CrvResourceApplication&) = delete;
 
-  // The project folder followed by "Resources", "Language" or "Genius" and a
-  // separator; the folder is created when missing, at every call.
+  /// The project folder followed by "Resources" and a separator; the folder
+  /// is created when missing, at every call (not through a link out of the
+  /// project; a folder that cannot be made shows in the operation that needs
+  /// it). Empty without a project folder.
   std::u16string GetResourcesFolder();
+  /// The same for "Language".
   std::u16string GetLanguageFolder();
+  /// The same for "Genius".
   std::u16string GetGeniusFolder();
-  // The same paths, naming the folders without creating them: what loads
-  // and lookups build on.
+  /// The project folder followed by "Resources" and a separator, naming the
+  /// folder without creating it: what loads and lookups build on. Empty
+  /// without a project folder.
   std::u16string ResourcesFolderPath();
+  /// The same for "Language".
   std::u16string LanguageFolderPath();
+  /// The same for "Genius".
   std::u16string GeniusFolderPath();
-  // The Genius manager of the trimmed name, made on first request; its
-  // folder is created when missing, at every call. Null for a name that
-  // cannot be a folder name.
+  /// The Genius manager of the trimmed name, made on first request and owned
+  /// by the application (borrowed); `Genius/` and `Genius/<name>/` are
+  /// created when missing, at every call. Null for a name that cannot be a
+  /// folder name (no valid resource name, "." or "..") and without a project
+  /// folder.
   NrvResource::IrvGusResDicMgr* GetGeniusManager(const std::u16string& geniusName);
-  // The open string dictionary of the language's id, or one opened by a
-  // load alone, which creates nothing. Null without a project or language.
+  /// The open string dictionary of the language's id, or one opened by a
+  /// load alone, which creates nothing and never raises; owned by the
+  /// application. Null without a project or language. What RemoveString
+  /// and RemoveUnreferenced change.
   CrvStringDictionary* StringDictionaryToChange(NrvResource::IrvLanguage* language);
-  // The parts of removing a language, run by the language manager in this
-  // order. Each adds to commit the deletion of the catalogue files of the
-  // language's id and of the stored files they name, whether or not the
-  // dictionary is open (one that is not is read by a load alone, which
-  // creates nothing): StringDictionary.rvp; Images.rvp and the pictures, and
-  // every Genius/<name>/<id> on disk with its Images.rvp and pictures;
-  // Files.rvp and the stored files. Appends to folders, deepest first, the
-  // folders that may be left empty once the commit is done. Changes nothing
-  // else. RES_E_OPEN_FILE when a dictionary's file cannot be read.
+  /// The first of the three parts of removing a language, which the language
+  /// manager runs in this order. Each adds to commit the deletion of the
+  /// catalogue files of the language's id and of the stored files they name,
+  /// whether or not the dictionary is open (one that is not is read by a load
+  /// alone, which creates nothing), and appends to folders, deepest first,
+  /// the folders that may be left empty once the commit is done; what lies
+  /// behind a link out of the project is left out. None changes anything
+  /// else. This one adds `Language/<id>/StringDictionary.rvp` alone (its
+  /// records name no stored file): it reads nothing, appends no folder and
+  /// returns 0.
   int32_t RemoveStringDictionary(NrvResource::IrvLanguage* language,
                                  NrvCore::internal::ProjectCommit& commit,
                                  std::vector<std::u16string>& folders);
+  /// The second part: `Language/<id>/Images.rvp` and the pictures it names,
+  /// and every `Genius/<name>/<id>` on disk with its Images.rvp and pictures;
+  /// appends `Language/<id>/Images` and the Genius folders. RES_E_OPEN_FILE
+  /// when one of these catalogue files cannot be read.
   int32_t RemoveImageFileDictionary(NrvResource::IrvLanguage* language,
                                     NrvCore::internal::ProjectCommit& commit,
                                     std::vector<std::u16string>& folders);
+  /// The third part: `Language/<id>/Files.rvp` and the stored files it
+  /// names; appends the category folders and `Language/<id>/Files`.
+  /// RES_E_OPEN_FILE when Files.rvp cannot be read.
   int32_t RemoveResourceFileDictionary(NrvResource::IrvLanguage* language,
                                        NrvCore::internal::ProjectCommit& commit,
                                        std::vector<std::u16string>& folders);
-  // Releases the open dictionaries of the language's id, the Genius ones
-  // included, without saving and without touching any file: what removing
-  // the language does once its commit is done.
+  /// Releases the open dictionaries of the language's id, the Genius ones
+  /// included, without saving and without touching any file: what removing
+  /// the language does once its commit is done. Their pointers become
+  /// invalid.
   void ForgetDictionaries(NrvResource::IrvLanguage* language);
 
  private:

@@ -1,26 +1,29 @@
-// Strings: the project's table of translatable texts and the per-language
-// string dictionaries.
-//
-// Texts that serve as keys are trimmed by the operations that receive them
-// and compared exactly, UTF-16 code unit by code unit. The table counts the
-// uses of each text; a dictionary translates only texts of the table.
-// Entry and item pointers are borrowed from their container.
-//
-// The table lives in Resources/string.rvp, a language's dictionary in
-// Language/<id>/StringDictionary.rvp. Only Save writes them, and
-// RemoveString and RemoveUnreferenced, which save the table with the
-// dictionaries they change; Load and Save
-// behave, refuse and raise as every catalogue's do (Application.h).
-//
-// Example:
-//
-//   CrvStringItem* item = nullptr;
-//   app->GetStringManager()->AddString(u"Pump on", 0, &item);
-//   NrvResource::CrvStringTranslateItem* translation = nullptr;
-//   app->GetStringDictionary(german)->SetTranslation(u"Pump on",
-//                                                   u"Pumpe an", &translation);
-//   app->SetCurrentLanguage(german);
-//   std::u16string shown = app->TranslateString(u"Pump on");  // u"Pumpe an"
+/// \file
+/// Strings: the project's table of translatable texts and the per-language
+/// string dictionaries.
+///
+/// Texts that serve as keys are trimmed by the operations that receive them
+/// and compared exactly, UTF-16 code unit by code unit. The table counts the
+/// uses of each text; a dictionary translates only texts of the table.
+/// Entry and item pointers are borrowed from their container.
+///
+/// The table lives in Resources/string.rvp, a language's dictionary in
+/// `Language/<id>/StringDictionary.rvp`. Only Save writes them, and
+/// RemoveString and RemoveUnreferenced, which save the table with the
+/// dictionaries they change; Load and Save
+/// behave, refuse and raise as every catalogue's do (Application.h).
+///
+/// Example:
+///
+/// \code
+/// CrvStringItem* item = nullptr;
+/// app->GetStringManager()->AddString(u"Pump on", 0, &item);
+/// NrvResource::CrvStringTranslateItem* translation = nullptr;
+/// app->GetStringDictionary(german)->SetTranslation(u"Pump on",
+///                                                 u"Pumpe an", &translation);
+/// app->SetCurrentLanguage(german);
+/// std::u16string shown = app->TranslateString(u"Pump on");  // u"Pumpe an"
+/// \endcode
 #ifndef RVRESOURCE_STRINGS_H_
 #define RVRESOURCE_STRINGS_H_
 
@@ -32,24 +35,33 @@
 #include "rvResource/Forward.h"
 #include "rvResource/Unknown.h"
 
-// An entry of the string table: a text, its reference count and its fixed
-// flag (1: the entry holds one reference of its own that survives
-// ResetReferenceCounts).
+/// An entry of the string table: a text, its reference count and its fixed flag
+/// (1: the entry holds one reference of its own that survives
+/// ResetReferenceCounts). Owned by the string table; the host borrows it until
+/// the text is removed, the table is loaded or cleared, or the table is
+/// released.
 class RVRESOURCE_EXPORT CrvStringItem {
  public:
-  // Reference count 1.
+  /// An entry of text with reference count 1; the text and flag are stored as
+  /// given.
   CrvStringItem(const std::u16string& text, int32_t fixed);
 
+  /// The text, the entry's key in the table.
   const std::u16string& GetText() const { return m_text; }
+  /// The number of uses counted (as stored in the file after a load).
   int32_t GetReferenceCount() const { return m_referenceCount; }
-  // Adds 1 to the count and returns the count before the addition.
+  /// Adds 1 to the count and returns the count before the addition.
   int32_t IncrementReferenceCount() { return m_referenceCount++; }
+  /// Sets the count to 0, the fixed reference included.
   void ResetReferenceCount() { m_referenceCount = 0; }
+  /// The fixed flag: 0 or 1 as added; a load gives the byte read.
   int32_t GetFixed() const { return m_fixed; }
+  /// Replaces the flag, in memory; the count is left as it is.
   void SetFixed(int32_t fixed) { m_fixed = fixed; }
 
-  // Reads or writes the entry record: int32 marker 1, string text, int32
-  // count, byte fixed. A marker of 0 reads nothing more.
+  /// Reads or writes the entry record: int32 marker 1, string text, int32
+  /// count, byte fixed (the flag's low 8 bits). A marker of 0 reads nothing
+  /// more. Raises what the archive raises.
   void Serialize(NrvCore::CrvArchive& archive);
 
  private:
@@ -60,17 +72,25 @@ class RVRESOURCE_EXPORT CrvStringItem {
 
 namespace NrvResource {
 
-// A translation of one text of the string table into one language.
+/// A translation of one text of the string table into one language. Owned by
+/// its string dictionary; the host borrows it until the item is removed, the
+/// dictionary is loaded or cleared, or the dictionary is released.
 class RVRESOURCE_EXPORT CrvStringTranslateItem final {
  public:
+  /// An item translating source into translation, both kept as given.
   CrvStringTranslateItem(const std::u16string& source, const std::u16string& translation);
 
-  // Reads or writes the item record: int32 marker 1, string source, string
-  // translation. A marker of 0 reads nothing more.
+  /// Reads or writes the item record: int32 marker 1, string source, string
+  /// translation. A marker of 0 reads nothing more. Raises what the archive
+  /// raises.
   virtual void Serialize(NrvCore::CrvArchive& archive);
 
+  /// The text of the string table this item translates (its key, trimmed).
   const std::u16string& GetSource() const { return m_source; }
+  /// The translation, as given.
   const std::u16string& GetTranslation() const { return m_translation; }
+  /// Replaces the translation in memory, unchecked; saves nothing.
+  /// IrvStringDictionary::SetTranslation is the checked way.
   void SetTranslationText(const std::u16string& translation) {
     m_translation = translation;
   }
@@ -80,74 +100,126 @@ class RVRESOURCE_EXPORT CrvStringTranslateItem final {
   std::u16string m_translation;
 };
 
+/// The project's table of translatable texts, kept in `Resources/string.rvp`.
+/// Owned by the application (GetStringManager); borrowed by the host. It owns
+/// its entries.
 class IrvStringManager : public NrvCore::IrvUnknown {
  public:
+  /// The application that owns this table; borrowed.
   virtual IrvResourceApplication* GetApplication() = 0;
-  // Adds a trimmed text, or counts one more use of it
-  // (RES_E_RESOURCE_NAME_REPEAT, *item set to the entry). fixed is 0 or 1.
-  // Saves nothing.
+  /// Adds a text, or counts one more use of it. The key is the text up to its
+  /// first U+0000, trimmed. Saves nothing.
+  ///
+  /// Result codes, in the order checked: RES_E_INVALID_ARG for a null item, an
+  /// empty key, or a fixed value other than 0 and 1; RES_E_RESOURCE_NAME_REPEAT
+  /// when the text is in the table already: *item is then set to the entry and
+  /// its count grows by 1, except for a fixed entry added fixed again (a
+  /// non-fixed entry added fixed becomes fixed). 0 for a new entry (count 1),
+  /// *item set to it.
   virtual int32_t AddString(const std::u16string& text, int32_t fixed,
                             CrvStringItem** item) = 0;
-  // Removes a text and its translation in every language's dictionary, open
-  // or not (one not open is read by a load alone; a language without a
-  // dictionary file gets none), and saves the table with every dictionary
-  // that held one, as one commit, before it returns. When a save is refused
-  // (RES_E_OPEN_FILE) or a write fails (CrvArchiveException, kWriteFailed)
-  // the text and every translation stay, in memory and on disk. Opens the
-  // language list through the application's getter, so it can raise
-  // CrvArchiveException as it does.
+  /// Removes a text and its translation from every language's dictionary, open
+  /// or not (one not open is read by a load alone, which creates nothing; a
+  /// language without a dictionary file gets none), and saves the table with
+  /// every dictionary that held a translation, as one commit, before it
+  /// returns.
+  ///
+  /// Result codes, in the order checked: RES_E_INVALID_ARG for an empty key
+  /// (the text up to its first U+0000, trimmed); RES_E_RESOURCE_NOT_EXIST for a
+  /// text the table does not hold; then RES_E_OPEN_FILE when a save is refused
+  /// or another commit is under way. A failed write raises
+  /// NrvCore::CrvArchiveException(kWriteFailed). On any failure the text and
+  /// every translation stay, in memory and on disk. Opens the language list
+  /// through the application's getter, so it can raise as that does. The
+  /// removed entry and translation items are destroyed.
   virtual int32_t RemoveString(const std::u16string& text) = 0;
-  // Exact lookup, no trimming.
+  /// The entry of exactly this text (no trimming), or null. Borrowed.
   virtual CrvStringItem* FindString(const std::u16string& text) = 0;
-  // Empties the table in memory; the dictionaries and the file stay.
+  /// Empties the table in memory and returns 0; the dictionaries and the file
+  /// stay. Every entry pointer becomes invalid.
   virtual int32_t Clear() = 0;
+  /// The number of entries.
   virtual int32_t GetCount() = 0;
+  /// The entry at index in key order (UTF-16 code unit order); null for an
+  /// index out of range. Borrowed.
   virtual CrvStringItem* GetAt(int32_t index) = 0;
-  // Appends every entry in key order.
+  /// Appends every entry to strings in key order (what strings held stays).
+  /// Borrowed.
   virtual void GetStrings(std::vector<CrvStringItem*>& strings) = 0;
+  /// Sets the count of every entry to 0, and of every fixed entry (flag 1) to
+  /// 1, in memory; returns 0. Saves nothing.
   virtual int32_t ResetReferenceCounts() = 0;
-  // Drops the entries counted 0 with their translations in every language,
-  // saved as RemoveString saves, all or nothing. Nothing to drop saves
-  // nothing.
+  /// Drops every entry counted 0 with its translations in every language, saved
+  /// as RemoveString saves, all or nothing, with its codes (RES_E_OPEN_FILE; a
+  /// failed write raises). Nothing to drop returns 0 and saves nothing.
   virtual int32_t RemoveUnreferenced() = 0;
-  // Reads string.rvp; makes the Resources folder when it is missing. A
-  // damaged file raises CrvArchiveException.
+  /// Empties the table, then reads string.rvp; makes the Resources folder when
+  /// it is missing and writes no file. Every entry pointer handed out before
+  /// becomes invalid. RES_E_OPEN_FILE when the file is missing or cannot be
+  /// read (Application.h). A damaged file raises NrvCore::CrvArchiveException;
+  /// the entries read before the damage stay.
   virtual int32_t Load() = 0;
-  // Writes string.rvp and nothing else. RES_E_OPEN_FILE as Application.h
-  // tells; a failed write raises CrvArchiveException(kWriteFailed).
+  /// Writes string.rvp and nothing else. RES_E_OPEN_FILE as Application.h
+  /// tells; a failed write raises NrvCore::CrvArchiveException(kWriteFailed).
   virtual int32_t Save() = 0;
 
  protected:
   ~IrvStringManager() = default;
 };
 
+/// A language's translations of texts of the string table, kept in
+/// `Language/<id>/StringDictionary.rvp`. Owned by the application
+/// (GetStringDictionary); borrowed by the host. It owns its items.
 class IrvStringDictionary : public NrvCore::IrvUnknown {
  public:
+  /// The application that owns this dictionary; borrowed.
   virtual IrvResourceApplication* GetApplication() = 0;
-  // The dictionary's own language record; never release it.
+  /// The dictionary's own language record (a copy of the id and name it was
+  /// opened for); never release it.
   virtual IrvLanguage* GetLanguage() = 0;
-  // Reads StringDictionary.rvp. A damaged file raises CrvArchiveException.
+  /// Empties the dictionary, then reads StringDictionary.rvp; creates and
+  /// writes nothing. Every item pointer handed out before becomes invalid.
+  /// RES_E_OPEN_FILE when the file is missing or cannot be read
+  /// (Application.h). A damaged file raises NrvCore::CrvArchiveException; the
+  /// items read before the damage stay. The language name stored in the file is
+  /// taken only when its id is the dictionary's.
   virtual int32_t Load() = 0;
-  // Writes StringDictionary.rvp and nothing else; RES_E_OPEN_FILE also when
-  // Language/<id>/ is missing. A failed write raises
-  // CrvArchiveException(kWriteFailed).
+  /// Writes StringDictionary.rvp (the language record, then the items in key
+  /// order) and nothing else; RES_E_OPEN_FILE as Application.h tells, and also
+  /// when `Language/<id>/` is missing. A failed write raises
+  /// NrvCore::CrvArchiveException(kWriteFailed).
   virtual int32_t Save() = 0;
-  // Adds or replaces the translation of a text of the string table; the
-  // translation is kept as given. Saves nothing. Reaches the table through
-  // the application's GetStringManager, and so can raise as it does.
+  /// Adds or replaces the translation of a text of the string table. The source
+  /// is taken up to its first U+0000 and trimmed; the translation is kept as
+  /// given, blanks included, up to its first U+0000. Saves nothing.
+  ///
+  /// Result codes, in the order checked: RES_E_INVALID_ARG for a null item, an
+  /// empty source, or a translation that is empty once trimmed;
+  /// RES_E_RESOURCE_NOT_EXIST when the string table does not hold the source.
+  /// On success *item is the dictionary's item, borrowed. Reaches the table
+  /// through the application's GetStringManager, and so can raise
+  /// NrvCore::CrvArchiveException as that does.
   virtual int32_t SetTranslation(const std::u16string& source,
                                  const std::u16string& translation,
                                  CrvStringTranslateItem** item) = 0;
+  /// The item of the source (up to its first U+0000, trimmed), or null.
+  /// Borrowed.
   virtual CrvStringTranslateItem* FindItem(const std::u16string& source) = 0;
-  // Removes the translation in memory; saves nothing.
+  /// Removes the translation of the source (up to its first U+0000, trimmed) in
+  /// memory and returns 0; saves nothing. RES_E_RESOURCE_NOT_EXIST when there
+  /// is none. The removed item is destroyed.
   virtual int32_t RemoveItem(const std::u16string& source) = 0;
-  // Copies the translation of source into translation and returns 0, or
-  // returns a failure code and leaves translation untouched.
+  /// Copies the translation of source (up to its first U+0000, trimmed) into
+  /// translation and returns 0. RES_E_INVALID_ARG for an empty source, then
+  /// RES_E_RESOURCE_NOT_EXIST when the dictionary has no translation of it;
+  /// translation is left untouched then. Touches no file.
   virtual int32_t Translate(const std::u16string& source,
                             std::u16string& translation) = 0;
-  // Appends every item in key order; returns 0.
+  /// Appends every item to items in key order (what items held stays); returns
+  /// 0. Borrowed.
   virtual int32_t GetItems(std::vector<CrvStringTranslateItem*>& items) = 0;
-  // Empties the dictionary in memory; the file stays.
+  /// Empties the dictionary in memory and returns 0; the file stays. Every item
+  /// pointer becomes invalid.
   virtual int32_t Clear() = 0;
 
  protected:

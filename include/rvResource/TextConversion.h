@@ -1,14 +1,17 @@
-// Conversions between UTF-8 and the library's UTF-16 strings.
-//
-// Hosts on platforms whose native strings are UTF-8 build the library's
-// paths and names with these. Unpaired surrogates survive a round trip: they
-// are written as the three-byte form of their code point (as WTF-8 does).
-// Every byte that does not begin a well-formed sequence reads as U+FFFD.
-//
-// Example:
-//
-//   std::u16string path = NrvCore::Utf8ToUtf16("/srv/hmi/Grüße/");
-//   std::string back = NrvCore::Utf16ToUtf8(path);
+/// \file
+/// Conversions between UTF-8 and the library's UTF-16 strings.
+///
+/// Hosts on platforms whose native strings are UTF-8 build the library's
+/// paths and names with these. Unpaired surrogates survive a round trip: they
+/// are written as the three-byte form of their code point (as WTF-8 does).
+/// Every byte that does not begin a well-formed sequence reads as U+FFFD.
+///
+/// Example:
+///
+/// \code
+/// std::u16string path = NrvCore::Utf8ToUtf16("/srv/hmi/Grüße/");
+/// std::string back = NrvCore::Utf16ToUtf8(path);
+/// \endcode
 #ifndef RVRESOURCE_TEXT_CONVERSION_H_
 #define RVRESOURCE_TEXT_CONVERSION_H_
 
@@ -19,6 +22,9 @@
 
 namespace NrvCore {
 
+/// The UTF-8 form of utf16. A surrogate pair becomes one four-byte sequence; an
+/// unpaired surrogate becomes the three-byte form of its code point. Never
+/// throws but for allocation.
 inline std::string Utf16ToUtf8(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size());
@@ -48,6 +54,10 @@ inline std::string Utf16ToUtf8(std::u16string_view utf16) {
   return out;
 }
 
+/// The UTF-16 form of utf8. Every byte that does not begin a well-formed
+/// sequence (overlong, beyond U+10FFFF, cut short) reads as U+FFFD and decoding
+/// goes on at the next byte; the three-byte form of a surrogate code point
+/// gives that unit back. Never throws but for allocation.
 inline std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());

@@ -1,24 +1,27 @@
-// rvResource: the project-resource library of an HMI system.
-//
-// This umbrella header reaches the whole public surface: the object model and
-// interface ids, result codes and message texts, the ANSI code page, the
-// archive of catalogue files, the file helpers, the host interfaces, every
-// interface of the library and the concrete resource application.
-//
-// Example:
-//
-//   #include <rvResource/rvResource.h>
-//
-//   rvf_InitializeResource();
-//   NrvCore::IrvUnknown* unknown = nullptr;
-//   rvf_GetServiceManager()->GetService(NrvResource::IID_IrvResourceService,
-//                                       &unknown);
-//   auto* service = static_cast<NrvResource::IrvResourceService*>(unknown);
-//   NrvCore::CrvFolderProject project(u"/srv/hmi/plant1/");
-//   NrvResource::IrvResourceApplication* app = nullptr;
-//   service->CreateApplicationForProject(&project, &app);
-//   ...
-//   app->Release();
+/// \file
+/// rvResource: the project-resource library of an HMI system.
+///
+/// This umbrella header reaches the whole public surface: the object model and
+/// interface ids, result codes and message texts, the ANSI code page, the
+/// archive of catalogue files, the file helpers, the host interfaces, every
+/// interface of the library and the concrete resource application.
+///
+/// Example:
+///
+/// \code
+/// #include <rvResource/rvResource.h>
+///
+/// rvf_InitializeResource();
+/// NrvCore::IrvUnknown* unknown = nullptr;
+/// rvf_GetServiceManager()->GetService(NrvResource::IID_IrvResourceService,
+///                                     &unknown);
+/// auto* service = static_cast<NrvResource::IrvResourceService*>(unknown);
+/// NrvCore::CrvFolderProject project(u"/srv/hmi/plant1/");
+/// NrvResource::IrvResourceApplication* app = nullptr;
+/// service->CreateApplicationForProject(&project, &app);
+/// ...
+/// app->Release();
+/// \endcode
 #ifndef RVRESOURCE_RVRESOURCE_H_
 #define RVRESOURCE_RVRESOURCE_H_
 
