@@ -2,13 +2,13 @@
 
 #include <new>
 
-#include "catalogue/CatalogueOpening.h"
-#include "catalogue/Removals.h"
 #include "catalogue/CatalogueFileState.h"
+#include "catalogue/CatalogueOpening.h"
 #include "catalogue/EmptyRecord.h"
+#include "catalogue/RecordCatalogue.h"
+#include "catalogue/Removals.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "catalogue/RecordCatalogue.h"
 #include "images/CrvGusResDicMgr.h"
 #include "platform/Platform.h"
 #include "rvResource/FileOperHelper.h"
@@ -80,9 +80,8 @@ int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
   // source imported before or a clash the caller must resolve.
   const std::u16string target = JoinPath(GetFolder(), file);
   // Nothing is copied into a folder that a link leads out of the project.
-  if (!NrvCore::internal::StaysInProject(
-          m_context.ProjectFolder(), target,
-          /*followLast=*/false)) {
+  if (!NrvCore::internal::StaysInProject(m_context.ProjectFolder(), target,
+                                         /*followLast=*/false)) {
     return RES_E_FILE_COPY;
   }
   if (NrvCore::internal::HasEntry(target)) {
@@ -258,15 +257,14 @@ std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
 int32_t CrvGusImageResDictionary::Load() {
   m_records.clear();
   return NrvCore::internal::LoadCatalogue(
-      m_context.ProjectFolder(),
-      JoinPath(LanguageFolderPath(), u"Images.rvp"), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), JoinPath(LanguageFolderPath(), u"Images.rvp"),
+      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvGusImageResDictionary::Save() {
   return NrvCore::internal::SaveCatalogue(
-      m_context.ProjectFolder(), GetCatalogueFilePath(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), GetCatalogueFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {

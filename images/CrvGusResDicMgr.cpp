@@ -128,8 +128,9 @@ int32_t CrvGusResDicMgr::DeleteLanguageWith(NrvResource::IrvLanguage* language,
   // One that resolves out of the project is never read: what it names is
   // left alone.
   const std::u16string catalogue = NrvCore::internal::JoinPath(
-      NrvCore::internal::JoinPath(m_context.TopFolderPath(TopFolderKind::kGenius) + m_name,
-                                  NrvCore::internal::DecimalText(language->GetId())),
+      NrvCore::internal::JoinPath(
+          m_context.TopFolderPath(TopFolderKind::kGenius) + m_name,
+          NrvCore::internal::DecimalText(language->GetId())),
       u"Images.rvp");
   if (unopened->FileState().IsRefused() &&
       NrvCore::internal::StaysInProject(m_context.ProjectFolder(), catalogue,

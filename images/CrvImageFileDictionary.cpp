@@ -1,8 +1,8 @@
 #include "images/CrvImageFileDictionary.h"
 
+#include "catalogue/RecordCatalogue.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "catalogue/RecordCatalogue.h"
 #include "rvResource/Application.h"
 #include "rvResource/ResultCodes.h"
 
@@ -51,7 +51,8 @@ int32_t CrvImageFileDictionary::ImportImage(const std::u16string& name,
                                             NrvResource::IrvImageFile** record) {
   if (record == nullptr) return RES_E_INVALID_ARG;
   // Only an image of the catalogue can have a translation.
-  NrvResource::IrvImageFileManager* catalogue = m_context.Application()->GetImageFileManager();
+  NrvResource::IrvImageFileManager* catalogue =
+      m_context.Application()->GetImageFileManager();
   if (catalogue == nullptr || catalogue->FindByName(name) == nullptr) {
     return RES_E_RESOURCE_NOT_EXIST;
   }
@@ -116,18 +117,21 @@ int32_t CrvImageFileDictionary::Save() { return CrvImageFileManager::Save(); }
 // All follow the id of the dictionary's own language.
 
 std::u16string CrvImageFileDictionary::GetFolder() {
-  return JoinPath(m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
-                  u"Images");
+  return JoinPath(
+      m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Images");
 }
 
 std::u16string CrvImageFileDictionary::GetCatalogueFilePath() {
-  return JoinPath(m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
-                  u"Images.rvp");
+  return JoinPath(
+      m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Images.rvp");
 }
 
 std::u16string CrvImageFileDictionary::CatalogueFileToRead() {
-  return JoinPath(m_context.TopFolderPath(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
-                  u"Images.rvp");
+  return JoinPath(
+      m_context.TopFolderPath(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Images.rvp");
 }
 
 void CrvImageFileDictionary::Serialize(NrvCore::CrvArchive& archive) {

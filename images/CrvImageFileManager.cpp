@@ -4,12 +4,12 @@
 #include <new>
 
 #include "catalogue/CatalogueFileState.h"
-#include "core/Paths.h"
 #include "catalogue/ProjectCommit.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "images/CrvImageFileDictionary.h"
-#include "rvResource/FileOperHelper.h"
 #include "rvResource/Application.h"
+#include "rvResource/FileOperHelper.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/host/Image.h"
 
@@ -51,9 +51,8 @@ int32_t CrvImageFileManager::AddImage(const std::u16string& name,
   if (image == nullptr) return RES_E_INVALID_IMAGE;
   const std::u16string target = JoinPath(GetFolder(), file);
   // Nothing is written into a folder that a link leads out of the project.
-  if (!NrvCore::internal::StaysInProject(
-          m_context.ProjectFolder(), target,
-          /*followLast=*/false)) {
+  if (!NrvCore::internal::StaysInProject(m_context.ProjectFolder(), target,
+                                         /*followLast=*/false)) {
     return RES_E_IMAGE_SAVE;
   }
   // Never written over: the file may belong to another record.
@@ -220,14 +219,14 @@ std::u16string CrvImageFileManager::CatalogueFileToRead() {
 int32_t CrvImageFileManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      m_context.ProjectFolder(), CatalogueFileToRead(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvImageFileManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      m_context.ProjectFolder(), GetCatalogueFilePath(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), GetCatalogueFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvImageFileManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {

@@ -25,13 +25,16 @@ class CrvLanguageManager::CurrentLanguageGuard {
  public:
   CurrentLanguageGuard(CrvLanguageManager& manager, std::optional<int32_t> removedId)
       : m_manager(manager) {
-    NrvResource::IrvLanguage* current = manager.m_context.Application()->GetCurrentLanguage();
+    NrvResource::IrvLanguage* current =
+        manager.m_context.Application()->GetCurrentLanguage();
     if (current == nullptr) return;
     const int32_t id = current->GetId();
     if (manager.IsListed(current) || removedId == id) m_id = id;
   }
   ~CurrentLanguageGuard() {
-    if (m_id) m_manager.m_context.Application()->SetCurrentLanguage(m_manager.FindLanguage(*m_id));
+    if (m_id)
+      m_manager.m_context.Application()->SetCurrentLanguage(
+          m_manager.FindLanguage(*m_id));
   }
   CurrentLanguageGuard(const CurrentLanguageGuard&) = delete;
   CurrentLanguageGuard& operator=(const CurrentLanguageGuard&) = delete;
@@ -82,8 +85,7 @@ int32_t CrvLanguageManager::AddLanguage(const std::u16string& name, int32_t id,
   // through a link out of the project.
   const std::u16string folder = m_context.TopFolder(TopFolderKind::kLanguage) +
                                 NrvCore::internal::DecimalText(record->GetId());
-  if (!NrvResource::internal::EnsureFolder(
-          m_context.ProjectFolder(), folder)) {
+  if (!NrvResource::internal::EnsureFolder(m_context.ProjectFolder(), folder)) {
     *language = nullptr;
     return RES_E_CREATE_DIRECTORY;
   }

@@ -1,8 +1,8 @@
 #include "resourcefiles/CrvResourceFileDictionary.h"
 
+#include "catalogue/RecordCatalogue.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "catalogue/RecordCatalogue.h"
 #include "rvResource/Application.h"
 #include "rvResource/ResultCodes.h"
 
@@ -50,13 +50,15 @@ std::u16string CrvResourceFileDictionary::GetFolder(int32_t type) {
 }
 
 std::u16string CrvResourceFileDictionary::GetCatalogueFilePath() {
-  return JoinPath(m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
-                  u"Files.rvp");
+  return JoinPath(
+      m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Files.rvp");
 }
 
 std::u16string CrvResourceFileDictionary::CatalogueFileToRead() {
-  return JoinPath(m_context.TopFolderPath(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
-                  u"Files.rvp");
+  return JoinPath(
+      m_context.TopFolderPath(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Files.rvp");
 }
 
 // ---- Changes -------------------------------------------------------------

@@ -4,12 +4,12 @@
 #include <new>
 
 #include "catalogue/CatalogueFileState.h"
-#include "core/Paths.h"
 #include "catalogue/ProjectCommit.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "resourcefiles/CrvResourceFileDictionary.h"
-#include "rvResource/FileOperHelper.h"
 #include "rvResource/Application.h"
+#include "rvResource/FileOperHelper.h"
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::JoinPath;
@@ -56,7 +56,8 @@ std::u16string CrvResourceFileManager::CategoryFolder(const std::u16string& file
 }
 
 std::u16string CrvResourceFileManager::GetFolder(int32_t type) {
-  return CategoryFolder(m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) + u"Files", type);
+  return CategoryFolder(
+      m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) + u"Files", type);
 }
 
 std::u16string CrvResourceFileManager::GetCatalogueFilePath() {
@@ -64,7 +65,8 @@ std::u16string CrvResourceFileManager::GetCatalogueFilePath() {
 }
 
 std::u16string CrvResourceFileManager::CatalogueFileToRead() {
-  return m_context.TopFolderPath(NrvCore::internal::TopFolderKind::kResources) + u"Files.rvp";
+  return m_context.TopFolderPath(NrvCore::internal::TopFolderKind::kResources) +
+         u"Files.rvp";
 }
 
 // ---- Import --------------------------------------------------------------
@@ -199,14 +201,14 @@ int32_t CrvResourceFileManager::GetByType(
 int32_t CrvResourceFileManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      m_context.ProjectFolder(), CatalogueFileToRead(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvResourceFileManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      m_context.ProjectFolder(), GetCatalogueFilePath(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), GetCatalogueFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvResourceFileManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {

@@ -33,7 +33,8 @@ NrvResource::IrvResourceApplication* CrvStringManager::GetApplication() {
 }
 
 std::u16string CrvStringManager::GetFilePath() {
-  return m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) + u"string.rvp";
+  return m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) +
+         u"string.rvp";
 }
 
 int32_t CrvStringManager::AddString(const std::u16string& text, int32_t fixed,
@@ -81,25 +82,25 @@ int32_t CrvStringManager::RemoveEntries(const std::vector<std::u16string>& keys)
   };
   std::vector<Removed> translations;
   std::vector<CrvStringDictionary*> dictionaries;
-  NrvCore::internal::ForEachProjectLanguage(m_context, [&](NrvResource::IrvLanguage*
-                                                               language) {
-    // The application makes the string dictionaries it hands out.
-    auto* dictionary =
-        static_cast<CrvStringDictionary*>(m_context.StringDictionaryToChange(language));
-    // Two records of one id share their dictionary.
-    if (dictionary == nullptr || std::find(dictionaries.begin(), dictionaries.end(),
-                                           dictionary) != dictionaries.end()) {
-      return true;
-    }
-    dictionaries.push_back(dictionary);
-    for (const std::u16string& key : keys) {
-      std::u16string translation;
-      if (dictionary->Translate(key, translation) == 0) {
-        translations.push_back({dictionary, key, std::move(translation)});
-      }
-    }
-    return true;
-  });
+  NrvCore::internal::ForEachProjectLanguage(
+      m_context, [&](NrvResource::IrvLanguage* language) {
+        // The string dictionaries of the context are this layer's own.
+        auto* dictionary = static_cast<CrvStringDictionary*>(
+            m_context.StringDictionaryToChange(language));
+        // Two records of one id share their dictionary.
+        if (dictionary == nullptr || std::find(dictionaries.begin(), dictionaries.end(),
+                                               dictionary) != dictionaries.end()) {
+          return true;
+        }
+        dictionaries.push_back(dictionary);
+        for (const std::u16string& key : keys) {
+          std::u16string translation;
+          if (dictionary->Translate(key, translation) == 0) {
+            translations.push_back({dictionary, key, std::move(translation)});
+          }
+        }
+        return true;
+      });
 
   NrvCore::internal::ProjectCommit commit(m_context.ProjectFolder());
   for (CrvStringDictionary* dictionary : dictionaries) {
