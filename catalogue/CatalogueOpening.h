@@ -1,7 +1,9 @@
-// How the application opens the catalogues it owns. A host getter hands an
-// object out with its folders made and its file loaded, or written empty
-// when there is none; a lookup opens one by a load alone, which creates
-// nothing and never raises. Dictionaries are matched to languages by id.
+// How the application and its Genius managers open the catalogue objects
+// they own. A host getter hands an object out with its folders made and its
+// file loaded, or written empty when there is none; a lookup opens one by a
+// load alone, which creates nothing and never raises. Dictionaries are
+// matched to languages by id. Owners hold what they open in Released
+// owners (catalogue/Releasing.h).
 #ifndef RVRESOURCE_CATALOGUE_CATALOGUE_OPENING_H_
 #define RVRESOURCE_CATALOGUE_CATALOGUE_OPENING_H_
 
@@ -145,7 +147,7 @@ Entry* FindByLanguageId(std::vector<Entry>& dictionaries, IrvLanguage* language)
 // Takes the entry out of its list, then releases its dictionary.
 template <class Entry>
 void Forget(std::vector<Entry>& dictionaries, Entry* entry) {
-  auto dictionary = std::move(entry->object);
+  auto dictionary = std::move(entry->object);  // released on return
   dictionaries.erase(dictionaries.begin() + (entry - dictionaries.data()));
 }
 
