@@ -32,9 +32,8 @@ class CrvLanguageManager::CurrentLanguageGuard {
     if (manager.IsListed(current) || removedId == id) m_id = id;
   }
   ~CurrentLanguageGuard() {
-    if (m_id)
-      m_manager.m_context.Application()->SetCurrentLanguage(
-          m_manager.FindLanguage(*m_id));
+    if (!m_id) return;
+    m_manager.m_context.Application()->SetCurrentLanguage(m_manager.FindLanguage(*m_id));
   }
   CurrentLanguageGuard(const CurrentLanguageGuard&) = delete;
   CurrentLanguageGuard& operator=(const CurrentLanguageGuard&) = delete;
