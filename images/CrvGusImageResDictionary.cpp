@@ -233,7 +233,7 @@ std::u16string CrvGusImageResDictionary::GetFolder() {
   const std::u16string languageFolder =
       JoinPath(nameFolder, DecimalText(m_language.GetId()));
   EnsureFolder(project, languageFolder);
-  const std::u16string imagesFolder = JoinPath(languageFolder, u"Images");
+  std::u16string imagesFolder = JoinPath(languageFolder, u"Images");
   EnsureFolder(project, imagesFolder);
   return imagesFolder;
 }
