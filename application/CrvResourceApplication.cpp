@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "application/ApplicationContext.h"
+#include "application/OwnedCatalogues.h"
 #include "catalogue/CatalogueOpening.h"
+#include "catalogue/ProjectCommit.h"
+#include "catalogue/Releasing.h"
 #include "catalogue/Removals.h"
 #include "core/Paths.h"
-#include "catalogue/ProjectCommit.h"
 #include "core/QueryInterface.h"
 #include "images/CrvGusImageResDictionary.h"
 #include "images/CrvGusResDicMgr.h"
@@ -29,50 +33,43 @@
 #include "strings/CrvStringDictionary.h"
 #include "strings/CrvStringManager.h"
 
+using NrvCore::internal::CatalogueContext;
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::MakeReleased;
 using NrvCore::internal::ProjectFolderOf;
 using NrvResource::internal::Answers;
+using NrvResource::internal::ApplicationContext;
 using NrvResource::internal::DeleteStoredFileWith;
 using NrvResource::internal::EnsureCategoryFolders;
 using NrvResource::internal::EnsureFolder;
 using NrvResource::internal::FindByLanguageId;
 using NrvResource::internal::Forget;
 using NrvResource::internal::HandOut;
-using NrvResource::internal::OpenForLookup;
+using NrvResource::internal::Opened;
+using NrvResource::internal::OpenedForLookup;
+using NrvResource::internal::OpenOrLoaded;
+using NrvResource::internal::OwnedCatalogues;
 using NrvResource::internal::RemoveFoldersLeftEmptyWith;
 
 namespace {
 
-template <class T>
-void ReleaseIfPresent(T* object) {
-  if (object != nullptr) object->Release();
-}
-
-// The concrete object of an entry; the application made every one of them.
-template <class Concrete, class Entry>
-Concrete& ObjectOf(Entry& entry) {
-  return static_cast<Concrete&>(*entry.object);
-}
-
 // The entry of the manager, made (touching no file) when there is none yet.
-template <class Concrete, class Entry>
-Entry& MakeManager(Entry& entry, CrvResourceApplication* application) {
-  if (entry.object == nullptr) entry.object = new Concrete(application);
+template <class Concrete>
+Opened<Concrete>& MakeManager(Opened<Concrete>& entry, CatalogueContext& context) {
+  if (entry.object == nullptr) entry.object = MakeReleased<Concrete>(context);
   return entry;
 }
 
 // The entry of the language's dictionary, made (touching no file) and
 // listed when there is none yet. The dictionary is listed before any disk
 // work: one whose file is damaged stays open.
-template <class Concrete, class Entry>
-Entry& MakeDictionary(std::vector<Entry>& dictionaries,
-                      CrvResourceApplication* application,
-                      NrvResource::IrvLanguage* language) {
-  if (Entry* open = FindByLanguageId(dictionaries, language)) return *open;
-  auto made = std::make_unique<Concrete>(application, language);
-  Entry& entry = dictionaries.emplace_back(Entry{nullptr, false});
-  entry.object = made.release();
-  return entry;
+template <class Concrete>
+Opened<Concrete>& MakeDictionary(std::vector<Opened<Concrete>>& dictionaries,
+                                 CatalogueContext& context,
+                                 NrvResource::IrvLanguage* language) {
+  if (Opened<Concrete>* open = FindByLanguageId(dictionaries, language)) return *open;
+  auto made = MakeReleased<Concrete>(context, language);
+  return dictionaries.emplace_back(Opened<Concrete>{std::move(made), false});
 }
 
 // The project's top folder of that name, with a trailing separator; empty
@@ -85,55 +82,48 @@ std::u16string TopFolderIn(const std::u16string& projectPath, const char16_t* wo
 }
 
 // The manager for a lookup: one made here is opened by a load alone.
-template <class Concrete, class Entry>
-Concrete& ManagerForLookup(Entry& entry, CrvResourceApplication* application) {
-  if (entry.object == nullptr) {
-    OpenForLookup(ObjectOf<Concrete>(MakeManager<Concrete>(entry, application)));
-  }
-  return ObjectOf<Concrete>(entry);
+template <class Concrete>
+Concrete& ManagerForLookup(Opened<Concrete>& entry, CatalogueContext& context) {
+  return OpenedForLookup(entry.object.get(), [&]() -> Concrete& {
+    return *MakeManager(entry, context).object;
+  });
 }
 
 // The language's dictionary for a lookup: one made here is opened by a load
 // alone.
-template <class Concrete, class Entry>
-Concrete& DictionaryForLookup(std::vector<Entry>& dictionaries,
-                              CrvResourceApplication* application,
+template <class Concrete>
+Concrete& DictionaryForLookup(std::vector<Opened<Concrete>>& dictionaries,
+                              CatalogueContext& context,
                               NrvResource::IrvLanguage* language) {
-  if (Entry* open = FindByLanguageId(dictionaries, language))
-    return ObjectOf<Concrete>(*open);
-  auto& made =
-      ObjectOf<Concrete>(MakeDictionary<Concrete>(dictionaries, application, language));
-  OpenForLookup(made);
-  return made;
+  Opened<Concrete>* open = FindByLanguageId(dictionaries, language);
+  return OpenedForLookup(open == nullptr ? nullptr : open->object.get(),
+                         [&]() -> Concrete& {
+                           return *MakeDictionary(dictionaries, context, language).object;
+                         });
 }
 
 // The language's open dictionary, or else one of its own read by a load
 // alone (created nothing, opened nothing in the application), released
-// when this goes.
+// when the result goes.
 template <class Concrete>
-class UnopenedOr {
- public:
-  template <class Entry>
-  UnopenedOr(std::vector<Entry>& dictionaries, CrvResourceApplication* application,
-             NrvResource::IrvLanguage* language) {
-    if (Entry* open = FindByLanguageId(dictionaries, language)) {
-      m_dictionary = &ObjectOf<Concrete>(*open);
-      return;
-    }
-    m_own.reset(new Concrete(application, language));
-    m_dictionary = m_own.get();
-    // What a damaged file held before its damage is what can be known of it.
-    OpenForLookup(*m_dictionary);
-  }
-  Concrete* operator->() { return m_dictionary; }
+OpenOrLoaded<Concrete> UnopenedOr(std::vector<Opened<Concrete>>& dictionaries,
+                                  CatalogueContext& context,
+                                  NrvResource::IrvLanguage* language) {
+  Opened<Concrete>* open = FindByLanguageId(dictionaries, language);
+  return OpenOrLoaded<Concrete>(open == nullptr ? nullptr : open->object.get(), [&] {
+    return MakeReleased<Concrete>(context, language);
+  });
+}
 
- private:
-  struct Releaser {
-    void operator()(Concrete* dictionary) const { dictionary->Release(); }
-  };
-  std::unique_ptr<Concrete, Releaser> m_own;
-  Concrete* m_dictionary = nullptr;
-};
+// The open Genius manager of the trimmed name, or a new one listed for it,
+// touching no file.
+CrvGusResDicMgr& ListedGeniusManager(OwnedCatalogues& owned, CatalogueContext& context,
+                                     const std::u16string& name) {
+  auto found = owned.geniusManagers.find(name);
+  if (found != owned.geniusManagers.end()) return *found->second;
+  auto made = MakeReleased<CrvGusResDicMgr>(context, name);
+  return *owned.geniusManagers.emplace(name, std::move(made)).first->second;
+}
 
 // Whether a dictionary's file is there but could not be read, so that
 // nothing tells which files it names. One that resolves out of the project
@@ -168,20 +158,14 @@ std::optional<int32_t> LanguageIdOfFolder(const std::u16string& name) {
 // ---- Lifetime and identity ---------------------------------------------
 
 CrvResourceApplication::CrvResourceApplication(NrvCore::IrvProject* project, void* owner)
-    : m_project(project), m_owner(owner) {}
+    : m_project(project),
+      m_owner(owner),
+      m_context(std::make_unique<ApplicationContext>(*this)),
+      m_catalogues(std::make_unique<OwnedCatalogues>()) {}
 
-CrvResourceApplication::~CrvResourceApplication() {
-  // Nothing is saved: unsaved changes are dropped with their objects.
-  ReleaseIfPresent(m_languageManager.object);
-  ReleaseIfPresent(m_stringManager.object);
-  ReleaseIfPresent(m_imageFileManager.object);
-  ReleaseIfPresent(m_resourceFileManager.object);
-  for (auto& entry : m_stringDictionaries) ReleaseIfPresent(entry.object);
-  for (auto& entry : m_imageFileDictionaries) ReleaseIfPresent(entry.object);
-  for (auto& entry : m_resourceFileDictionaries) ReleaseIfPresent(entry.object);
-  // The map keeps its names in ascending code-unit order.
-  for (auto& [name, manager] : m_geniusManagers) ReleaseIfPresent(manager);
-}
+// Nothing is saved: unsaved changes are dropped with their objects, in the
+// order OwnedCatalogues gives.
+CrvResourceApplication::~CrvResourceApplication() = default;
 
 int32_t CrvResourceApplication::QueryInterface(const NrvCore::RvGuid& iid,
                                                void** object) {
@@ -259,34 +243,38 @@ std::u16string CrvResourceApplication::GeniusFolderPath() {
 // of the first call only; later calls return the manager as it is.
 
 NrvResource::IrvLanguageManager* CrvResourceApplication::GetLanguageManager() {
-  if (m_languageManager.object == nullptr && !HasProjectFolder()) return nullptr;
-  auto& entry = MakeManager<CrvLanguageManager>(m_languageManager, this);
-  auto& manager = ObjectOf<CrvLanguageManager>(entry);
+  auto& owned = m_catalogues->languageManager;
+  if (owned.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& entry = MakeManager(owned, *m_context);
+  auto& manager = *entry.object;
   HandOut(manager, entry.handedOut, [this] { GetLanguageFolder(); });
   return &manager;
 }
 
 NrvResource::IrvStringManager* CrvResourceApplication::GetStringManager() {
-  if (m_stringManager.object == nullptr && !HasProjectFolder()) return nullptr;
-  auto& entry = MakeManager<CrvStringManager>(m_stringManager, this);
-  auto& manager = ObjectOf<CrvStringManager>(entry);
+  auto& owned = m_catalogues->stringManager;
+  if (owned.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& entry = MakeManager(owned, *m_context);
+  auto& manager = *entry.object;
   HandOut(manager, entry.handedOut, [this] { GetResourcesFolder(); });
   return &manager;
 }
 
 NrvResource::IrvImageFileManager* CrvResourceApplication::GetImageFileManager() {
-  if (m_imageFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
-  auto& entry = MakeManager<CrvImageFileManager>(m_imageFileManager, this);
-  auto& manager = ObjectOf<CrvImageFileManager>(entry);
+  auto& owned = m_catalogues->imageFileManager;
+  if (owned.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& entry = MakeManager(owned, *m_context);
+  auto& manager = *entry.object;
   HandOut(manager, entry.handedOut,
           [this, &manager] { EnsureFolder(ProjectFolderOf(this), manager.GetFolder()); });
   return &manager;
 }
 
 NrvResource::IrvResourceFileManager* CrvResourceApplication::GetResourceFileManager() {
-  if (m_resourceFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
-  auto& entry = MakeManager<CrvResourceFileManager>(m_resourceFileManager, this);
-  auto& manager = ObjectOf<CrvResourceFileManager>(entry);
+  auto& owned = m_catalogues->resourceFileManager;
+  if (owned.object == nullptr && !HasProjectFolder()) return nullptr;
+  auto& entry = MakeManager(owned, *m_context);
+  auto& manager = *entry.object;
   HandOut(manager, entry.handedOut, [&manager] { EnsureCategoryFolders(manager); });
   return &manager;
 }
@@ -298,12 +286,12 @@ NrvResource::IrvResourceFileManager* CrvResourceApplication::GetResourceFileMana
 NrvResource::IrvStringDictionary* CrvResourceApplication::GetStringDictionary(
     NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
-  if (FindByLanguageId(m_stringDictionaries, language) == nullptr &&
-      !HasProjectFolder()) {
+  auto& dictionaries = m_catalogues->stringDictionaries;
+  if (FindByLanguageId(dictionaries, language) == nullptr && !HasProjectFolder()) {
     return nullptr;
   }
-  auto& entry = MakeDictionary<CrvStringDictionary>(m_stringDictionaries, this, language);
-  auto& dictionary = ObjectOf<CrvStringDictionary>(entry);
+  auto& entry = MakeDictionary(dictionaries, *m_context, language);
+  auto& dictionary = *entry.object;
   HandOut(dictionary, entry.handedOut, [this] { GetLanguageFolder(); });
   return &dictionary;
 }
@@ -311,13 +299,12 @@ NrvResource::IrvStringDictionary* CrvResourceApplication::GetStringDictionary(
 NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDictionary(
     NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
-  if (FindByLanguageId(m_imageFileDictionaries, language) == nullptr &&
-      !HasProjectFolder()) {
+  auto& dictionaries = m_catalogues->imageFileDictionaries;
+  if (FindByLanguageId(dictionaries, language) == nullptr && !HasProjectFolder()) {
     return nullptr;
   }
-  auto& entry =
-      MakeDictionary<CrvImageFileDictionary>(m_imageFileDictionaries, this, language);
-  auto& dictionary = ObjectOf<CrvImageFileDictionary>(entry);
+  auto& entry = MakeDictionary(dictionaries, *m_context, language);
+  auto& dictionary = *entry.object;
   HandOut(dictionary, entry.handedOut, [this, &dictionary] {
     EnsureFolder(ProjectFolderOf(this), dictionary.GetFolder());
   });
@@ -327,13 +314,12 @@ NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDiction
 NrvResource::IrvResourceFileDictionary* CrvResourceApplication::GetResourceFileDictionary(
     NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
-  if (FindByLanguageId(m_resourceFileDictionaries, language) == nullptr &&
-      !HasProjectFolder()) {
+  auto& dictionaries = m_catalogues->resourceFileDictionaries;
+  if (FindByLanguageId(dictionaries, language) == nullptr && !HasProjectFolder()) {
     return nullptr;
   }
-  auto& entry = MakeDictionary<CrvResourceFileDictionary>(m_resourceFileDictionaries,
-                                                          this, language);
-  auto& dictionary = ObjectOf<CrvResourceFileDictionary>(entry);
+  auto& entry = MakeDictionary(dictionaries, *m_context, language);
+  auto& dictionary = *entry.object;
   HandOut(dictionary, entry.handedOut,
           [&dictionary] { EnsureCategoryFolders(dictionary); });
   return &dictionary;
@@ -346,25 +332,21 @@ NrvResource::IrvGusResDicMgr* CrvResourceApplication::GetGeniusManager(
   const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return nullptr;
   EnsureFolder(ProjectFolderOf(this), GetGeniusFolder() + name);
-  auto found = m_geniusManagers.find(name);
-  if (found != m_geniusManagers.end()) return found->second;
-  auto manager = std::make_unique<CrvGusResDicMgr>(this, name);
-  m_geniusManagers.emplace(name, manager.get());
-  return manager.release();
+  return &ListedGeniusManager(*m_catalogues, *m_context, name);
 }
 
 NrvResource::IrvGusResDicMgr* CrvResourceApplication::FindGeniusManager(
     const std::u16string& geniusName) {
   const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return nullptr;
-  auto found = m_geniusManagers.find(name);
-  if (found != m_geniusManagers.end()) return found->second;
   // A name without a folder has no images: nothing is opened for it.
-  if (CrvFileOperHelper::FileDirCheck(GeniusFolderPath() + name) == 0) return nullptr;
-  auto manager = std::make_unique<CrvGusResDicMgr>(this, name);
-  m_geniusManagers.emplace(name, manager.get());
-  return manager.release();
+  if (m_catalogues->geniusManagers.count(name) == 0 &&
+      CrvFileOperHelper::FileDirCheck(GeniusFolderPath() + name) == 0) {
+    return nullptr;
+  }
+  return &ListedGeniusManager(*m_catalogues, *m_context, name);
 }
+
 NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetGeniusImageDictionary(
     const std::u16string& geniusName, NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
@@ -377,11 +359,10 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
   if (name.empty() || !HasProjectFolder()) return RES_E_INVALID_ARG;
   const std::u16string project = ProjectFolderOf(this);
   const std::u16string folder = GeniusFolderPath() + name;
-  auto open = m_geniusManagers.find(name);
-  CrvGusResDicMgr unopened(this, name);
-  auto* manager = open != m_geniusManagers.end()
-                      ? static_cast<CrvGusResDicMgr*>(open->second)
-                      : &unopened;
+  auto& managers = m_catalogues->geniusManagers;
+  auto open = managers.find(name);
+  CrvGusResDicMgr unopened(*m_context, name);
+  CrvGusResDicMgr* manager = open != managers.end() ? open->second.get() : &unopened;
 
   NrvCore::internal::ProjectCommit commit(project);
   std::vector<std::u16string> folders;
@@ -405,21 +386,19 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
     RemoveFoldersLeftEmptyWith(commit, folders);
   }
 
-  NrvResource::IrvGusResDicMgr* forgotten = nullptr;
+  NrvCore::internal::Released<CrvGusResDicMgr> forgotten;
   const int32_t result = NrvResource::internal::CommitChange(
       commit,
       [&] {
-        if (open == m_geniusManagers.end()) return;
-        forgotten = open->second;
-        m_geniusManagers.erase(open);
+        if (open == managers.end()) return;
+        forgotten = std::move(open->second);
+        managers.erase(open);
       },
       [&] {
-        if (forgotten != nullptr) m_geniusManagers.emplace(name, forgotten);
-        forgotten = nullptr;
+        if (forgotten != nullptr) managers.emplace(name, std::move(forgotten));
+        forgotten.reset();
       });
-  if (result != 0) return result;
-  ReleaseIfPresent(forgotten);
-  return 0;
+  return result;
 }
 
 // ---- Lookups through the current language ------------------------------
@@ -428,11 +407,13 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
 
 NrvResource::IrvImageFile* CrvResourceApplication::FindImageFile(
     const std::u16string& name) {
-  if (m_imageFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
-  auto& catalogue = ManagerForLookup<CrvImageFileManager>(m_imageFileManager, this);
+  if (m_catalogues->imageFileManager.object == nullptr && !HasProjectFolder()) {
+    return nullptr;
+  }
+  auto& catalogue = ManagerForLookup(m_catalogues->imageFileManager, *m_context);
   if (m_currentLanguage != nullptr) {
-    auto& dictionary = DictionaryForLookup<CrvImageFileDictionary>(
-        m_imageFileDictionaries, this, m_currentLanguage);
+    auto& dictionary = DictionaryForLookup(m_catalogues->imageFileDictionaries,
+                                           *m_context, m_currentLanguage);
     if (Answers(dictionary)) {
       if (auto* found = dictionary.FindByName(name)) return found;
     }
@@ -442,11 +423,13 @@ NrvResource::IrvImageFile* CrvResourceApplication::FindImageFile(
 
 NrvResource::IrvResourceFile* CrvResourceApplication::FindResourceFile(
     const std::u16string& name) {
-  if (m_resourceFileManager.object == nullptr && !HasProjectFolder()) return nullptr;
-  auto& catalogue = ManagerForLookup<CrvResourceFileManager>(m_resourceFileManager, this);
+  if (m_catalogues->resourceFileManager.object == nullptr && !HasProjectFolder()) {
+    return nullptr;
+  }
+  auto& catalogue = ManagerForLookup(m_catalogues->resourceFileManager, *m_context);
   if (m_currentLanguage != nullptr) {
-    auto& dictionary = DictionaryForLookup<CrvResourceFileDictionary>(
-        m_resourceFileDictionaries, this, m_currentLanguage);
+    auto& dictionary = DictionaryForLookup(m_catalogues->resourceFileDictionaries,
+                                           *m_context, m_currentLanguage);
     if (Answers(dictionary)) {
       if (auto* found = dictionary.FindByName(name)) return found;
     }
@@ -468,12 +451,12 @@ NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
 
 std::u16string CrvResourceApplication::TranslateString(const std::u16string& text) {
   if (m_currentLanguage == nullptr) return text;
-  if (FindByLanguageId(m_stringDictionaries, m_currentLanguage) == nullptr &&
+  auto& dictionaries = m_catalogues->stringDictionaries;
+  if (FindByLanguageId(dictionaries, m_currentLanguage) == nullptr &&
       !HasProjectFolder()) {
     return text;
   }
-  auto& dictionary = DictionaryForLookup<CrvStringDictionary>(m_stringDictionaries, this,
-                                                              m_currentLanguage);
+  auto& dictionary = DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
   std::u16string translation;
   if (Answers(dictionary) && dictionary.Translate(text, translation) == 0) {
     return translation;
@@ -486,11 +469,11 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
 CrvStringDictionary* CrvResourceApplication::StringDictionaryToChange(
     NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
-  if (FindByLanguageId(m_stringDictionaries, language) == nullptr &&
-      !HasProjectFolder()) {
+  auto& dictionaries = m_catalogues->stringDictionaries;
+  if (FindByLanguageId(dictionaries, language) == nullptr && !HasProjectFolder()) {
     return nullptr;
   }
-  return &DictionaryForLookup<CrvStringDictionary>(m_stringDictionaries, this, language);
+  return &DictionaryForLookup(dictionaries, *m_context, language);
 }
 
 std::u16string CrvResourceApplication::LanguageIdFolderPath(
@@ -515,8 +498,8 @@ int32_t CrvResourceApplication::RemoveImageFileDictionary(
   const std::u16string folder = LanguageIdFolderPath(language);
   const std::u16string catalogue = JoinPath(folder, u"Images.rvp");
   {
-    UnopenedOr<CrvImageFileDictionary> dictionary(m_imageFileDictionaries, this,
-                                                  language);
+    auto dictionary =
+        UnopenedOr(m_catalogues->imageFileDictionaries, *m_context, language);
     if (Unreadable(project, dictionary->FileState(), catalogue)) return RES_E_OPEN_FILE;
     std::vector<NrvResource::IrvImageFile*> records;
     dictionary->GetAll(records);
@@ -535,17 +518,16 @@ int32_t CrvResourceApplication::RemoveImageFileDictionary(
   if (!genius.empty()) genius.pop_back();
   NrvPlatform::CurrentEnv().ListFolder(genius, &names);
   std::sort(names.begin(), names.end());
+  auto& managers = m_catalogues->geniusManagers;
   for (const std::u16string& entry : names) {
     const std::u16string name = NrvResource::internal::GeniusFolderName(entry);
     if (name != entry) continue;
     const std::u16string languageFolder = JoinPath(
         JoinPath(genius, name), NrvCore::internal::DecimalText(language->GetId()));
     if (CrvFileOperHelper::FileDirCheck(languageFolder) == 0) continue;
-    auto open = m_geniusManagers.find(name);
-    CrvGusResDicMgr unopened(this, name);
-    auto* manager = open != m_geniusManagers.end()
-                        ? static_cast<CrvGusResDicMgr*>(open->second)
-                        : &unopened;
+    auto open = managers.find(name);
+    CrvGusResDicMgr unopened(*m_context, name);
+    CrvGusResDicMgr* manager = open != managers.end() ? open->second.get() : &unopened;
     if (const int32_t result = manager->DeleteLanguageWith(language, commit, folders)) {
       return result;
     }
@@ -560,8 +542,8 @@ int32_t CrvResourceApplication::RemoveResourceFileDictionary(
   const std::u16string folder = LanguageIdFolderPath(language);
   const std::u16string catalogue = JoinPath(folder, u"Files.rvp");
   {
-    UnopenedOr<CrvResourceFileDictionary> dictionary(m_resourceFileDictionaries, this,
-                                                     language);
+    auto dictionary =
+        UnopenedOr(m_catalogues->resourceFileDictionaries, *m_context, language);
     if (Unreadable(project, dictionary->FileState(), catalogue)) return RES_E_OPEN_FILE;
     std::vector<NrvResource::IrvResourceFile*> records;
     dictionary->GetByType(RES_FILE_ALL, records);
@@ -581,16 +563,15 @@ int32_t CrvResourceApplication::RemoveResourceFileDictionary(
 }
 
 void CrvResourceApplication::ForgetDictionaries(NrvResource::IrvLanguage* language) {
-  if (auto* open = FindByLanguageId(m_stringDictionaries, language)) {
-    Forget(m_stringDictionaries, open);
+  OwnedCatalogues& owned = *m_catalogues;
+  if (auto* open = FindByLanguageId(owned.stringDictionaries, language)) {
+    Forget(owned.stringDictionaries, open);
   }
-  if (auto* open = FindByLanguageId(m_imageFileDictionaries, language)) {
-    Forget(m_imageFileDictionaries, open);
+  if (auto* open = FindByLanguageId(owned.imageFileDictionaries, language)) {
+    Forget(owned.imageFileDictionaries, open);
   }
-  if (auto* open = FindByLanguageId(m_resourceFileDictionaries, language)) {
-    Forget(m_resourceFileDictionaries, open);
+  if (auto* open = FindByLanguageId(owned.resourceFileDictionaries, language)) {
+    Forget(owned.resourceFileDictionaries, open);
   }
-  for (auto& [name, manager] : m_geniusManagers) {
-    static_cast<CrvGusResDicMgr*>(manager)->Forget(language);
-  }
+  for (auto& [name, manager] : owned.geniusManagers) manager->Forget(language);
 }

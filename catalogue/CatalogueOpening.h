@@ -1,15 +1,19 @@
-// How the application opens the catalogues it owns. A host getter hands an
-// object out with its folders made and its file loaded, or written empty
-// when there is none; a lookup opens one by a load alone, which creates
-// nothing and never raises. Dictionaries are matched to languages by id.
+// How the application and its Genius managers open the catalogue objects
+// they own. A host getter hands an object out with its folders made and its
+// file loaded, or written empty when there is none; a lookup opens one by a
+// load alone, which creates nothing and never raises. Dictionaries are
+// matched to languages by id. Owners hold what they open in Released
+// owners (catalogue/Releasing.h).
 #ifndef RVRESOURCE_CATALOGUE_CATALOGUE_OPENING_H_
 #define RVRESOURCE_CATALOGUE_CATALOGUE_OPENING_H_
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/CatalogueFileState.h"
+#include "catalogue/Releasing.h"
 #include "core/Paths.h"
 #include "core/ProjectConfinement.h"
 #include "rvResource/FileOperHelper.h"
@@ -78,6 +82,38 @@ void OpenForLookup(Catalogue& catalogue) {
   }
 }
 
+// The catalogue object open already, or else the one that list makes and
+// lists (touching no file), opened by a load alone.
+template <class Catalogue, class List>
+Catalogue& OpenedForLookup(Catalogue* open, List list) {
+  if (open != nullptr) return *open;
+  Catalogue& listed = list();
+  OpenForLookup(listed);
+  return listed;
+}
+
+// The catalogue object open already, or else one of its own that make
+// gives, read by a load alone (creating nothing, listed nowhere) and
+// released when this goes.
+template <class Catalogue>
+class OpenOrLoaded {
+ public:
+  template <class Make>
+  OpenOrLoaded(Catalogue* open, Make make) : m_catalogue(open) {
+    if (m_catalogue != nullptr) return;
+    m_own = make();
+    m_catalogue = m_own.get();
+    // What a damaged file held before its damage is what can be known of it.
+    OpenForLookup(*m_catalogue);
+  }
+  Catalogue& operator*() const { return *m_catalogue; }
+  Catalogue* operator->() const { return m_catalogue; }
+
+ private:
+  NrvCore::internal::Released<Catalogue> m_own;
+  Catalogue* m_catalogue;
+};
+
 // Whether a lookup may answer from the catalogue: not from what a damaged
 // file left in it.
 template <class Catalogue>
@@ -108,12 +144,11 @@ Entry* FindByLanguageId(std::vector<Entry>& dictionaries, IrvLanguage* language)
   return nullptr;
 }
 
-// Releases the dictionary of an entry and takes the entry out of its list.
+// Takes the entry out of its list, then releases its dictionary.
 template <class Entry>
 void Forget(std::vector<Entry>& dictionaries, Entry* entry) {
-  auto* dictionary = entry->object;
+  auto dictionary = std::move(entry->object);  // released on return
   dictionaries.erase(dictionaries.begin() + (entry - dictionaries.data()));
-  dictionary->Release();
 }
 
 // The trimmed genius name, or empty when it cannot name a folder inside the

@@ -111,9 +111,9 @@ bool CanChangeStoredFile(const std::u16string& projectFolder, const std::u16stri
   return NrvPlatform::CurrentEnv().CheckWriteAccess(path.substr(0, separator)) == 0;
 }
 
-bool ForEachProjectLanguage(NrvResource::IrvResourceApplication* application,
+bool ForEachProjectLanguage(CatalogueContext& context,
                             const std::function<bool(NrvResource::IrvLanguage*)>& visit) {
-  NrvResource::IrvLanguageManager* languages = application->GetLanguageManager();
+  NrvResource::IrvLanguageManager* languages = context.ProjectLanguages();
   if (languages == nullptr) return true;
   for (int32_t i = 0; i < languages->GetCount(); ++i) {
     if (!visit(languages->GetAt(i))) return false;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/EmptyRecord.h"
 #include "catalogue/NameIndex.h"
@@ -58,9 +59,9 @@ std::optional<std::u16string> MakeUniqueFileName(
     const std::u16string& folder, const std::u16string& fileName,
     const std::function<bool(const std::u16string&)>& isValid);
 
-// Calls visit for every language of the application's language manager, in
-// list order, until visit returns false. Returns false when it stopped early.
-bool ForEachProjectLanguage(NrvResource::IrvResourceApplication* application,
+// Calls visit for every project language of the context, in list order,
+// until visit returns false. Returns false when it stopped early.
+bool ForEachProjectLanguage(CatalogueContext& context,
                             const std::function<bool(NrvResource::IrvLanguage*)>& visit);
 
 // What an import has settled once its checks passed and its copy is made.
@@ -384,17 +385,17 @@ struct RemovalKey {
 // catalogue does not hold is passed over. Catalogue and Dictionary provide
 // Records() and SaveWith(ProjectCommit&).
 template <class Record, class Catalogue, class Dictionary>
-int32_t RemoveAsOne(NrvResource::IrvResourceApplication* application,
-                    Catalogue& catalogue, const DictionaryOf<Dictionary>& dictionaryOf,
+int32_t RemoveAsOne(CatalogueContext& context, Catalogue& catalogue,
+                    const DictionaryOf<Dictionary>& dictionaryOf,
                     const std::vector<RemovalKey>& keys) {
-  ProjectCommit commit(ProjectFolderOf(application));
+  ProjectCommit commit(context.ProjectFolder());
   std::vector<std::pair<Dictionary*, const std::u16string*>> translations;
   std::vector<Dictionary*> changed;
   bool cascades = false;
   for (const RemovalKey& removal : keys) cascades = cascades || removal.withTranslations;
   if (cascades) {
     const bool checked =
-        ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
+        ForEachProjectLanguage(context, [&](NrvResource::IrvLanguage* language) {
           Dictionary* dictionary = dictionaryOf(language);
           if (dictionary == nullptr) return true;
           bool holdsOne = false;
@@ -442,8 +443,8 @@ int32_t RemoveAsOne(NrvResource::IrvResourceApplication* application,
 // the catalogue), then those of ProjectCommit::Commit; on any failure
 // nothing has changed.
 template <class Record, class Catalogue, class Dictionary>
-int32_t RenameAsOne(NrvResource::IrvResourceApplication* application,
-                    Catalogue& catalogue, const DictionaryOf<Dictionary>& dictionaryOf,
+int32_t RenameAsOne(CatalogueContext& context, Catalogue& catalogue,
+                    const DictionaryOf<Dictionary>& dictionaryOf,
                     const std::u16string& oldName, const std::u16string& newName) {
   const std::u16string oldKey = Trimmed(oldName);
   const std::u16string newKey = Trimmed(newName);
@@ -454,7 +455,7 @@ int32_t RenameAsOne(NrvResource::IrvResourceApplication* application,
     return checked;
   }
   std::vector<Dictionary*> saved;
-  ForEachProjectLanguage(application, [&](NrvResource::IrvLanguage* language) {
+  ForEachProjectLanguage(context, [&](NrvResource::IrvLanguage* language) {
     Dictionary* dictionary = dictionaryOf(language);
     if (dictionary == nullptr) return true;
     // Only a dictionary that holds both names refuses the rename.
@@ -464,7 +465,7 @@ int32_t RenameAsOne(NrvResource::IrvResourceApplication* application,
     }
     return true;
   });
-  ProjectCommit commit(ProjectFolderOf(application));
+  ProjectCommit commit(context.ProjectFolder());
   UndoList undo;
   RekeyRecord(undo, catalogue.Records(), oldKey, newKey);
   catalogue.SaveWith(commit);

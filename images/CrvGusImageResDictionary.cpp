@@ -2,39 +2,28 @@
 
 #include <new>
 
-#include "catalogue/CatalogueOpening.h"
-#include "catalogue/Removals.h"
 #include "catalogue/CatalogueFileState.h"
+#include "catalogue/CatalogueOpening.h"
 #include "catalogue/EmptyRecord.h"
+#include "catalogue/RecordCatalogue.h"
+#include "catalogue/Removals.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "catalogue/RecordCatalogue.h"
 #include "images/CrvGusResDicMgr.h"
 #include "platform/Platform.h"
 #include "rvResource/FileOperHelper.h"
-#include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::DecimalText;
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::TopFolderKind;
 using NrvCore::internal::Trimmed;
+using NrvResource::internal::EnsureFolder;
 
-namespace {
-
-// The folder, created when nothing is there yet and its parent stays inside
-// the project; a folder that cannot be made shows up in the file operation
-// that needs it.
-std::u16string EnsureFolder(const std::u16string& projectFolder,
-                            const std::u16string& folder) {
-  NrvResource::internal::EnsureFolder(projectFolder, folder);
-  return folder;
-}
-
-}  // namespace
-
-CrvGusImageResDictionary::CrvGusImageResDictionary(CrvGusResDicMgr* manager,
-                                                   NrvResource::IrvLanguage* language)
-    : m_manager(manager), m_language(std::u16string(), 0) {
+CrvGusImageResDictionary::CrvGusImageResDictionary(
+    NrvCore::internal::CatalogueContext& context, CrvGusResDicMgr* manager,
+    NrvResource::IrvLanguage* language)
+    : m_context(context), m_manager(manager), m_language(std::u16string(), 0) {
   m_language.SetName(language->GetName());
   m_language.SetId(language->GetId());
 }
@@ -53,7 +42,7 @@ int32_t CrvGusImageResDictionary::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvGusImageResDictionary::GetApplication() {
-  return m_manager->GetApplication();
+  return m_context.Application();
 }
 
 NrvResource::IrvLanguage* CrvGusImageResDictionary::GetLanguage() { return &m_language; }
@@ -91,9 +80,8 @@ int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
   // source imported before or a clash the caller must resolve.
   const std::u16string target = JoinPath(GetFolder(), file);
   // Nothing is copied into a folder that a link leads out of the project.
-  if (!NrvCore::internal::StaysInProject(
-          NrvCore::internal::ProjectFolderOf(GetApplication()), target,
-          /*followLast=*/false)) {
+  if (!NrvCore::internal::StaysInProject(m_context.ProjectFolder(), target,
+                                         /*followLast=*/false)) {
     return RES_E_FILE_COPY;
   }
   if (NrvCore::internal::HasEntry(target)) {
@@ -133,7 +121,7 @@ int32_t CrvGusImageResDictionary::RemoveByName(const std::u16string& name) {
 }
 
 int32_t CrvGusImageResDictionary::RemoveAt(size_t index) {
-  const std::u16string project = NrvCore::internal::ProjectFolderOf(GetApplication());
+  const std::u16string project = m_context.ProjectFolder();
   NrvCore::internal::ProjectCommit commit(project);
   if (!NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
                                                    m_records[index]->GetFileName())) {
@@ -157,7 +145,7 @@ int32_t CrvGusImageResDictionary::RemoveAt(size_t index) {
 
 int32_t CrvGusImageResDictionary::RemoveAll() {
   if (m_records.empty()) return 0;
-  const std::u16string project = NrvCore::internal::ProjectFolderOf(GetApplication());
+  const std::u16string project = m_context.ProjectFolder();
   NrvCore::internal::ProjectCommit commit(project);
   for (const auto& record : m_records) {
     if (!NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
@@ -173,7 +161,7 @@ int32_t CrvGusImageResDictionary::RemoveAll() {
 
 void CrvGusImageResDictionary::DeleteWith(NrvCore::internal::ProjectCommit& commit,
                                           std::vector<std::u16string>& folders) {
-  const std::u16string project = NrvCore::internal::ProjectFolderOf(GetApplication());
+  const std::u16string project = m_context.ProjectFolder();
   // Removed whole: what lies behind a link out of the project stays there.
   for (const auto& record : m_records) {
     NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
@@ -234,20 +222,24 @@ std::u16string CrvGusImageResDictionary::GetFolder() {
   // Genius folder, a further separator, then name/id/Images: the same
   // folder as the single-separator form, and the form every record's path
   // shows.
-  std::u16string geniusFolder =
-      static_cast<CrvResourceApplication*>(GetApplication())->GetGeniusFolder();
+  // Each folder is made when missing and its parent stays inside the
+  // project; one that cannot be made shows up in the file operation that
+  // needs it.
+  std::u16string geniusFolder = m_context.TopFolder(TopFolderKind::kGenius);
   geniusFolder += NrvPlatform::kPathSeparator;
-  const std::u16string project = NrvCore::internal::ProjectFolderOf(GetApplication());
-  const std::u16string nameFolder =
-      EnsureFolder(project, geniusFolder + m_manager->GetName());
+  const std::u16string project = m_context.ProjectFolder();
+  const std::u16string nameFolder = geniusFolder + m_manager->GetName();
+  EnsureFolder(project, nameFolder);
   const std::u16string languageFolder =
-      EnsureFolder(project, JoinPath(nameFolder, DecimalText(m_language.GetId())));
-  return EnsureFolder(project, JoinPath(languageFolder, u"Images"));
+      JoinPath(nameFolder, DecimalText(m_language.GetId()));
+  EnsureFolder(project, languageFolder);
+  std::u16string imagesFolder = JoinPath(languageFolder, u"Images");
+  EnsureFolder(project, imagesFolder);
+  return imagesFolder;
 }
 
 std::u16string CrvGusImageResDictionary::LanguageFolderPath() {
-  auto* application = static_cast<CrvResourceApplication*>(GetApplication());
-  return JoinPath(application->GeniusFolderPath() + m_manager->GetName(),
+  return JoinPath(m_context.TopFolderPath(TopFolderKind::kGenius) + m_manager->GetName(),
                   DecimalText(m_language.GetId()));
 }
 
@@ -256,24 +248,23 @@ std::u16string CrvGusImageResDictionary::ImagesFolderPath() {
 }
 
 std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
-  const std::u16string languageFolder = EnsureFolder(
-      NrvCore::internal::ProjectFolderOf(GetApplication()),
-      JoinPath(m_manager->GetGeniusNameFolder(), DecimalText(m_language.GetId())));
+  const std::u16string languageFolder =
+      JoinPath(m_manager->GetGeniusNameFolder(), DecimalText(m_language.GetId()));
+  EnsureFolder(m_context.ProjectFolder(), languageFolder);
   return JoinPath(languageFolder, u"Images.rvp");
 }
 
 int32_t CrvGusImageResDictionary::Load() {
   m_records.clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(GetApplication()),
-      JoinPath(LanguageFolderPath(), u"Images.rvp"), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), JoinPath(LanguageFolderPath(), u"Images.rvp"),
+      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvGusImageResDictionary::Save() {
   return NrvCore::internal::SaveCatalogue(
-      NrvCore::internal::ProjectFolderOf(GetApplication()), GetCatalogueFilePath(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), GetCatalogueFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {

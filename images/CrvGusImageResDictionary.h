@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/ProjectCommit.h"
 #include "images/CrvImageFile.h"
@@ -33,8 +34,11 @@ class CrvGusResDicMgr;
 
 class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
  public:
-  // Copies the language's name and id; keeps no pointer to it.
-  CrvGusImageResDictionary(CrvGusResDicMgr* manager, NrvResource::IrvLanguage* language);
+  // Borrows the context of the application and the Genius manager that owns
+  // the dictionary; both outlive it. Copies the language's name and id;
+  // keeps no pointer to it.
+  CrvGusImageResDictionary(NrvCore::internal::CatalogueContext& context,
+                           CrvGusResDicMgr* manager, NrvResource::IrvLanguage* language);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
   int32_t Release() override;
@@ -87,6 +91,7 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   // Genius/<name>/<id>/Images, named without making any folder.
   std::u16string ImagesFolderPath();
 
+  NrvCore::internal::CatalogueContext& m_context;
   CrvGusResDicMgr* m_manager;
   CrvLanguage m_language;
   std::vector<std::unique_ptr<CrvImageFile>> m_records;

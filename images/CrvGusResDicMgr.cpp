@@ -3,20 +3,23 @@
 #include <algorithm>
 
 #include "catalogue/CatalogueOpening.h"
+#include "catalogue/RecordCatalogue.h"
+#include "catalogue/Releasing.h"
 #include "catalogue/Removals.h"
 #include "core/Paths.h"
 #include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
-#include "catalogue/RecordCatalogue.h"
 #include "images/CrvGusImageResDictionary.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/Language.h"
-#include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 
-CrvGusResDicMgr::CrvGusResDicMgr(NrvResource::IrvResourceApplication* application,
+using NrvCore::internal::MakeReleased;
+using NrvCore::internal::TopFolderKind;
+
+CrvGusResDicMgr::CrvGusResDicMgr(NrvCore::internal::CatalogueContext& context,
                                  const std::u16string& geniusName)
-    : m_application(application), m_name(NrvCore::internal::Trimmed(geniusName)) {}
+    : m_context(context), m_name(NrvCore::internal::Trimmed(geniusName)) {}
 
 CrvGusResDicMgr::~CrvGusResDicMgr() = default;
 
@@ -31,13 +34,13 @@ int32_t CrvGusResDicMgr::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvGusResDicMgr::GetApplication() {
-  return m_application;
+  return m_context.Application();
 }
 
 std::u16string CrvGusResDicMgr::GetName() { return m_name; }
 
 std::u16string CrvGusResDicMgr::GetGeniusNameFolder() {
-  return static_cast<CrvResourceApplication*>(m_application)->GetGeniusFolder() + m_name;
+  return m_context.TopFolder(TopFolderKind::kGenius) + m_name;
 }
 
 size_t CrvGusResDicMgr::IndexOf(NrvResource::IrvLanguage* language) const {
@@ -54,7 +57,7 @@ CrvGusResDicMgr::Entry& CrvGusResDicMgr::EntryFor(NrvResource::IrvLanguage* lang
   if (index < m_dictionaries.size()) return m_dictionaries[index];
   // Listed before any disk work: one whose file is damaged stays open.
   m_dictionaries.push_back(
-      Entry{std::make_unique<CrvGusImageResDictionary>(this, language), false});
+      Entry{MakeReleased<CrvGusImageResDictionary>(m_context, this, language), false});
   return m_dictionaries.back();
 }
 
@@ -71,15 +74,13 @@ NrvResource::IrvImageFileDictionary* CrvGusResDicMgr::GetDictionary(
 CrvGusImageResDictionary& CrvGusResDicMgr::DictionaryForLookup(
     NrvResource::IrvLanguage* language) {
   const size_t index = IndexOf(language);
-  if (index < m_dictionaries.size()) return *m_dictionaries[index].dictionary;
-  CrvGusImageResDictionary& dictionary = *EntryFor(language).dictionary;
-  NrvResource::internal::OpenForLookup(dictionary);
-  return dictionary;
+  return NrvResource::internal::OpenedForLookup(
+      index < m_dictionaries.size() ? m_dictionaries[index].dictionary.get() : nullptr,
+      [&]() -> CrvGusImageResDictionary& { return *EntryFor(language).dictionary; });
 }
 
 int32_t CrvGusResDicMgr::Drop(const std::vector<size_t>& indexes) {
-  NrvCore::internal::ProjectCommit commit(
-      NrvCore::internal::ProjectFolderOf(m_application));
+  NrvCore::internal::ProjectCommit commit(m_context.ProjectFolder());
   std::vector<std::u16string> folders;
   for (size_t index : indexes)
     m_dictionaries[index].dictionary->DeleteWith(commit, folders);
@@ -121,23 +122,22 @@ int32_t CrvGusResDicMgr::DeleteLanguageWith(NrvResource::IrvLanguage* language,
     m_dictionaries[index].dictionary->DeleteWith(commit, folders);
     return 0;
   }
-  CrvGusImageResDictionary unopened(this, language);
-  // What a damaged file held before its damage is what can be known of it.
-  NrvResource::internal::OpenForLookup(unopened);
+  const NrvResource::internal::OpenOrLoaded<CrvGusImageResDictionary> unopened(
+      nullptr,
+      [&] { return MakeReleased<CrvGusImageResDictionary>(m_context, this, language); });
   // One that resolves out of the project is never read: what it names is
   // left alone.
   const std::u16string catalogue = NrvCore::internal::JoinPath(
       NrvCore::internal::JoinPath(
-          static_cast<CrvResourceApplication*>(m_application)->GeniusFolderPath() +
-              m_name,
+          m_context.TopFolderPath(TopFolderKind::kGenius) + m_name,
           NrvCore::internal::DecimalText(language->GetId())),
       u"Images.rvp");
-  if (unopened.FileState().IsRefused() &&
-      NrvCore::internal::StaysInProject(NrvCore::internal::ProjectFolderOf(m_application),
-                                        catalogue, /*followLast=*/true)) {
+  if (unopened->FileState().IsRefused() &&
+      NrvCore::internal::StaysInProject(m_context.ProjectFolder(), catalogue,
+                                        /*followLast=*/true)) {
     return RES_E_OPEN_FILE;
   }
-  unopened.DeleteWith(commit, folders);
+  unopened->DeleteWith(commit, folders);
   return 0;
 }
 

@@ -20,17 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/Releasing.h"
+#include "images/CrvGusImageResDictionary.h"
 #include "rvResource/Images.h"
-
-class CrvGusImageResDictionary;
-class CrvResourceApplication;
 
 class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
  public:
-  // Trims the name. Touches no file or folder. REQUIRES: application is a
-  // CrvResourceApplication and the trimmed name is a valid folder name.
-  CrvGusResDicMgr(NrvResource::IrvResourceApplication* application,
+  // Borrows the context of the application that owns the manager, which
+  // outlives it. Trims the name. Touches no file or folder. REQUIRES: the
+  // trimmed name is a valid folder name.
+  CrvGusResDicMgr(NrvCore::internal::CatalogueContext& context,
                   const std::u16string& geniusName);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
@@ -64,7 +65,7 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
 
  private:
   struct Entry {
-    std::unique_ptr<CrvGusImageResDictionary> dictionary;
+    NrvCore::internal::Released<CrvGusImageResDictionary> dictionary;
     // Whether GetDictionary has handed it out; a lookup's has not been.
     bool handedOut = false;
   };
@@ -79,9 +80,10 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
   // them, as one commit; the folders stay. Nothing changes on failure.
   int32_t Drop(const std::vector<size_t>& indexes);
 
-  NrvResource::IrvResourceApplication* m_application;
+  NrvCore::internal::CatalogueContext& m_context;
   std::u16string m_name;
-  std::vector<Entry> m_dictionaries;
+  // Released first to last, as the application releases its dictionaries.
+  NrvCore::internal::ReleasedInOrder<std::vector<Entry>> m_dictionaries;
 };
 
 #endif  // RVRESOURCE_IMAGES_CRV_GUS_RES_DIC_MGR_H_

@@ -1,17 +1,18 @@
 #include "images/CrvImageFileDictionary.h"
 
+#include "catalogue/RecordCatalogue.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "catalogue/RecordCatalogue.h"
-#include "rvResource/ResourceApplication.h"
+#include "rvResource/Application.h"
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::DecimalText;
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::TopFolderKind;
 
 CrvImageFileDictionary::CrvImageFileDictionary(
-    NrvResource::IrvResourceApplication* application, NrvResource::IrvLanguage* language)
-    : CrvImageFileManager(application), m_language(std::u16string(), 0) {
+    NrvCore::internal::CatalogueContext& context, NrvResource::IrvLanguage* language)
+    : CrvImageFileManager(context), m_language(std::u16string(), 0) {
   m_language.SetName(language->GetName());
   m_language.SetId(language->GetId());
 }
@@ -30,7 +31,7 @@ int32_t CrvImageFileDictionary::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvImageFileDictionary::GetApplication() {
-  return m_application;
+  return m_context.Application();
 }
 
 NrvResource::IrvLanguage* CrvImageFileDictionary::GetLanguage() { return &m_language; }
@@ -50,7 +51,8 @@ int32_t CrvImageFileDictionary::ImportImage(const std::u16string& name,
                                             NrvResource::IrvImageFile** record) {
   if (record == nullptr) return RES_E_INVALID_ARG;
   // Only an image of the catalogue can have a translation.
-  NrvResource::IrvImageFileManager* catalogue = m_application->GetImageFileManager();
+  NrvResource::IrvImageFileManager* catalogue =
+      m_context.Application()->GetImageFileManager();
   if (catalogue == nullptr || catalogue->FindByName(name) == nullptr) {
     return RES_E_RESOURCE_NOT_EXIST;
   }
@@ -115,18 +117,21 @@ int32_t CrvImageFileDictionary::Save() { return CrvImageFileManager::Save(); }
 // All follow the id of the dictionary's own language.
 
 std::u16string CrvImageFileDictionary::GetFolder() {
-  return JoinPath(Application()->GetLanguageFolder() + DecimalText(m_language.GetId()),
-                  u"Images");
+  return JoinPath(
+      m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Images");
 }
 
 std::u16string CrvImageFileDictionary::GetCatalogueFilePath() {
-  return JoinPath(Application()->GetLanguageFolder() + DecimalText(m_language.GetId()),
-                  u"Images.rvp");
+  return JoinPath(
+      m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Images.rvp");
 }
 
 std::u16string CrvImageFileDictionary::CatalogueFileToRead() {
-  return JoinPath(Application()->LanguageFolderPath() + DecimalText(m_language.GetId()),
-                  u"Images.rvp");
+  return JoinPath(
+      m_context.TopFolderPath(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Images.rvp");
 }
 
 void CrvImageFileDictionary::Serialize(NrvCore::CrvArchive& archive) {

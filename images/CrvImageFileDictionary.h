@@ -25,8 +25,9 @@
 class CrvImageFileDictionary : public NrvResource::IrvImageFileDictionary,
                                public CrvImageFileManager {
  public:
-  // Copies the language's name and id; keeps no pointer to it.
-  CrvImageFileDictionary(NrvResource::IrvResourceApplication* application,
+  // Borrows the context of the application that owns the dictionary, which
+  // outlives it. Copies the language's name and id; keeps no pointer to it.
+  CrvImageFileDictionary(NrvCore::internal::CatalogueContext& context,
                          NrvResource::IrvLanguage* language);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;

@@ -4,20 +4,21 @@
 #include <new>
 
 #include "catalogue/CatalogueFileState.h"
-#include "core/Paths.h"
 #include "catalogue/ProjectCommit.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "images/CrvImageFileDictionary.h"
+#include "rvResource/Application.h"
 #include "rvResource/FileOperHelper.h"
-#include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/host/Image.h"
 
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::TopFolderKind;
 using NrvCore::internal::Trimmed;
 
-CrvImageFileManager::CrvImageFileManager(NrvResource::IrvResourceApplication* application)
-    : m_application(application) {}
+CrvImageFileManager::CrvImageFileManager(NrvCore::internal::CatalogueContext& context)
+    : m_context(context) {}
 
 CrvImageFileManager::~CrvImageFileManager() { Clear(); }
 
@@ -32,11 +33,7 @@ int32_t CrvImageFileManager::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvImageFileManager::GetApplication() {
-  return m_application;
-}
-
-CrvResourceApplication* CrvImageFileManager::Application() {
-  return static_cast<CrvResourceApplication*>(m_application);
+  return m_context.Application();
 }
 
 // ---- Adding images ------------------------------------------------------
@@ -54,9 +51,8 @@ int32_t CrvImageFileManager::AddImage(const std::u16string& name,
   if (image == nullptr) return RES_E_INVALID_IMAGE;
   const std::u16string target = JoinPath(GetFolder(), file);
   // Nothing is written into a folder that a link leads out of the project.
-  if (!NrvCore::internal::StaysInProject(
-          NrvCore::internal::ProjectFolderOf(GetApplication()), target,
-          /*followLast=*/false)) {
+  if (!NrvCore::internal::StaysInProject(m_context.ProjectFolder(), target,
+                                         /*followLast=*/false)) {
     return RES_E_IMAGE_SAVE;
   }
   // Never written over: the file may belong to another record.
@@ -91,7 +87,7 @@ int32_t CrvImageFileManager::ImportImage(const std::u16string& name,
   if (record == nullptr) return RES_E_INVALID_ARG;
   NrvCore::internal::PreparedImport prepared;
   const int32_t result = NrvCore::internal::PrepareImport(
-      NrvCore::internal::ProjectFolderOf(GetApplication()), name, sourcePath, fileName,
+      m_context.ProjectFolder(), name, sourcePath, fileName,
       [this](const std::u16string& candidate) {
         return FindByName(candidate) != nullptr;
       },
@@ -136,11 +132,11 @@ int32_t CrvImageFileManager::RemoveKeys(
     const std::vector<NrvCore::internal::RemovalKey>& keys) {
   return NrvCore::internal::RemoveAsOne<CrvImageFile, CrvImageFileManager,
                                         CrvImageFileManager>(
-      m_application, *this,
+      m_context, *this,
       [this](NrvResource::IrvLanguage* language) -> CrvImageFileManager* {
-        // The application makes every dictionary it hands out.
+        // The image dictionaries of the context are this layer's own.
         return static_cast<CrvImageFileDictionary*>(
-            m_application->GetImageFileDictionary(language));
+            m_context.ImageFileDictionaryToChange(language));
       },
       keys);
 }
@@ -167,10 +163,10 @@ int32_t CrvImageFileManager::Rename(const std::u16string& oldName,
                                     const std::u16string& newName) {
   return NrvCore::internal::RenameAsOne<CrvImageFile, CrvImageFileManager,
                                         CrvImageFileManager>(
-      m_application, *this,
+      m_context, *this,
       [this](NrvResource::IrvLanguage* language) -> CrvImageFileManager* {
         return static_cast<CrvImageFileDictionary*>(
-            m_application->GetImageFileDictionary(language));
+            m_context.ImageFileDictionaryToChange(language));
       },
       oldName, newName);
 }
@@ -209,28 +205,28 @@ int32_t CrvImageFileManager::GetAll(std::vector<NrvResource::IrvImageFile*>& rec
 // ---- Folder and catalogue file -----------------------------------------
 
 std::u16string CrvImageFileManager::GetFolder() {
-  return Application()->GetResourcesFolder() + u"Images";
+  return m_context.TopFolder(TopFolderKind::kResources) + u"Images";
 }
 
 std::u16string CrvImageFileManager::GetCatalogueFilePath() {
-  return Application()->GetResourcesFolder() + u"Images.rvp";
+  return m_context.TopFolder(TopFolderKind::kResources) + u"Images.rvp";
 }
 
 std::u16string CrvImageFileManager::CatalogueFileToRead() {
-  return Application()->ResourcesFolderPath() + u"Images.rvp";
+  return m_context.TopFolderPath(TopFolderKind::kResources) + u"Images.rvp";
 }
 
 int32_t CrvImageFileManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), CatalogueFileToRead(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvImageFileManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), GetCatalogueFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvImageFileManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {

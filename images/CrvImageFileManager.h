@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/RecordCatalogue.h"
 #include "images/CrvImageFile.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Images.h"
 
-class CrvResourceApplication;
-
 class CrvImageFileManager : public NrvResource::IrvImageFileManager {
  public:
-  // REQUIRES: application is a CrvResourceApplication. Touches no file.
-  explicit CrvImageFileManager(NrvResource::IrvResourceApplication* application);
+  // Borrows the context of the application that owns the catalogue, which
+  // outlives it. Touches no file.
+  explicit CrvImageFileManager(NrvCore::internal::CatalogueContext& context);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
   int32_t Release() override;
@@ -67,7 +67,6 @@ class CrvImageFileManager : public NrvResource::IrvImageFileManager {
   void SaveWith(NrvCore::internal::ProjectCommit& commit);
 
  protected:
-  CrvResourceApplication* Application();
   // The file GetCatalogueFilePath names, named without making any folder:
   // Load reads it, and a load creates nothing.
   virtual std::u16string CatalogueFileToRead();
@@ -83,7 +82,7 @@ class CrvImageFileManager : public NrvResource::IrvImageFileManager {
   // against this container's records and re-keys the record.
   int32_t RenameRecord(const std::u16string& oldName, const std::u16string& newName);
 
-  NrvResource::IrvResourceApplication* m_application;
+  NrvCore::internal::CatalogueContext& m_context;
   // How the last load of the catalogue file ended and what it saw.
   NrvCore::internal::CatalogueFileState m_fileState;
   NrvCore::internal::RecordMap<CrvImageFile> m_records;

@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <optional>
 
-#include "catalogue/CatalogueOpening.h"
-#include "catalogue/Removals.h"
 #include "catalogue/CatalogueFileState.h"
+#include "catalogue/CatalogueOpening.h"
 #include "catalogue/EmptyRecord.h"
-#include "core/Paths.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/Removals.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
+#include "rvResource/Application.h"
 #include "rvResource/FileOperHelper.h"
-#include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
+
+using NrvCore::internal::TopFolderKind;
 
 // Repoints the application's current language at the listed record of its
 // id (null when there is none) once a change to the list is over, returned
@@ -23,13 +25,15 @@ class CrvLanguageManager::CurrentLanguageGuard {
  public:
   CurrentLanguageGuard(CrvLanguageManager& manager, std::optional<int32_t> removedId)
       : m_manager(manager) {
-    NrvResource::IrvLanguage* current = manager.m_application->GetCurrentLanguage();
+    NrvResource::IrvLanguage* current =
+        manager.m_context.Application()->GetCurrentLanguage();
     if (current == nullptr) return;
     const int32_t id = current->GetId();
     if (manager.IsListed(current) || removedId == id) m_id = id;
   }
   ~CurrentLanguageGuard() {
-    if (m_id) m_manager.m_application->SetCurrentLanguage(m_manager.FindLanguage(*m_id));
+    if (!m_id) return;
+    m_manager.m_context.Application()->SetCurrentLanguage(m_manager.FindLanguage(*m_id));
   }
   CurrentLanguageGuard(const CurrentLanguageGuard&) = delete;
   CurrentLanguageGuard& operator=(const CurrentLanguageGuard&) = delete;
@@ -39,8 +43,8 @@ class CrvLanguageManager::CurrentLanguageGuard {
   std::optional<int32_t> m_id;
 };
 
-CrvLanguageManager::CrvLanguageManager(NrvResource::IrvResourceApplication* application)
-    : m_application(application) {}
+CrvLanguageManager::CrvLanguageManager(NrvCore::internal::CatalogueContext& context)
+    : m_context(context) {}
 
 bool CrvLanguageManager::IsListed(const NrvResource::IrvLanguage* language) const {
   return std::any_of(m_languages.begin(), m_languages.end(),
@@ -62,15 +66,11 @@ int32_t CrvLanguageManager::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvLanguageManager::GetApplication() {
-  return m_application;
-}
-
-CrvResourceApplication* CrvLanguageManager::Application() {
-  return static_cast<CrvResourceApplication*>(m_application);
+  return m_context.Application();
 }
 
 std::u16string CrvLanguageManager::GetFilePath() {
-  return Application()->GetLanguageFolder() + u"language.lcg";
+  return m_context.TopFolder(TopFolderKind::kLanguage) + u"language.lcg";
 }
 
 int32_t CrvLanguageManager::AddLanguage(const std::u16string& name, int32_t id,
@@ -82,10 +82,9 @@ int32_t CrvLanguageManager::AddLanguage(const std::u16string& name, int32_t id,
   // An existing folder, for instance one left by an earlier language of this
   // id with its dictionary files, is taken over unchanged. None is made
   // through a link out of the project.
-  const std::u16string folder = Application()->GetLanguageFolder() +
+  const std::u16string folder = m_context.TopFolder(TopFolderKind::kLanguage) +
                                 NrvCore::internal::DecimalText(record->GetId());
-  if (!NrvResource::internal::EnsureFolder(
-          NrvCore::internal::ProjectFolderOf(m_application), folder)) {
+  if (!NrvResource::internal::EnsureFolder(m_context.ProjectFolder(), folder)) {
     *language = nullptr;
     return RES_E_CREATE_DIRECTORY;
   }
@@ -96,7 +95,7 @@ int32_t CrvLanguageManager::AddLanguage(const std::u16string& name, int32_t id,
 
 int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
   if (language == nullptr) return RES_E_INVALID_ARG;
-  if (language == m_application->GetCurrentLanguage()) return RES_E_INVALID_ARG;
+  if (language == m_context.Application()->GetCurrentLanguage()) return RES_E_INVALID_ARG;
   // Pointer identity: a dictionary's own copy of a listed language's id is
   // not in the list.
   auto isRecord = [language](const std::unique_ptr<CrvLanguage>& record) {
@@ -107,18 +106,17 @@ int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
     return RES_E_RESOURCE_NOT_EXIST;
   }
 
-  const std::u16string project = NrvCore::internal::ProjectFolderOf(m_application);
+  const std::u16string project = m_context.ProjectFolder();
   NrvCore::internal::ProjectCommit commit(project);
   std::vector<std::u16string> folders;
-  CrvResourceApplication* application = Application();
-  for (auto part : {&CrvResourceApplication::RemoveStringDictionary,
-                    &CrvResourceApplication::RemoveImageFileDictionary,
-                    &CrvResourceApplication::RemoveResourceFileDictionary}) {
-    if (const int32_t result = (application->*part)(language, commit, folders)) {
+  for (auto part : {&NrvCore::internal::CatalogueContext::RemoveStringDictionary,
+                    &NrvCore::internal::CatalogueContext::RemoveImageFileDictionary,
+                    &NrvCore::internal::CatalogueContext::RemoveResourceFileDictionary}) {
+    if (const int32_t result = (m_context.*part)(language, commit, folders)) {
       return result;
     }
   }
-  folders.push_back(application->LanguageFolderPath() +
+  folders.push_back(m_context.TopFolderPath(TopFolderKind::kLanguage) +
                     NrvCore::internal::DecimalText(language->GetId()));
   commit.Save(GetFilePath(), m_fileState,
               [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
@@ -142,7 +140,7 @@ int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
       });
   if (result != 0) return result;
   CrvLanguage gone(std::u16string(), id);
-  application->ForgetDictionaries(&gone);
+  m_context.ForgetDictionaries(&gone);
   return 0;
 }
 
@@ -177,13 +175,13 @@ int32_t CrvLanguageManager::Load() {
   const CurrentLanguageGuard guard(*this, std::nullopt);
   m_languages.clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
+      m_context.ProjectFolder(), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvLanguageManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
+      m_context.ProjectFolder(), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

@@ -21,17 +21,18 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
+#include "catalogue/Releasing.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Language.h"
 
-class CrvResourceApplication;
-
 class CrvLanguageManager : public NrvResource::IrvLanguageManager {
  public:
-  // REQUIRES: application is a CrvResourceApplication. Touches no file.
-  explicit CrvLanguageManager(NrvResource::IrvResourceApplication* application);
+  // Borrows the context of the application that owns the manager, which
+  // outlives it. Touches no file.
+  explicit CrvLanguageManager(NrvCore::internal::CatalogueContext& context);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
   int32_t Release() override;
@@ -58,10 +59,9 @@ class CrvLanguageManager : public NrvResource::IrvLanguageManager {
  private:
   class CurrentLanguageGuard;
 
-  CrvResourceApplication* Application();
   bool IsListed(const NrvResource::IrvLanguage* language) const;
 
-  NrvResource::IrvResourceApplication* m_application;
+  NrvCore::internal::CatalogueContext& m_context;
   // How the last load of the catalogue file ended and what it saw.
   NrvCore::internal::CatalogueFileState m_fileState;
   std::vector<std::unique_ptr<CrvLanguage>> m_languages;

@@ -1,13 +1,14 @@
 #include "resourcefiles/CrvResourceFileDictionary.h"
 
+#include "catalogue/RecordCatalogue.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "catalogue/RecordCatalogue.h"
-#include "rvResource/ResourceApplication.h"
+#include "rvResource/Application.h"
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::DecimalText;
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::TopFolderKind;
 
 // Every operation is declared here, so that a call through the catalogue part
 // and one through the dictionary interface reach the same code; those that
@@ -15,8 +16,8 @@ using NrvCore::internal::JoinPath;
 // turn reach this class's overrides.
 
 CrvResourceFileDictionary::CrvResourceFileDictionary(
-    NrvResource::IrvResourceApplication* application, NrvResource::IrvLanguage* language)
-    : CrvResourceFileManager(application), m_language(std::u16string(), 0) {
+    NrvCore::internal::CatalogueContext& context, NrvResource::IrvLanguage* language)
+    : CrvResourceFileManager(context), m_language(std::u16string(), 0) {
   m_language.SetName(language->GetName());
   m_language.SetId(language->GetId());
 }
@@ -35,7 +36,7 @@ int32_t CrvResourceFileDictionary::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvResourceFileDictionary::GetApplication() {
-  return m_application;
+  return m_context.Application();
 }
 
 NrvResource::IrvLanguage* CrvResourceFileDictionary::GetLanguage() { return &m_language; }
@@ -44,18 +45,20 @@ NrvResource::IrvLanguage* CrvResourceFileDictionary::GetLanguage() { return &m_l
 
 std::u16string CrvResourceFileDictionary::GetFolder(int32_t type) {
   const std::u16string languageFolder =
-      Application()->GetLanguageFolder() + DecimalText(m_language.GetId());
+      m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId());
   return CategoryFolder(JoinPath(languageFolder, u"Files"), type);
 }
 
 std::u16string CrvResourceFileDictionary::GetCatalogueFilePath() {
-  return JoinPath(Application()->GetLanguageFolder() + DecimalText(m_language.GetId()),
-                  u"Files.rvp");
+  return JoinPath(
+      m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Files.rvp");
 }
 
 std::u16string CrvResourceFileDictionary::CatalogueFileToRead() {
-  return JoinPath(Application()->LanguageFolderPath() + DecimalText(m_language.GetId()),
-                  u"Files.rvp");
+  return JoinPath(
+      m_context.TopFolderPath(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Files.rvp");
 }
 
 // ---- Changes -------------------------------------------------------------
@@ -67,7 +70,7 @@ int32_t CrvResourceFileDictionary::ImportFile(const std::u16string& name, int32_
   if (record == nullptr) return RES_E_INVALID_ARG;
   // A translation needs a resource of that name in the project's catalogue.
   NrvResource::IrvResourceFileManager* catalogue =
-      m_application->GetResourceFileManager();
+      m_context.Application()->GetResourceFileManager();
   if (catalogue == nullptr || catalogue->FindByName(name) == nullptr) {
     return RES_E_RESOURCE_NOT_EXIST;
   }

@@ -26,8 +26,9 @@
 class CrvResourceFileDictionary : public NrvResource::IrvResourceFileDictionary,
                                   public CrvResourceFileManager {
  public:
-  // Copies the language's name and id; keeps no pointer to it.
-  CrvResourceFileDictionary(NrvResource::IrvResourceApplication* application,
+  // Borrows the context of the application that owns the dictionary, which
+  // outlives it. Copies the language's name and id; keeps no pointer to it.
+  CrvResourceFileDictionary(NrvCore::internal::CatalogueContext& context,
                             NrvResource::IrvLanguage* language);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;

@@ -4,20 +4,20 @@
 #include <new>
 
 #include "catalogue/CatalogueFileState.h"
-#include "core/Paths.h"
 #include "catalogue/ProjectCommit.h"
+#include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "resourcefiles/CrvResourceFileDictionary.h"
+#include "rvResource/Application.h"
 #include "rvResource/FileOperHelper.h"
-#include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::JoinPath;
 using NrvCore::internal::Trimmed;
 
 CrvResourceFileManager::CrvResourceFileManager(
-    NrvResource::IrvResourceApplication* application)
-    : m_application(application) {}
+    NrvCore::internal::CatalogueContext& context)
+    : m_context(context) {}
 
 CrvResourceFileManager::~CrvResourceFileManager() { Clear(); }
 
@@ -33,11 +33,7 @@ int32_t CrvResourceFileManager::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvResourceFileManager::GetApplication() {
-  return m_application;
-}
-
-CrvResourceApplication* CrvResourceFileManager::Application() {
-  return static_cast<CrvResourceApplication*>(m_application);
+  return m_context.Application();
 }
 
 // ---- Folders and file ----------------------------------------------------
@@ -60,15 +56,17 @@ std::u16string CrvResourceFileManager::CategoryFolder(const std::u16string& file
 }
 
 std::u16string CrvResourceFileManager::GetFolder(int32_t type) {
-  return CategoryFolder(Application()->GetResourcesFolder() + u"Files", type);
+  return CategoryFolder(
+      m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) + u"Files", type);
 }
 
 std::u16string CrvResourceFileManager::GetCatalogueFilePath() {
-  return Application()->GetResourcesFolder() + u"Files.rvp";
+  return m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) + u"Files.rvp";
 }
 
 std::u16string CrvResourceFileManager::CatalogueFileToRead() {
-  return Application()->ResourcesFolderPath() + u"Files.rvp";
+  return m_context.TopFolderPath(NrvCore::internal::TopFolderKind::kResources) +
+         u"Files.rvp";
 }
 
 // ---- Import --------------------------------------------------------------
@@ -83,7 +81,7 @@ int32_t CrvResourceFileManager::ImportFile(const std::u16string& name, int32_t t
   };
   NrvCore::internal::PreparedImport prepared;
   const int32_t result = NrvCore::internal::PrepareImport(
-      NrvCore::internal::ProjectFolderOf(GetApplication()), name, sourcePath, fileName,
+      m_context.ProjectFolder(), name, sourcePath, fileName,
       [this](const std::u16string& candidate) {
         return FindByName(candidate) != nullptr;
       },
@@ -122,11 +120,11 @@ int32_t CrvResourceFileManager::RemoveKeys(
     const std::vector<NrvCore::internal::RemovalKey>& keys) {
   return NrvCore::internal::RemoveAsOne<CrvResourceFile, CrvResourceFileManager,
                                         CrvResourceFileManager>(
-      m_application, *this,
+      m_context, *this,
       [this](NrvResource::IrvLanguage* language) -> CrvResourceFileManager* {
-        // The application makes every dictionary it hands out.
+        // The resource-file dictionaries of the context are this layer's own.
         return static_cast<CrvResourceFileDictionary*>(
-            m_application->GetResourceFileDictionary(language));
+            m_context.ResourceFileDictionaryToChange(language));
       },
       keys);
 }
@@ -157,10 +155,10 @@ int32_t CrvResourceFileManager::Rename(const std::u16string& oldName,
                                        const std::u16string& newName) {
   return NrvCore::internal::RenameAsOne<CrvResourceFile, CrvResourceFileManager,
                                         CrvResourceFileManager>(
-      m_application, *this,
+      m_context, *this,
       [this](NrvResource::IrvLanguage* language) -> CrvResourceFileManager* {
         return static_cast<CrvResourceFileDictionary*>(
-            m_application->GetResourceFileDictionary(language));
+            m_context.ResourceFileDictionaryToChange(language));
       },
       oldName, newName);
 }
@@ -203,14 +201,14 @@ int32_t CrvResourceFileManager::GetByType(
 int32_t CrvResourceFileManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), CatalogueFileToRead(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvResourceFileManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetCatalogueFilePath(),
-      m_fileState, [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+      m_context.ProjectFolder(), GetCatalogueFilePath(), m_fileState,
+      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvResourceFileManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {

@@ -17,18 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/RecordCatalogue.h"
 #include "resourcefiles/CrvResourceFile.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResourceFiles.h"
 
-class CrvResourceApplication;
-
 class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
  public:
-  // REQUIRES: application is a CrvResourceApplication. Touches no file.
-  explicit CrvResourceFileManager(NrvResource::IrvResourceApplication* application);
+  // Borrows the context of the application that owns the catalogue, which
+  // outlives it. Touches no file.
+  explicit CrvResourceFileManager(NrvCore::internal::CatalogueContext& context);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
   int32_t Release() override;
@@ -65,7 +65,6 @@ class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
   void SaveWith(NrvCore::internal::ProjectCommit& commit);
 
  protected:
-  CrvResourceApplication* Application();
   // The file GetCatalogueFilePath names, named without making any folder:
   // Load reads it, and a load creates nothing.
   virtual std::u16string CatalogueFileToRead();
@@ -83,7 +82,7 @@ class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
   // against this container's records and re-keys the record.
   int32_t RenameRecord(const std::u16string& oldName, const std::u16string& newName);
 
-  NrvResource::IrvResourceApplication* m_application;
+  NrvCore::internal::CatalogueContext& m_context;
   // How the last load of the catalogue file ended and what it saw.
   NrvCore::internal::CatalogueFileState m_fileState;
   NrvCore::internal::RecordMap<CrvResourceFile> m_records;

@@ -5,15 +5,16 @@
 #include "catalogue/CatalogueFileState.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
-#include "rvResource/ResourceApplication.h"
+#include "rvResource/Application.h"
 #include "rvResource/ResultCodes.h"
 #include "strings/StringKey.h"
 
+using NrvCore::internal::TopFolderKind;
 using NrvResource::internal::StringKeyView;
 
-CrvStringDictionary::CrvStringDictionary(NrvResource::IrvResourceApplication* application,
+CrvStringDictionary::CrvStringDictionary(NrvCore::internal::CatalogueContext& context,
                                          NrvResource::IrvLanguage* language)
-    : m_application(application), m_language(std::u16string(), 0) {
+    : m_context(context), m_language(std::u16string(), 0) {
   m_language.SetId(language->GetId());
   m_language.SetName(language->GetName());
 }
@@ -31,25 +32,21 @@ int32_t CrvStringDictionary::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvStringDictionary::GetApplication() {
-  return m_application;
+  return m_context.Application();
 }
 
 NrvResource::IrvLanguage* CrvStringDictionary::GetLanguage() { return &m_language; }
 
-CrvResourceApplication* CrvStringDictionary::Application() {
-  return static_cast<CrvResourceApplication*>(m_application);
-}
-
 std::u16string CrvStringDictionary::GetFilePath() {
   return NrvCore::internal::JoinPath(
-      Application()->GetLanguageFolder() +
+      m_context.TopFolder(TopFolderKind::kLanguage) +
           NrvCore::internal::DecimalText(m_language.GetId()),
       u"StringDictionary.rvp");
 }
 
 std::u16string CrvStringDictionary::FileToRead() {
   return NrvCore::internal::JoinPath(
-      Application()->LanguageFolderPath() +
+      m_context.TopFolderPath(TopFolderKind::kLanguage) +
           NrvCore::internal::DecimalText(m_language.GetId()),
       u"StringDictionary.rvp");
 }
@@ -62,7 +59,7 @@ int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
   // The trimmed translation serves only the emptiness test.
   if (key.empty() || StringKeyView(translation).empty()) return RES_E_INVALID_ARG;
 
-  NrvResource::IrvStringManager* table = m_application->GetStringManager();
+  NrvResource::IrvStringManager* table = m_context.Application()->GetStringManager();
   if (table == nullptr || table->FindString(std::u16string(key)) == nullptr) {
     return RES_E_RESOURCE_NOT_EXIST;
   }
@@ -116,13 +113,13 @@ int32_t CrvStringDictionary::Clear() {
 int32_t CrvStringDictionary::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), FileToRead(), m_fileState,
+      m_context.ProjectFolder(), FileToRead(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvStringDictionary::Save() {
   return NrvCore::internal::SaveCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
+      m_context.ProjectFolder(), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

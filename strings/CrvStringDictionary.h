@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/ProjectCommit.h"
 #include "language/CrvLanguage.h"
@@ -25,13 +26,12 @@
 #include "rvResource/Strings.h"
 #include "strings/TranslationTable.h"
 
-class CrvResourceApplication;
-
 class CrvStringDictionary : public NrvResource::IrvStringDictionary {
  public:
-  // Copies the language's id and name; keeps no pointer to it. Touches no
-  // file. REQUIRES: application is a CrvResourceApplication.
-  CrvStringDictionary(NrvResource::IrvResourceApplication* application,
+  // Borrows the context of the application that owns the dictionary, which
+  // outlives it. Copies the language's id and name; keeps no pointer to it.
+  // Touches no file.
+  CrvStringDictionary(NrvCore::internal::CatalogueContext& context,
                       NrvResource::IrvLanguage* language);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
@@ -66,13 +66,12 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
 
   using Table = NrvResource::internal::TranslationTable;
 
-  CrvResourceApplication* Application();
   // The file GetFilePath names, named without making any folder: Load reads
   // it, and a load creates nothing.
   std::u16string FileToRead();
   void LoadBody(NrvCore::CrvArchive& archive);
 
-  NrvResource::IrvResourceApplication* m_application;
+  NrvCore::internal::CatalogueContext& m_context;
   // How the last load of the catalogue file ended and what it saw.
   NrvCore::internal::CatalogueFileState m_fileState;
   CrvLanguage m_language;

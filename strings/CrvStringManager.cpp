@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <iterator>
 
-#include "catalogue/Removals.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/EmptyRecord.h"
+#include "catalogue/RecordCatalogue.h"
+#include "catalogue/Removals.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Language.h"
-#include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 #include "strings/CrvStringDictionary.h"
 #include "strings/StringKey.h"
 
-CrvStringManager::CrvStringManager(NrvResource::IrvResourceApplication* application)
-    : m_application(application) {}
+CrvStringManager::CrvStringManager(NrvCore::internal::CatalogueContext& context)
+    : m_context(context) {}
 
 CrvStringManager::~CrvStringManager() = default;
 
@@ -29,15 +29,12 @@ int32_t CrvStringManager::Release() {
 }
 
 NrvResource::IrvResourceApplication* CrvStringManager::GetApplication() {
-  return m_application;
-}
-
-CrvResourceApplication* CrvStringManager::Application() {
-  return static_cast<CrvResourceApplication*>(m_application);
+  return m_context.Application();
 }
 
 std::u16string CrvStringManager::GetFilePath() {
-  return Application()->GetResourcesFolder() + u"string.rvp";
+  return m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) +
+         u"string.rvp";
 }
 
 int32_t CrvStringManager::AddString(const std::u16string& text, int32_t fixed,
@@ -85,26 +82,27 @@ int32_t CrvStringManager::RemoveEntries(const std::vector<std::u16string>& keys)
   };
   std::vector<Removed> translations;
   std::vector<CrvStringDictionary*> dictionaries;
-  NrvResource::IrvLanguageManager* languages = m_application->GetLanguageManager();
-  for (int32_t i = 0; languages != nullptr && i < languages->GetCount(); ++i) {
-    CrvStringDictionary* dictionary =
-        Application()->StringDictionaryToChange(languages->GetAt(i));
-    // Two records of one id share their dictionary.
-    if (dictionary == nullptr || std::find(dictionaries.begin(), dictionaries.end(),
-                                           dictionary) != dictionaries.end()) {
-      continue;
-    }
-    dictionaries.push_back(dictionary);
-    for (const std::u16string& key : keys) {
-      std::u16string translation;
-      if (dictionary->Translate(key, translation) == 0) {
-        translations.push_back({dictionary, key, std::move(translation)});
-      }
-    }
-  }
+  NrvCore::internal::ForEachProjectLanguage(
+      m_context, [&](NrvResource::IrvLanguage* language) {
+        // The string dictionaries of the context are this layer's own.
+        auto* dictionary = static_cast<CrvStringDictionary*>(
+            m_context.StringDictionaryToChange(language));
+        // Two records of one id share their dictionary.
+        if (dictionary == nullptr || std::find(dictionaries.begin(), dictionaries.end(),
+                                               dictionary) != dictionaries.end()) {
+          return true;
+        }
+        dictionaries.push_back(dictionary);
+        for (const std::u16string& key : keys) {
+          std::u16string translation;
+          if (dictionary->Translate(key, translation) == 0) {
+            translations.push_back({dictionary, key, std::move(translation)});
+          }
+        }
+        return true;
+      });
 
-  NrvCore::internal::ProjectCommit commit(
-      NrvCore::internal::ProjectFolderOf(m_application));
+  NrvCore::internal::ProjectCommit commit(m_context.ProjectFolder());
   for (CrvStringDictionary* dictionary : dictionaries) {
     const bool changed = std::any_of(translations.begin(), translations.end(),
                                      [dictionary](const Removed& removed) {
@@ -186,13 +184,13 @@ int32_t CrvStringManager::RemoveUnreferenced() {
 int32_t CrvStringManager::Load() {
   Clear();
   return NrvCore::internal::LoadCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
+      m_context.ProjectFolder(), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 int32_t CrvStringManager::Save() {
   return NrvCore::internal::SaveCatalogue(
-      NrvCore::internal::ProjectFolderOf(m_application), GetFilePath(), m_fileState,
+      m_context.ProjectFolder(), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 

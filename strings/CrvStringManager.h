@@ -19,17 +19,17 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/PositionCursor.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 
-class CrvResourceApplication;
-
 class CrvStringManager : public NrvResource::IrvStringManager {
  public:
-  // REQUIRES: application is a CrvResourceApplication. Touches no file.
-  explicit CrvStringManager(NrvResource::IrvResourceApplication* application);
+  // Borrows the context of the application that owns the table, which
+  // outlives it. Touches no file.
+  explicit CrvStringManager(NrvCore::internal::CatalogueContext& context);
 
   int32_t QueryInterface(const NrvCore::RvGuid& iid, void** object) override;
   int32_t Release() override;
@@ -56,14 +56,13 @@ class CrvStringManager : public NrvResource::IrvStringManager {
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
 
  private:
-  CrvResourceApplication* Application();
   // Removes the entries of the keys and their translations in every
   // language, saving the table and the changed dictionaries as one commit.
   // On failure everything stays, in memory and on disk. REQUIRES: every key
   // is an entry's.
   int32_t RemoveEntries(const std::vector<std::u16string>& keys);
 
-  NrvResource::IrvResourceApplication* m_application;
+  NrvCore::internal::CatalogueContext& m_context;
   // How the last load of the catalogue file ended and what it saw.
   NrvCore::internal::CatalogueFileState m_fileState;
   using Entries = std::map<std::u16string, std::unique_ptr<CrvStringItem>>;

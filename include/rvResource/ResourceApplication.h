@@ -22,7 +22,7 @@
 #define RVRESOURCE_RESOURCE_APPLICATION_H_
 
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,6 +35,12 @@ namespace internal {
 class ProjectCommit;
 }  // namespace internal
 }  // namespace NrvCore
+namespace NrvResource {
+namespace internal {
+class ApplicationContext;
+struct OwnedCatalogues;
+}  // namespace internal
+}  // namespace NrvResource
 
 /// The resource application of one project (or of one owner object): the
 /// implementation of IrvResourceApplication that the resource service makes,
@@ -146,14 +152,7 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   void ForgetDictionaries(NrvResource::IrvLanguage* language);
 
  private:
-  // An owned catalogue object and whether a host getter has handed it out.
-  // A lookup opens objects by a load alone; the host's first getter call
-  // then makes their folders and, when the file is missing, writes it.
-  template <class Catalogue>
-  struct Opened {
-    Catalogue* object = nullptr;
-    bool handedOut = false;
-  };
+  friend class NrvResource::internal::ApplicationContext;
 
   bool HasProjectFolder();
   // Language/<id> of the language's id, named without making any folder.
@@ -166,15 +165,13 @@ class RVRESOURCE_EXPORT CrvResourceApplication
 
   NrvCore::IrvProject* m_project;
   void* m_owner;
-  Opened<NrvResource::IrvLanguageManager> m_languageManager;
   NrvResource::IrvLanguage* m_currentLanguage = nullptr;
-  Opened<NrvResource::IrvStringManager> m_stringManager;
-  Opened<NrvResource::IrvImageFileManager> m_imageFileManager;
-  Opened<NrvResource::IrvResourceFileManager> m_resourceFileManager;
-  std::vector<Opened<NrvResource::IrvStringDictionary>> m_stringDictionaries;
-  std::vector<Opened<NrvResource::IrvImageFileDictionary>> m_imageFileDictionaries;
-  std::vector<Opened<NrvResource::IrvResourceFileDictionary>> m_resourceFileDictionaries;
-  std::map<std::u16string, NrvResource::IrvGusResDicMgr*> m_geniusManagers;
+  // What the catalogues are given instead of the application; declared
+  // before them so that it outlives them.
+  std::unique_ptr<NrvResource::internal::ApplicationContext> m_context;
+  // Every catalogue object the application owns; destroying it releases
+  // them in the order Release() tells.
+  std::unique_ptr<NrvResource::internal::OwnedCatalogues> m_catalogues;
 };
 
 #endif  // RVRESOURCE_RESOURCE_APPLICATION_H_

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "application/ApplicationContext.h"
 #include "resourcefiles/CrvResourceFileDictionary.h"
 #include "rvResource/rvResource.h"
 #include "tests/resourcefiles/ResourceFilesFixture.h"
@@ -202,7 +203,8 @@ TEST_F(ResourceFileDictionaryTest, TheLanguageStaysTheOneOpened) {
 
   // Missing file: empty, language unchanged.
   CrvLanguage seven(u"seven", 7);
-  CrvResourceFileDictionary loose(&App(), &seven);
+  CrvResourceFileDictionary loose(NrvResource::internal::ApplicationContext::Of(App()),
+                                  &seven);
   EXPECT_EQ(loose.Load(), RES_E_OPEN_FILE);
   EXPECT_EQ(loose.GetLanguage()->GetId(), 7);
   rvtest::MakeFolder(PathOf("Language/7"));
