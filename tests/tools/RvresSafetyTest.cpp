@@ -129,7 +129,8 @@ TEST_F(RvresTest, TwoWritersOfOneTableLoseNoTextTheyReportedAdded) {
       }
     }
   }
-  EXPECT_EQ(Run({"check", P()}).status, 0);
+  const auto checked = Run({"check", P()});
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
 }
 
 // An intent file: one catalogue to put in place, one stored file renamed,
