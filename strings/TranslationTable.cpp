@@ -141,7 +141,8 @@ void TranslationTable::Remove(Ref ref) {
 
 void TranslationTable::Drop(Ref ref) {
   if (m_index.Built()) {
-    m_index.Remove(Hash(Source(ref)), [ref](IndexEntry entry) { return entry.ref == ref; });
+    m_index.Remove(Hash(Source(ref)),
+                   [ref](IndexEntry entry) { return entry.ref == ref; });
   }
   if ((Flags(ref) & kMaterialised) != 0) m_items.erase(ref);
   m_text[ref] = kRemoved;
