@@ -88,8 +88,12 @@ class OpenAddressingIndex {
   // REQUIRES: built.
   template <class Matches>
   Entry Find(HashWord hash, Matches matches) const {
-    const size_t at = Locate(hash, matches);
-    return at == kNowhere ? Entry{} : m_slots[at].entry;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.entry.Empty() || (slot.hash == hash && matches(slot.entry)))
+        return slot.entry;
+    }
   }
 
   // Removes the first entry of that hash for which matches(entry) holds,
@@ -97,31 +101,26 @@ class OpenAddressingIndex {
   template <class Matches>
   void Remove(HashWord hash, Matches matches) {
     if (!m_built) return;
-    const size_t at = Locate(hash, matches);
-    if (at == kNowhere) return;
-    Erase(at);
-    --m_count;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.entry.Empty()) return;
+      if (slot.hash == hash && matches(slot.entry)) {
+        Erase(i);
+        --m_count;
+        return;
+      }
+    }
   }
 
  private:
+  // A built index never has fewer slots, so that lookups need no check.
   static constexpr size_t kMinSlots = 16;
-  static constexpr size_t kNowhere = ~size_t{0};
 
   struct Slot {
     HashWord hash = 0;
     Entry entry{};
   };
-
-  template <class Matches>
-  size_t Locate(HashWord hash, Matches& matches) const {
-    if (m_slots.empty()) return kNowhere;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& slot = m_slots[i];
-      if (slot.entry.Empty()) return kNowhere;
-      if (slot.hash == hash && matches(slot.entry)) return i;
-    }
-  }
 
   // REQUIRES: slots.size() is a power of two and slots holds an empty slot.
   static void Place(std::vector<Slot>& slots, const Slot& slot) {
@@ -133,7 +132,7 @@ class OpenAddressingIndex {
 
   // Leaves the index as it was when memory runs out.
   void Grow() {
-    std::vector<Slot> slots(m_slots.empty() ? kMinSlots : 2 * m_slots.size());
+    std::vector<Slot> slots(2 * m_slots.size());
     for (const Slot& slot : m_slots) {
       if (!slot.entry.Empty()) Place(slots, slot);
     }
