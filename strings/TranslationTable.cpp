@@ -1,11 +1,9 @@
 #include "strings/TranslationTable.h"
 
 #include <algorithm>
-#include <functional>
 #include <new>
 
-#include "catalogue/LinearProbing.h"
-#include "catalogue/NameIndex.h"
+#include "catalogue/TextKey.h"
 #include "platform/Platform.h"
 
 namespace NrvResource {
@@ -23,12 +21,11 @@ using NrvCore::internal::SameText;
 void TranslationTable::Clear() {
   std::u16string().swap(m_text);
   std::vector<Ref>().swap(m_order);
-  std::vector<Slot>().swap(m_slots);
+  m_index.Reset();
   m_items.clear();
   m_ordered = true;
   m_liveCount = 0;
   m_removedUnits = 0;
-  m_indexBuilt = false;
 }
 
 void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
@@ -47,7 +44,7 @@ uint32_t TranslationTable::SizeAt(size_t unit) const {
 }
 
 uint32_t TranslationTable::Hash(std::u16string_view source) {
-  const size_t hash = std::hash<std::u16string_view>{}(source);
+  const size_t hash = NrvCore::internal::HashText(source);
   return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
 }
 
@@ -92,7 +89,7 @@ TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
       !(Source(m_order[m_order.size() - 2]) < source)) {
     m_ordered = false;
   }
-  if (m_indexBuilt) IndexAdd(ref);
+  if (m_index.Built()) m_index.Insert(Hash(source), IndexEntry{ref});
   return ref;
 }
 
@@ -143,7 +140,10 @@ void TranslationTable::Remove(Ref ref) {
 }
 
 void TranslationTable::Drop(Ref ref) {
-  if (m_indexBuilt) IndexRemove(ref);
+  if (m_index.Built()) {
+    m_index.Remove(Hash(Source(ref)),
+                   [ref](IndexEntry entry) { return entry.ref == ref; });
+  }
   if ((Flags(ref) & kMaterialised) != 0) m_items.erase(ref);
   m_text[ref] = kRemoved;
   --m_liveCount;
@@ -187,82 +187,26 @@ void TranslationTable::Compact() {
   m_order.swap(order);
   m_items.swap(items);
   m_removedUnits = 0;
-  std::vector<Slot>().swap(m_slots);
-  m_indexBuilt = false;
+  m_index.Reset();
 }
 
 // ---- The index --------------------------------------------------------------
 
 TranslationTable::Ref TranslationTable::Find(std::u16string_view source) const {
-  if (!m_indexBuilt) BuildIndex();
-  const uint32_t hash = Hash(source);
-  const size_t mask = m_slots.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = m_slots[i];
-    if (slot.ref == kNone) return kNone;
-    if (slot.hash == hash && SameText(Source(slot.ref), source)) return slot.ref;
-  }
+  if (!m_index.Built()) BuildIndex();
+  return m_index
+      .Find(Hash(source),
+            [this, source](IndexEntry entry) {
+              return SameText(Source(entry.ref), source);
+            })
+      .ref;
 }
 
 void TranslationTable::BuildIndex() const {
-  size_t capacity = 16;
-  while (4 * capacity < 5 * m_liveCount) capacity *= 2;
-  m_slots.clear();
-  m_slots.reserve(capacity);
-  NrvPlatform::AdviseRandomAccessTable(m_slots.data(), capacity * sizeof(Slot));
-  m_slots.assign(capacity, Slot{});
-  const size_t mask = capacity - 1;
+  m_index.Prepare(m_liveCount);
   for (Ref ref : m_order) {
-    if ((Flags(ref) & kRemoved) != 0) continue;
-    const uint32_t hash = Hash(Source(ref));
-    size_t i = hash & mask;
-    while (m_slots[i].ref != kNone) i = (i + 1) & mask;
-    m_slots[i] = Slot{hash, ref};
+    if ((Flags(ref) & kRemoved) == 0) m_index.Insert(Hash(Source(ref)), IndexEntry{ref});
   }
-  m_indexBuilt = true;
-}
-
-void TranslationTable::IndexAdd(Ref ref) const {
-  if (5 * m_liveCount > 4 * m_slots.size()) {
-    try {
-      IndexGrow();
-    } catch (const std::bad_alloc&) {
-      // The next lookup builds the index afresh.
-      std::vector<Slot>().swap(m_slots);
-      m_indexBuilt = false;
-      return;
-    }
-  }
-  const uint32_t hash = Hash(Source(ref));
-  const size_t mask = m_slots.size() - 1;
-  size_t i = hash & mask;
-  while (m_slots[i].ref != kNone) i = (i + 1) & mask;
-  m_slots[i] = Slot{hash, ref};
-}
-
-void TranslationTable::IndexGrow() const {
-  std::vector<Slot> old = std::move(m_slots);
-  m_slots.assign(2 * old.size(), Slot{});
-  const size_t mask = m_slots.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.ref == kNone) continue;
-    size_t i = slot.hash & mask;
-    while (m_slots[i].ref != kNone) i = (i + 1) & mask;
-    m_slots[i] = slot;
-  }
-}
-
-void TranslationTable::IndexRemove(Ref ref) {
-  const uint32_t hash = Hash(Source(ref));
-  const size_t mask = m_slots.size() - 1;
-  size_t i = hash & mask;
-  for (;; i = (i + 1) & mask) {
-    if (m_slots[i].ref == kNone) return;
-    if (m_slots[i].ref == ref) break;
-  }
-  NrvCore::internal::EraseSlot(
-      m_slots, i, [](const Slot& slot) { return slot.ref == kNone; },
-      [](const Slot& slot) { return slot.hash; });
 }
 
 }  // namespace internal

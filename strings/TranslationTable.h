@@ -34,6 +34,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "catalogue/OpenAddressingIndex.h"
 #include "rvResource/Strings.h"
 
 namespace NrvResource {
@@ -89,9 +90,10 @@ class TranslationTable {
   static constexpr char16_t kMaterialised = 1;
   static constexpr char16_t kRemoved = 2;
 
-  struct Slot {
-    uint32_t hash = 0;
+  // What an index slot holds beside the source's hash.
+  struct IndexEntry {
     Ref ref = kNone;  // kNone: an empty slot
+    bool Empty() const { return ref == kNone; }
   };
 
   char16_t Flags(Ref ref) const { return m_text[ref]; }
@@ -112,9 +114,6 @@ class TranslationTable {
   void Compact();
 
   void BuildIndex() const;
-  void IndexAdd(Ref ref) const;
-  void IndexRemove(Ref ref);
-  void IndexGrow() const;
 
   std::u16string m_text;     // the records, one after another
   std::vector<Ref> m_order;  // every record, removed ones until Tidy
@@ -123,12 +122,9 @@ class TranslationTable {
   size_t m_removedUnits = 0;
   std::unordered_map<Ref, std::unique_ptr<Item>> m_items;
 
-  // Open addressing with linear probing, at most four fifths full (the
-  // hashes in the slots keep long runs cheap, and a small table stays in
-  // the cache); built on the first lookup after a load, so that loading
-  // costs no index work.
-  mutable std::vector<Slot> m_slots;
-  mutable bool m_indexBuilt = false;
+  // Sources by hash, eight bytes a slot; built on the first lookup after a
+  // load, so that loading costs no index work.
+  mutable NrvCore::internal::OpenAddressingIndex<IndexEntry, uint32_t> m_index;
 };
 
 }  // namespace internal

@@ -5,6 +5,12 @@
 /// marked with one of these macros form its binary interface. RVRESOURCE_EXPORT
 /// marks the resource library, RVCOMMON_EXPORT and RVGDI_EXPORT the two host
 /// libraries that the resource library calls.
+///
+/// The resource library's objects are compiled once, with RVRESOURCE_BUILDING,
+/// and make both the shared library and static archives of the same objects;
+/// they always mark the interface for export. Code that links such an archive
+/// is compiled with RVRESOURCE_STATIC and sees plain declarations; any other
+/// code uses the shared library and imports them.
 #ifndef RVRESOURCE_EXPORT_H_
 #define RVRESOURCE_EXPORT_H_
 
@@ -23,11 +29,12 @@
 
 /// \def RVRESOURCE_EXPORT
 /// Marks the binary interface of the resource library: exported while it is
-/// built, imported by hosts, empty when the host defines RVRESOURCE_STATIC.
-#if defined(RVRESOURCE_STATIC)
-#define RVRESOURCE_EXPORT
-#elif defined(RVRESOURCE_BUILDING)
+/// built, empty for code that links a static archive of it (RVRESOURCE_STATIC),
+/// imported by every other host.
+#if defined(RVRESOURCE_BUILDING)
 #define RVRESOURCE_EXPORT RV_DLL_EXPORT
+#elif defined(RVRESOURCE_STATIC)
+#define RVRESOURCE_EXPORT
 #else
 #define RVRESOURCE_EXPORT RV_DLL_IMPORT
 #endif

@@ -2,39 +2,114 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
+using NrvCore::internal::NodePool;
 using NrvCore::internal::NodePoolAllocator;
 
 using PooledMap = std::map<std::u16string, int, std::less<std::u16string>,
                            NodePoolAllocator<std::pair<const std::u16string, int>>>;
+
+// A node size that is a multiple of every alignment operator new uses, so
+// that the pool's slots are exactly this big (a heap chunk is bigger).
+constexpr size_t kNode = 32;
+// The pool's first block holds this many nodes.
+constexpr size_t kFirstBlock = 16;
 
 std::u16string Name(int n) {
   return u"name " + std::u16string(1, char16_t(u'0' + n % 10)) +
          std::u16string(static_cast<size_t>(n / 10 % 50), u'x');
 }
 
-// What the pool is for: nodes inserted in key order lie in memory in that
-// order, so that a walk in key order reads forwards.
-TEST(NodePool, NodesOfAnInOrderFillLieInKeyOrder) {
-  PooledMap map;
-  for (int i = 0; i < 10000; ++i)
-    map.emplace_hint(map.end(), std::u16string(1, char16_t(i + 1)), i);
-  int backwards = 0;
-  const void* previous = nullptr;
-  for (const auto& entry : map) {
-    if (previous != nullptr && std::less<const void*>()(&entry, previous)) ++backwards;
-    previous = &entry;
+uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+
+// Returns true iff nodes[i] lies right after nodes[i - 1] for every i.
+bool SideBySide(const std::vector<void*>& nodes) {
+  for (size_t i = 1; i < nodes.size(); ++i) {
+    if (Address(nodes[i]) != Address(nodes[i - 1]) + kNode) return false;
   }
-  // One jump back at most per block (blocks come from the heap anywhere).
-  EXPECT_LT(backwards, 16);
+  return true;
+}
+
+// What the pool is for: a map filled in key order while other objects are
+// made (the records of a load) gets its nodes side by side in key order,
+// with none of those objects between them.
+TEST(NodePool, NodesOfAnInOrderFillLieSideBySideInKeyOrder) {
+  struct Record {
+    char bytes[48];
+  };
+  std::map<int, std::unique_ptr<Record>, std::less<int>,
+           NodePoolAllocator<std::pair<const int, std::unique_ptr<Record>>>>
+      map;
+  for (int i = 0; i < 2000; ++i)
+    map.emplace_hint(map.end(), i, std::make_unique<Record>());
+  const uintptr_t step = Address(&*std::next(map.begin())) - Address(&*map.begin());
+  size_t sideBySide = 0;
+  uintptr_t previous = Address(&*map.begin());
+  for (auto entry = std::next(map.begin()); entry != map.end(); ++entry) {
+    const uintptr_t node = Address(&*entry);
+    const uintptr_t record = Address(entry->second.get());
+    if (node == previous + step && !(previous < record && record < node)) ++sideBySide;
+    previous = node;
+  }
+  // Apart from where a block ends: blocks double from 16 nodes.
+  EXPECT_GE(sideBySide + 8, map.size());
+}
+
+// Nodes come side by side from a block, a freed one is handed out again
+// before the block's rest, and another size never takes a slot.
+TEST(NodePool, HandsOutSlotsInOrderAndReusesFreedOnesFirst) {
+  NodePool pool;
+  std::vector<void*> nodes;
+  for (size_t i = 0; i < kFirstBlock / 2; ++i) nodes.push_back(pool.Allocate(kNode));
+  EXPECT_TRUE(SideBySide(nodes));
+
+  pool.Deallocate(nodes[3], kNode);
+  EXPECT_EQ(pool.Allocate(kNode), nodes[3]);
+
+  void* bigger = pool.Allocate(kNode + 8);
+  nodes.push_back(pool.Allocate(kNode));
+  EXPECT_TRUE(SideBySide(nodes));
+  pool.Deallocate(bigger, kNode + 8);
+  for (void* node : nodes) pool.Deallocate(node, kNode);
+}
+
+// The allocator takes single objects from its pool and arrays from the heap.
+TEST(NodePool, AnAllocatorsArraysBypassItsPool) {
+  using Node = std::array<char, kNode>;
+  NodePoolAllocator<Node> allocator;
+  Node* first = allocator.allocate(1);
+  Node* array = allocator.allocate(3);
+  Node* second = allocator.allocate(1);
+  EXPECT_EQ(Address(second), Address(first) + kNode);
+  allocator.deallocate(array, 3);
+  allocator.deallocate(second, 1);
+  allocator.deallocate(first, 1);
+}
+
+// Emptied, the pool gives its blocks back and starts afresh: a map cleared
+// and filled again gets its nodes side by side once more, not in the order
+// they were freed.
+TEST(NodePool, AnEmptiedPoolStartsAfresh) {
+  NodePool pool;
+  std::vector<void*> nodes;
+  for (size_t i = 0; i < 3 * kFirstBlock; ++i) nodes.push_back(pool.Allocate(kNode));
+  for (void* node : nodes) pool.Deallocate(node, kNode);
+  nodes.clear();
+  for (size_t i = 0; i < kFirstBlock; ++i) nodes.push_back(pool.Allocate(kNode));
+  EXPECT_TRUE(SideBySide(nodes));
+  for (void* node : nodes) pool.Deallocate(node, kNode);
 }
 
 TEST(NodePool, RandomEditsAgreeWithAPlainMap) {
@@ -50,25 +125,12 @@ TEST(NodePool, RandomEditsAgreeWithAPlainMap) {
       plain[key] = round;
     }
     if (round % 7000 == 0) {
-      // Emptied completely, the pool gives its blocks back and starts anew.
       pooled.clear();
       plain.clear();
     }
   }
   ASSERT_EQ(pooled.size(), plain.size());
   EXPECT_TRUE(std::equal(pooled.begin(), pooled.end(), plain.begin(), plain.end()));
-}
-
-// Objects of another size, and arrays, bypass the pool.
-TEST(NodePool, OtherSizesAndArraysComeFromTheHeap) {
-  std::vector<std::u16string, NodePoolAllocator<std::u16string>> texts;
-  for (int i = 0; i < 100; ++i) texts.push_back(Name(i));
-  EXPECT_EQ(texts[42], Name(42));
-  NodePoolAllocator<int64_t> small(texts.get_allocator());
-  int64_t* one = small.allocate(1);
-  *one = 7;
-  EXPECT_EQ(*one, 7);
-  small.deallocate(one, 1);
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+// OpenAddressingIndex: a hash index over entries that live elsewhere.
+//
+// Open addressing with linear probing. A slot holds the entry's hash and a
+// small copyable Entry that leads to it (a pointer, an offset), so that a
+// lookup reads one slot and then only the entries whose hash matches, and
+// growing never reads the entries. At most four fifths of the slots are in
+// use: the hashes in the slots keep long runs cheap, and a smaller table
+// stays in the cache. Removal moves the rest of a run back into the hole
+// instead of leaving a marker, so runs never lengthen.
+//
+// The index starts unbuilt and, until its owner builds it, ignores Insert
+// and Remove: an owner fills its own store (a load) without index work and
+// builds the index on the first lookup. Running out of memory while growing
+// drops the index back to unbuilt, and the owner builds it afresh.
+//
+// Entry: default-constructed, it marks an empty slot; Empty() tells one.
+// The owner keeps the index in step with its store; the index owns no entry.
+// Not thread-safe; a const owner building on lookup holds it mutable.
+//
+// Example:
+//
+//   if (!index.Built()) {
+//     index.Prepare(count);
+//     for (each stored entry e) index.Insert(HashOf(e), e);
+//   }
+//   Entry found = index.Find(hash, [&](const Entry& e) { return KeyOf(e) == key; });
+#ifndef RVRESOURCE_CATALOGUE_OPEN_ADDRESSING_INDEX_H_
+#define RVRESOURCE_CATALOGUE_OPEN_ADDRESSING_INDEX_H_
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace NrvCore {
+namespace internal {
+
+template <class Entry, class HashWord>
+class OpenAddressingIndex {
+  static_assert(std::is_trivially_copyable_v<Entry> && std::is_unsigned_v<HashWord>,
+                "slots hold a small copyable entry and an unsigned hash");
+
+ public:
+  // Returns true iff the index follows its owner's entries.
+  bool Built() const { return m_built; }
+  size_t Count() const { return m_count; }
+
+  // Empties the index and marks it built, with room for count entries; the
+  // owner then inserts each of them. Throws std::bad_alloc.
+  void Prepare(size_t count) {
+    size_t capacity = kMinSlots;
+    while (4 * capacity < 5 * count) capacity *= 2;
+    m_slots.clear();
+    m_slots.reserve(capacity);
+    // Advised before the slots are written, so that they land on large pages.
+    NrvPlatform::AdviseRandomAccessTable(m_slots.data(), capacity * sizeof(Slot));
+    m_slots.assign(capacity, Slot{});
+    m_count = 0;
+    m_built = true;
+  }
+
+  // Forgets every entry, gives the memory back and leaves the index unbuilt.
+  void Reset() {
+    std::vector<Slot>().swap(m_slots);
+    m_count = 0;
+    m_built = false;
+  }
+
+  // Adds an entry. REQUIRES: no entry in the index that the owner would
+  // take for the same one. Does nothing while the index is not built.
+  void Insert(HashWord hash, const Entry& entry) {
+    if (!m_built) return;
+    if (5 * (m_count + 1) > 4 * m_slots.size()) {
+      try {
+        Grow();
+      } catch (const std::bad_alloc&) {
+        Reset();
+        return;
+      }
+    }
+    Place(m_slots, Slot{hash, entry});
+    ++m_count;
+  }
+
+  // The first entry of that hash for which matches(entry) holds, or Entry{}.
+  // REQUIRES: built.
+  template <class Matches>
+  Entry Find(HashWord hash, Matches matches) const {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.entry.Empty() || (slot.hash == hash && matches(slot.entry)))
+        return slot.entry;
+    }
+  }
+
+  // Removes the first entry of that hash for which matches(entry) holds,
+  // if any. Does nothing while the index is not built.
+  template <class Matches>
+  void Remove(HashWord hash, Matches matches) {
+    if (!m_built) return;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& slot = m_slots[i];
+      if (slot.entry.Empty()) return;
+      if (slot.hash == hash && matches(slot.entry)) {
+        Erase(i);
+        --m_count;
+        return;
+      }
+    }
+  }
+
+ private:
+  // A built index never has fewer slots, so that lookups need no check.
+  static constexpr size_t kMinSlots = 16;
+
+  struct Slot {
+    HashWord hash = 0;
+    Entry entry{};
+  };
+
+  // REQUIRES: slots.size() is a power of two and slots holds an empty slot.
+  static void Place(std::vector<Slot>& slots, const Slot& slot) {
+    const size_t mask = slots.size() - 1;
+    size_t i = slot.hash & mask;
+    while (!slots[i].entry.Empty()) i = (i + 1) & mask;
+    slots[i] = slot;
+  }
+
+  // Leaves the index as it was when memory runs out.
+  void Grow() {
+    std::vector<Slot> slots(2 * m_slots.size());
+    for (const Slot& slot : m_slots) {
+      if (!slot.entry.Empty()) Place(slots, slot);
+    }
+    m_slots.swap(slots);
+  }
+
+  // Empties slot i. A lookup stops at the first empty slot, so emptying a
+  // slot could cut a run in two and hide its later slots: every later slot
+  // of the run whose home position lets it move back fills the hole.
+  void Erase(size_t i) {
+    const size_t mask = m_slots.size() - 1;
+    for (size_t j = (i + 1) & mask; !m_slots[j].entry.Empty(); j = (j + 1) & mask) {
+      const size_t home = m_slots[j].hash & mask;
+      // Whether home lies cyclically in (i, j]: then the slot cannot move to i.
+      const bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (!reachable) {
+        m_slots[i] = m_slots[j];
+        i = j;
+      }
+    }
+    m_slots[i] = Slot{};
+  }
+
+  bool m_built = false;
+  std::vector<Slot> m_slots;
+  size_t m_count = 0;
+};
+
+}  // namespace internal
+}  // namespace NrvCore
+
+#endif  // RVRESOURCE_CATALOGUE_OPEN_ADDRESSING_INDEX_H_
