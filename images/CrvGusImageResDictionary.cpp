@@ -6,6 +6,7 @@
 #include "catalogue/Removals.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/EmptyRecord.h"
+#include "catalogue/ImportChecks.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "catalogue/RecordCatalogue.h"
@@ -78,14 +79,18 @@ int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
                                               NrvResource::IrvImageFile** record) {
   if (record == nullptr) return RES_E_INVALID_ARG;
   // Names may repeat in a genius: a taken name is not looked at.
-  const std::u16string key = Trimmed(name);
-  if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
-  const std::u16string source = Trimmed(sourcePath);
-  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
-  const std::u16string file = Trimmed(fileName);
-  if (CrvFileOperHelper::IsImageFileNameValid(file) == 0) return RES_E_FILE_NAME_INVALID;
-  if (CrvFileOperHelper::IsSameFileType(source, file) == 0)
-    return RES_E_FILE_NAME_INVALID;
+  NrvCore::internal::CheckedImport checked;
+  if (const int32_t refused = NrvCore::internal::CheckImport(
+          name, sourcePath, fileName,
+          [](const std::u16string& file) {
+            return CrvFileOperHelper::IsImageFileNameValid(file) != 0;
+          },
+          nullptr, &checked)) {
+    return refused;
+  }
+  const std::u16string& key = checked.name;
+  const std::u16string& source = checked.source;
+  const std::u16string& file = checked.fileName;
 
   // No numbered file name here: a taken file name is either this very
   // source imported before or a clash the caller must resolve.
