@@ -46,10 +46,11 @@ using ImportNameStep = std::function<int32_t(std::u16string& name)>;
 // isFileNameValid and keep the source's extension (RES_E_FILE_NAME_INVALID).
 // Returns 0 and fills *checked, or the code of the first check that failed
 // and leaves *checked as it was. Only the source is looked for on disk.
-inline int32_t CheckImport(const std::u16string& name, const std::u16string& sourcePath,
-                           const std::u16string& fileName,
-                           const std::function<bool(const std::u16string&)>& isFileNameValid,
-                           const ImportNameStep& settleName, CheckedImport* checked) {
+inline int32_t CheckImport(
+    const std::u16string& name, const std::u16string& sourcePath,
+    const std::u16string& fileName,
+    const std::function<bool(const std::u16string&)>& isFileNameValid,
+    const ImportNameStep& settleName, CheckedImport* checked) {
   std::u16string key = name;
   CrvFileOperHelper::Trim(key);
   if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;

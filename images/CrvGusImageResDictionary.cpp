@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/EmptyRecord.h"
 #include "catalogue/ImportChecks.h"
+#include "catalogue/RecordLayouts.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "catalogue/RecordCatalogue.h"
@@ -285,13 +286,13 @@ void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
   // Unlike a language's Images.rvp there is no catalogue marker between the
   // language record and the count.
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
+    NrvCore::internal::WriteMarker(archive);
     m_language.Serialize(archive);
     archive.WriteInt32(GetCount());
     for (const auto& record : m_records) record->Serialize(archive);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
+  if (!NrvCore::internal::ReadMarker(archive)) return;
   m_language.LoadAsOwnRecord(archive);
   const int32_t count = archive.ReadInt32();
   // Each record reads at least its marker, so a count beyond the data ends

@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "catalogue/RecordCatalogue.h"
+#include "catalogue/RecordLayouts.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 
@@ -131,12 +132,12 @@ std::u16string CrvImageFileDictionary::CatalogueFileToRead() {
 
 void CrvImageFileDictionary::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
+    NrvCore::internal::WriteMarker(archive);
     m_language.Serialize(archive);
     CrvImageFileManager::Serialize(archive);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
+  if (!NrvCore::internal::ReadMarker(archive)) return;
   m_language.LoadAsOwnRecord(archive);
   CrvImageFileManager::Serialize(archive);
 }

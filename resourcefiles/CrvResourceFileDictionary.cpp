@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "catalogue/RecordCatalogue.h"
+#include "catalogue/RecordLayouts.h"
 #include "rvResource/ResourceApplication.h"
 #include "rvResource/ResultCodes.h"
 
@@ -133,12 +134,12 @@ int32_t CrvResourceFileDictionary::Save() { return CrvResourceFileManager::Save(
 
 void CrvResourceFileDictionary::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
+    NrvCore::internal::WriteMarker(archive);
     m_language.Serialize(archive);
     CrvResourceFileManager::Serialize(archive);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
+  if (!NrvCore::internal::ReadMarker(archive)) return;
   m_language.LoadAsOwnRecord(archive);
   CrvResourceFileManager::Serialize(archive);
 }
