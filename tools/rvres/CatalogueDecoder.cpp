@@ -49,33 +49,33 @@ const KindEntry& Entry(CatalogueKind kind) {
 // and only a marker other than 0 lets the fields follow.
 void ReadLanguage(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
-  record.read =
-      NrvCore::internal::ReadLanguageRecord(archive, record.name, record.number, &record.marker);
+  record.read = NrvCore::internal::ReadLanguageRecord(archive, record.name, record.number,
+                                                      &record.marker);
 }
 
 void ReadStringEntry(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
-  record.read = NrvCore::internal::ReadStringEntryRecord(archive, record.name, record.number,
-                                                         record.fixed, &record.marker);
+  record.read = NrvCore::internal::ReadStringEntryRecord(
+      archive, record.name, record.number, record.fixed, &record.marker);
 }
 
 void ReadTranslation(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
-  record.read = NrvCore::internal::ReadTranslationRecord(archive, record.name, record.value,
-                                                         &record.marker);
+  record.read = NrvCore::internal::ReadTranslationRecord(archive, record.name,
+                                                         record.value, &record.marker);
 }
 
 void ReadImage(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
-  record.read =
-      NrvCore::internal::ReadImageRecord(archive, record.name, record.value, &record.marker);
+  record.read = NrvCore::internal::ReadImageRecord(archive, record.name, record.value,
+                                                   &record.marker);
 }
 
 void ReadFile(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
   record.number = RES_FILE_AUDIO;  // what the loader's fresh record holds
-  record.read = NrvCore::internal::ReadResourceFileRecord(archive, record.number, record.name,
-                                                          record.value, &record.marker);
+  record.read = NrvCore::internal::ReadResourceFileRecord(
+      archive, record.number, record.name, record.value, &record.marker);
 }
 
 using RecordReader = void (*)(NrvCore::CrvArchive&, CatalogueRecord&);
@@ -159,7 +159,8 @@ void ReadBody(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
       break;
     case CatalogueKind::kImageDictionary:
     case CatalogueKind::kFileDictionary:
-      if (ReadDictionaryOpening(archive, out)) ReadList(archive, out, out.catalogueMarker);
+      if (ReadDictionaryOpening(archive, out))
+        ReadList(archive, out, out.catalogueMarker);
       break;
     case CatalogueKind::kGeniusDictionary:
       // No list marker between the language record and the count.
