@@ -20,6 +20,11 @@
 //   image                marker, string name, string file name
 //   resource file        marker, byte type, string name, string file name
 //   record list          marker, int32 count, then count records
+//   commit intent        marker, then three lists, each an int32 count and
+//                        its entries: the catalogues installed (string
+//                        temporary file, string catalogue), the stored files
+//                        renamed (string old, string new), the files deleted
+//                        (string path); paths relative to the project folder
 //
 // A catalogue file is a record list. A language's image and file
 // dictionaries are a marker, their language record, then a record list; a
@@ -38,6 +43,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "rvResource/Archive.h"
 
@@ -170,6 +177,63 @@ template <class Marker = int32_t>
 bool ReadListHeader(CrvArchive& archive, int32_t& count, Marker* marker = nullptr) {
   if (!ReadMarker(archive, marker)) return false;
   count = archive.ReadInt32();
+  return true;
+}
+
+// ---- Commit intent: marker, installs, renames, deletions.
+
+// The lists of an intent, in their order in the file.
+enum class CommitList : int32_t { kInstalls = 0, kRenames = 1, kDeletions = 2 };
+inline constexpr CommitList kCommitLists[] = {CommitList::kInstalls, CommitList::kRenames,
+                                              CommitList::kDeletions};
+
+// True for the lists whose entries are two paths.
+constexpr bool HoldsPairs(CommitList list) { return list != CommitList::kDeletions; }
+
+using CommitPairs = std::vector<std::pair<std::u16string, std::u16string>>;
+
+// Writes an intent of full paths, each stored without its first skip code
+// units (the project folder). REQUIRES: every path is longer than skip.
+inline void WriteCommitIntent(CrvArchive& archive, const CommitPairs& installs,
+                              const CommitPairs& renames,
+                              const std::vector<std::u16string>& deletions, size_t skip) {
+  WriteMarker(archive);
+  for (const CommitPairs* pairs : {&installs, &renames}) {
+    archive.WriteInt32(static_cast<int32_t>(pairs->size()));
+    for (const auto& [first, second] : *pairs) {
+      archive.WriteString(std::u16string_view(first).substr(skip));
+      archive.WriteString(std::u16string_view(second).substr(skip));
+    }
+  }
+  archive.WriteInt32(static_cast<int32_t>(deletions.size()));
+  for (const std::u16string& path : deletions) {
+    archive.WriteString(std::u16string_view(path).substr(skip));
+  }
+}
+
+// Reads an intent from its marker on, handing each value to visitor as it is
+// read; any of its calls stops the reading by returning false, and so makes
+// the result false:
+//   bool Marker(int32_t marker);
+//   bool Count(CommitList list, int32_t count);
+//   std::pair<std::u16string*, std::u16string*> Begin(CommitList list);
+//       where the entry's paths go (the second is not read for a deletion)
+//   bool End(CommitList list);  // once the entry's paths are in
+// A count is as stored: one below 0 reads no entries. The bytes after the
+// deletions are not looked at.
+template <class Visitor>
+bool ReadCommitIntent(CrvArchive& archive, Visitor& visitor) {
+  if (!visitor.Marker(archive.ReadInt32())) return false;
+  for (const CommitList list : kCommitLists) {
+    const int32_t count = archive.ReadInt32();
+    if (!visitor.Count(list, count)) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      const std::pair<std::u16string*, std::u16string*> paths = visitor.Begin(list);
+      archive.ReadString(*paths.first);
+      if (HoldsPairs(list)) archive.ReadString(*paths.second);
+      if (!visitor.End(list)) return false;
+    }
+  }
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "rvResource/Archive.h"
 #include "tests/support/TestFiles.h"
@@ -165,6 +167,61 @@ TEST(RecordLayoutsTest, ACutOffRecordKeepsTheFieldsReadBeforeTheCut) {
                CrvArchiveException);
   EXPECT_EQ(type, 4);
   EXPECT_EQ(name, u"Manual");
+}
+
+// Records what the commit reader hands out; refuses the list named.
+struct IntentVisitor {
+  std::optional<CommitList> refused;
+  std::vector<std::u16string> seen;
+  std::u16string first;
+  std::u16string second;
+
+  bool Marker(int32_t marker) {
+    seen.push_back(u"marker " + std::u16string(1, static_cast<char16_t>(u'0' + marker)));
+    return true;
+  }
+  bool Count(CommitList list, int32_t count) {
+    seen.push_back(u"count " + std::u16string(1, static_cast<char16_t>(u'0' + count)));
+    return list != refused;
+  }
+  std::pair<std::u16string*, std::u16string*> Begin(CommitList) {
+    first.clear();
+    second = u"unread";
+    return {&first, &second};
+  }
+  bool End(CommitList) {
+    seen.push_back(first + u" " + second);
+    return true;
+  }
+};
+
+TEST(RecordLayoutsTest, ACommitIntentHoldsItsListsInOrderWithoutTheProjectFolder) {
+  const Bytes bytes = Written([](CrvArchive& a) {
+    WriteCommitIntent(a, {{u"P/t1", u"P/c1"}}, {{u"P/old", u"P/new"}, {u"P/a", u"P/b"}},
+                      {u"P/gone"}, 2);
+  });
+  EXPECT_EQ(bytes,
+            Concat({ArchiveInt32(1), ArchiveInt32(1), ArchiveString(u"t1"),
+                    ArchiveString(u"c1"), ArchiveInt32(2), ArchiveString(u"old"),
+                    ArchiveString(u"new"), ArchiveString(u"a"), ArchiveString(u"b"),
+                    ArchiveInt32(1), ArchiveString(u"gone")}));
+  {
+    CrvMemoryDevice device(bytes);
+    CrvArchive archive(device, CrvArchive::Mode::kLoad);
+    IntentVisitor visitor;
+    EXPECT_TRUE(ReadCommitIntent(archive, visitor));
+    EXPECT_EQ(visitor.seen, (std::vector<std::u16string>{
+                                u"marker 1", u"count 1", u"t1 c1", u"count 2", u"old new",
+                                u"a b", u"count 1", u"gone unread"}));
+  }
+  // A refused count ends the reading before its entries.
+  CrvMemoryDevice device(bytes);
+  CrvArchive archive(device, CrvArchive::Mode::kLoad);
+  IntentVisitor visitor;
+  visitor.refused = CommitList::kRenames;
+  EXPECT_FALSE(ReadCommitIntent(archive, visitor));
+  EXPECT_EQ(visitor.seen,
+            (std::vector<std::u16string>{u"marker 1", u"count 1", u"t1 c1", u"count 2"}));
 }
 
 }  // namespace

@@ -101,21 +101,40 @@ RecordReader ReaderOf(CatalogueKind kind) {
   return ReadImage;
 }
 
-// The three lists of an intent: pairs, pairs, then single paths.
-void ReadCommit(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
-  for (int32_t list : {kCommitWrites, kCommitRenames, kCommitDeletions}) {
-    out.listCounts.push_back(archive.ReadInt32());
-    for (int32_t i = 0; i < out.listCounts.back(); ++i) {
-      out.records.emplace_back();
-      CatalogueRecord& record = out.records.back();
-      record.offset = archive.GetOffset();
-      record.number = list;
-      record.name = archive.ReadString();
-      if (list != kCommitDeletions) record.value = archive.ReadString();
-      record.read = true;
-    }
+static_assert(
+    static_cast<int32_t>(NrvCore::internal::CommitList::kInstalls) == kCommitWrites &&
+    static_cast<int32_t>(NrvCore::internal::CommitList::kRenames) == kCommitRenames &&
+    static_cast<int32_t>(NrvCore::internal::CommitList::kDeletions) == kCommitDeletions);
+
+// Keeps everything of an intent as it is read, whatever it holds.
+class CommitRecords {
+ public:
+  CommitRecords(const NrvCore::CrvArchive& archive, DecodedCatalogue& out)
+      : m_archive(archive), m_out(out) {}
+
+  bool Marker(int32_t marker) {
+    m_out.marker = marker;
+    return true;
   }
-}
+  bool Count(NrvCore::internal::CommitList, int32_t count) {
+    m_out.listCounts.push_back(count);
+    return true;
+  }
+  std::pair<std::u16string*, std::u16string*> Begin(NrvCore::internal::CommitList list) {
+    CatalogueRecord& record = m_out.records.emplace_back();
+    record.offset = m_archive.GetOffset();
+    record.number = static_cast<int32_t>(list);
+    return {&record.name, &record.value};
+  }
+  bool End(NrvCore::internal::CommitList) {
+    m_out.records.back().read = true;
+    return true;
+  }
+
+ private:
+  const NrvCore::CrvArchive& m_archive;
+  DecodedCatalogue& m_out;
+};
 
 // The records of a body, out.count of them.
 void ReadRecords(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
@@ -169,10 +188,11 @@ void ReadBody(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
         ReadRecords(archive, out);
       }
       break;
-    case CatalogueKind::kCommit:
-      out.marker = archive.ReadInt32();
-      ReadCommit(archive, out);
+    case CatalogueKind::kCommit: {
+      CommitRecords records(archive, out);
+      NrvCore::internal::ReadCommitIntent(archive, records);
       break;
+    }
   }
   out.trailingBytes = archive.GetRemaining();
 }
