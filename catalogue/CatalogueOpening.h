@@ -16,6 +16,7 @@
 #include "catalogue/Releasing.h"
 #include "core/Paths.h"
 #include "core/ProjectConfinement.h"
+#include "fileops/NameRules.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/Language.h"
 #include "rvResource/ResultCodes.h"
@@ -151,16 +152,8 @@ void Forget(std::vector<Entry>& dictionaries, Entry* entry) {
   dictionaries.erase(dictionaries.begin() + (entry - dictionaries.data()));
 }
 
-// The trimmed genius name, or empty when it cannot name a folder inside the
-// Genius folder (no valid resource name, or "." or "..").
-inline std::u16string GeniusFolderName(const std::u16string& geniusName) {
-  std::u16string name = geniusName;
-  CrvFileOperHelper::Trim(name);
-  if (CrvFileOperHelper::IsResNameValid(name) == 0 || name == u"." || name == u"..") {
-    return {};
-  }
-  return name;
-}
+// The Genius-name rule stands with the other name rules.
+using NrvFileOps::internal::GeniusFolderName;
 
 }  // namespace internal
 }  // namespace NrvResource

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "catalogue/CatalogueDevices.h"
+#include "catalogue/RecordLayouts.h"
 #include "core/ProjectConfinement.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
@@ -61,56 +62,63 @@ struct Intent {
 std::vector<uint8_t> Encode(const std::u16string& folder, const Intent& intent) {
   CrvMemoryDevice device;
   CrvArchive archive(device, CrvArchive::Mode::kStore);
-  const size_t skip = folder.size();
-  archive.WriteInt32(kRecordMarker);
-  for (const auto* pairs : {&intent.installs, &intent.renames}) {
-    archive.WriteInt32(static_cast<int32_t>(pairs->size()));
-    for (const auto& [first, second] : *pairs) {
-      archive.WriteString(std::u16string_view(first).substr(skip));
-      archive.WriteString(std::u16string_view(second).substr(skip));
-    }
-  }
-  archive.WriteInt32(static_cast<int32_t>(intent.deletions.size()));
-  for (const std::u16string& path : intent.deletions) {
-    archive.WriteString(std::u16string_view(path).substr(skip));
-  }
+  WriteCommitIntent(archive, intent.installs, intent.renames, intent.deletions,
+                    folder.size());
   archive.Close();
   return device.GetBytes();
 }
 
+// Takes an intent in as it is read, refusing one that is not whole or names
+// a path that climbs out.
+class IntentReader {
+ public:
+  IntentReader(const std::u16string& folder, const CrvArchive& archive, Intent* intent)
+      : m_folder(folder), m_archive(archive), m_intent(intent) {}
+
+  bool Marker(int32_t marker) const { return marker == kRecordMarker; }
+  // Every entry takes at least a byte: a larger count is damage.
+  bool Count(CommitList, int32_t count) const {
+    return count >= 0 && static_cast<uint64_t>(count) <= m_archive.GetRemaining();
+  }
+  std::pair<std::u16string*, std::u16string*> Begin(CommitList) {
+    return {&m_first, &m_second};
+  }
+  bool End(CommitList list) {
+    std::u16string first;
+    if (!Join(m_first, &first)) return false;
+    if (!HoldsPairs(list)) {
+      m_intent->deletions.push_back(std::move(first));
+      return true;
+    }
+    std::u16string second;
+    if (!Join(m_second, &second)) return false;
+    auto& pairs = list == CommitList::kInstalls ? m_intent->installs : m_intent->renames;
+    pairs.emplace_back(std::move(first), std::move(second));
+    return true;
+  }
+
+ private:
+  bool Join(const std::u16string& relative, std::u16string* path) const {
+    if (relative.empty() || relative.front() == NrvPlatform::kPathSeparator) return false;
+    *path = m_folder + relative;
+    return StaysInProject(m_folder, WithoutSeparator(*path), /*followLast=*/false);
+  }
+
+  const std::u16string& m_folder;
+  const CrvArchive& m_archive;
+  Intent* m_intent;
+  std::u16string m_first;
+  std::u16string m_second;
+};
+
 // False for a record that is not whole or names a path that climbs out.
 bool Decode(const std::u16string& folder, const std::vector<uint8_t>& bytes,
             Intent* intent) {
-  const auto join = [&](const std::u16string& relative, std::u16string* path) {
-    if (relative.empty() || relative.front() == NrvPlatform::kPathSeparator) return false;
-    *path = folder + relative;
-    return StaysInProject(folder, WithoutSeparator(*path), /*followLast=*/false);
-  };
   try {
     CrvMemoryDevice device(bytes, "commit record");
     CrvArchive archive(device, CrvArchive::Mode::kLoad);
-    if (archive.ReadInt32() != kRecordMarker) return false;
-    for (auto* pairs : {&intent->installs, &intent->renames}) {
-      const int32_t count = archive.ReadInt32();
-      if (count < 0 || static_cast<uint64_t>(count) > archive.GetRemaining())
-        return false;
-      for (int32_t i = 0; i < count; ++i) {
-        std::u16string first;
-        std::u16string second;
-        if (!join(archive.ReadString(), &first) || !join(archive.ReadString(), &second)) {
-          return false;
-        }
-        pairs->emplace_back(std::move(first), std::move(second));
-      }
-    }
-    const int32_t count = archive.ReadInt32();
-    if (count < 0 || static_cast<uint64_t>(count) > archive.GetRemaining()) return false;
-    for (int32_t i = 0; i < count; ++i) {
-      std::u16string path;
-      if (!join(archive.ReadString(), &path)) return false;
-      intent->deletions.push_back(std::move(path));
-    }
-    return archive.GetRemaining() == 0;
+    IntentReader reader(folder, archive, intent);
+    return ReadCommitIntent(archive, reader) && archive.GetRemaining() == 0;
   } catch (...) {
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "catalogue/ImportChecks.h"
 #include "core/Paths.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
@@ -53,19 +54,21 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
                       const std::function<std::u16string()>& folder,
                       PreparedImport* prepared) {
-  std::u16string key = Trimmed(name);
-  if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
-  if (isNameTaken(key)) {
+  CheckedImport checked;
+  const auto numberTakenName = [&isNameTaken](std::u16string& key) -> int32_t {
+    if (!isNameTaken(key)) return 0;
     const std::optional<std::u16string> free = MakeUniqueName(key, isNameTaken);
     if (!free) return RES_E_RESOURCE_NAME_REPEAT;
     key = *free;
+    return 0;
+  };
+  if (const int32_t refused = CheckImport(name, sourcePath, fileName, isFileNameValid,
+                                          numberTakenName, &checked)) {
+    return refused;
   }
-  const std::u16string source = Trimmed(sourcePath);
-  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
-  std::u16string file = Trimmed(fileName);
-  if (!isFileNameValid(file) || CrvFileOperHelper::IsSameFileType(source, file) == 0) {
-    return RES_E_FILE_NAME_INVALID;
-  }
+  std::u16string key = std::move(checked.name);
+  const std::u16string source = std::move(checked.source);
+  std::u16string file = std::move(checked.fileName);
   // A file of that name is never overwritten, nor compared with the source,
   // whether a record names it or not.
   const std::u16string destination = folder();

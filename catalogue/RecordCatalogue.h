@@ -27,6 +27,7 @@
 #include "catalogue/NodePool.h"
 #include "catalogue/PositionCursor.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/RecordLayouts.h"
 #include "core/ProjectConfinement.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
@@ -490,13 +491,12 @@ template <class Record>
 void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
                       const std::function<std::unique_ptr<Record>()>& makeRecord) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
-    archive.WriteInt32(records.Count());
+    WriteListHeader(archive, records.Count());
     for (const auto& [key, record] : records.Entries()) record->Serialize(archive);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
-  const int32_t count = archive.ReadInt32();
+  int32_t count = 0;
+  if (!ReadListHeader(archive, count)) return;
   // Every record reads at least its marker, so a count beyond the data ends
   // at the end of the data; nothing is allocated ahead.
   bool emptyNameTaken = false;

@@ -1,10 +1,16 @@
-// Character rules that more than one subsystem needs: which characters are
-// white space (Trim, and every table that trims its keys) and which names stay
-// inside their folder.
+// Name rules that more than one subsystem needs, and rvres and the fuzzers
+// with them: which characters are white space (Trim, and every table that
+// trims its keys), which names stay inside their folder, and which Genius
+// group names name a folder. Header-only, so that a tool linking only the
+// shared library applies the very same rules; every function is pure and
+// safe from any thread.
 #ifndef RVRESOURCE_FILEOPS_NAME_RULES_H_
 #define RVRESOURCE_FILEOPS_NAME_RULES_H_
 
+#include <string>
 #include <string_view>
+
+#include "rvResource/FileOperHelper.h"
 
 namespace NrvFileOps {
 namespace internal {
@@ -33,6 +39,17 @@ constexpr std::u16string_view TrimmedView(std::u16string_view text) {
   while (!text.empty() && IsWhiteSpace(text.back())) text.remove_suffix(1);
   while (!text.empty() && IsWhiteSpace(text.front())) text.remove_prefix(1);
   return text;
+}
+
+// The trimmed Genius group name, or empty when it cannot name a folder inside
+// the Genius folder (no valid resource name, or "." or "..").
+inline std::u16string GeniusFolderName(const std::u16string& geniusName) {
+  std::u16string name = geniusName;
+  CrvFileOperHelper::Trim(name);
+  if (CrvFileOperHelper::IsResNameValid(name) == 0 || name == u"." || name == u"..") {
+    return {};
+  }
+  return name;
 }
 
 }  // namespace internal

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/Paths.h"
+#include "fileops/NameRules.h"
 #include "images/CrvGusImageResDictionary.h"
 #include "images/CrvImageFileDictionary.h"
 #include "images/CrvImageFileManager.h"
@@ -23,6 +25,8 @@ namespace rvfuzz {
 
 namespace {
 
+using NrvFileOps::internal::NamesEntryInFolder;
+
 void Require(bool condition, const char* what) {
   if (!condition) Fail(what);
 }
@@ -31,13 +35,6 @@ bool IsTrimmed(const std::u16string& text) {
   std::u16string trimmed = text;
   CrvFileOperHelper::Trim(trimmed);
   return !trimmed.empty() && trimmed == text;
-}
-
-// A stored file name that names no file inside its folder.
-bool LeavesItsFolder(const std::u16string& fileName) {
-  return fileName.empty() || fileName == u"." || fileName == u".." ||
-         fileName.find_first_of(u"/\\") != std::u16string::npos ||
-         fileName.find(u'\0') != std::u16string::npos;
 }
 
 // A dictionary saves itself into the folder of the id its file holds; a
@@ -72,7 +69,7 @@ void WalkImages(NrvResource::IrvImageFileManager& images) {
     }
     NrvGDI::Style::CrvImage* picture = record->GetImage();
     Require(picture != nullptr, "GetImage gave null");
-    if (LeavesItsFolder(fileName)) {
+    if (!NamesEntryInFolder(fileName)) {
       Require(picture->GetPath().empty(),
               "picture read through a file name that leaves its folder");
     }
@@ -90,8 +87,19 @@ void WalkFiles(NrvResource::IrvResourceFileManager& files) {
       NrvResource::IrvResourceFile* found = files.FindByName(name);
       Require(found != nullptr && found->GetName() == name, "file not found by its name");
     }
-    Require(record->GetType() >= 0 && record->GetType() <= 255, "type outside one byte");
-    record->GetFilePath();
+    // A host reads the file at this path: nothing but the stored name in the
+    // folder of the record's category, and nothing at all for a name that
+    // leaves that folder.
+    const std::u16string fileName = record->GetFileName();
+    const std::u16string path = record->GetFilePath();
+    if (!NamesEntryInFolder(fileName)) {
+      Require(path.empty(), "file path given for a file name that leaves its folder");
+    } else {
+      const std::u16string stored =
+          NrvCore::internal::JoinPath(files.GetFolder(record->GetType()), fileName);
+      Require(path.empty() || path == stored,
+              "file path outside the folder of the record's category");
+    }
   }
   std::vector<NrvResource::IrvResourceFile*> all;
   files.GetByType(RES_FILE_ALL, all);

@@ -5,7 +5,9 @@
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/CatalogueOpening.h"
 #include "catalogue/EmptyRecord.h"
+#include "catalogue/ImportChecks.h"
 #include "catalogue/RecordCatalogue.h"
+#include "catalogue/RecordLayouts.h"
 #include "catalogue/Removals.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
@@ -67,14 +69,18 @@ int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
                                               NrvResource::IrvImageFile** record) {
   if (record == nullptr) return RES_E_INVALID_ARG;
   // Names may repeat in a genius: a taken name is not looked at.
-  const std::u16string key = Trimmed(name);
-  if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
-  const std::u16string source = Trimmed(sourcePath);
-  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
-  const std::u16string file = Trimmed(fileName);
-  if (CrvFileOperHelper::IsImageFileNameValid(file) == 0) return RES_E_FILE_NAME_INVALID;
-  if (CrvFileOperHelper::IsSameFileType(source, file) == 0)
-    return RES_E_FILE_NAME_INVALID;
+  NrvCore::internal::CheckedImport checked;
+  if (const int32_t refused = NrvCore::internal::CheckImport(
+          name, sourcePath, fileName,
+          [](const std::u16string& file) {
+            return CrvFileOperHelper::IsImageFileNameValid(file) != 0;
+          },
+          nullptr, &checked)) {
+    return refused;
+  }
+  const std::u16string& key = checked.name;
+  const std::u16string& source = checked.source;
+  const std::u16string& file = checked.fileName;
 
   // No numbered file name here: a taken file name is either this very
   // source imported before or a clash the caller must resolve.
@@ -271,13 +277,13 @@ void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
   // Unlike a language's Images.rvp there is no catalogue marker between the
   // language record and the count.
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
+    NrvCore::internal::WriteMarker(archive);
     m_language.Serialize(archive);
     archive.WriteInt32(GetCount());
     for (const auto& record : m_records) record->Serialize(archive);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
+  if (!NrvCore::internal::ReadMarker(archive)) return;
   m_language.LoadAsOwnRecord(archive);
   const int32_t count = archive.ReadInt32();
   // Each record reads at least its marker, so a count beyond the data ends

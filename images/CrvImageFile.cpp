@@ -6,6 +6,7 @@
 #include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
 #include "catalogue/RecordCatalogue.h"
+#include "catalogue/RecordLayouts.h"
 #include "fileops/NameRules.h"
 #include "images/CrvGusImageResDictionary.h"
 #include "images/CrvImageFileManager.h"
@@ -100,13 +101,9 @@ NrvGDI::Style::CrvImage* CrvImageFile::GetImage() {
 
 void CrvImageFile::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
-    archive.WriteString(m_name);
-    archive.WriteString(m_fileName);
+    NrvCore::internal::WriteImageRecord(archive, m_name, m_fileName);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
   // Taken as stored: the containers decide what to do with odd names.
-  m_name = archive.ReadString();
-  m_fileName = archive.ReadString();
+  NrvCore::internal::ReadImageRecord(archive, m_name, m_fileName);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "catalogue/RecordLayouts.h"
 #include "core/QueryInterface.h"
 
 CrvLanguage::CrvLanguage(const std::u16string& name, int32_t id)
@@ -31,20 +32,18 @@ void CrvLanguage::SetId(int32_t id) { m_id = id; }
 
 void CrvLanguage::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
-    archive.WriteString(m_name);
-    archive.WriteInt32(m_id);
+    NrvCore::internal::WriteLanguageRecord(archive, m_name, m_id);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
   // An empty name read from the file replaces the old one: only SetName
   // ignores empty names.
-  m_name = archive.ReadString();
-  m_id = archive.ReadInt32();
+  NrvCore::internal::ReadLanguageRecord(archive, m_name, m_id);
 }
 
 void CrvLanguage::LoadAsOwnRecord(NrvCore::CrvArchive& archive) {
-  if (archive.ReadInt32() == 0) return;
-  std::u16string name = archive.ReadString();
-  if (archive.ReadInt32() == m_id) m_name = std::move(name);
+  std::u16string name;
+  int32_t id = 0;
+  if (NrvCore::internal::ReadLanguageRecord(archive, name, id) && id == m_id) {
+    m_name = std::move(name);
+  }
 }

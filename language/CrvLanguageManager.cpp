@@ -7,6 +7,7 @@
 #include "catalogue/CatalogueOpening.h"
 #include "catalogue/EmptyRecord.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/RecordLayouts.h"
 #include "catalogue/Removals.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
@@ -187,13 +188,12 @@ int32_t CrvLanguageManager::Save() {
 
 void CrvLanguageManager::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
-    archive.WriteInt32(GetCount());
+    NrvCore::internal::WriteListHeader(archive, GetCount());
     for (const auto& record : m_languages) record->Serialize(archive);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
-  const int32_t count = archive.ReadInt32();
+  int32_t count = 0;
+  if (!NrvCore::internal::ReadListHeader(archive, count)) return;
   // Each record reads at least its marker, so a count larger than the file
   // ends at the end of the data instead of allocating ahead. The first empty
   // record stays in the list as the blank language it reads as; later ones

@@ -6,6 +6,7 @@
 #include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
 #include "catalogue/RecordCatalogue.h"
+#include "catalogue/RecordLayouts.h"
 #include "fileops/NameRules.h"
 #include "resourcefiles/CrvResourceFileManager.h"
 #include "rvResource/FileOperHelper.h"
@@ -90,14 +91,8 @@ std::u16string CrvResourceFile::ProjectFolder() {
 
 void CrvResourceFile::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
-    archive.WriteByte(static_cast<uint8_t>(m_type & 0xFF));
-    archive.WriteString(m_name);
-    archive.WriteString(m_fileName);
+    NrvCore::internal::WriteResourceFileRecord(archive, m_type, m_name, m_fileName);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
-  m_type = archive.ReadByte();
-  m_name = archive.ReadString();
-  m_fileName = archive.ReadString();
+  NrvCore::internal::ReadResourceFileRecord(archive, m_type, m_name, m_fileName);
 }

@@ -1,6 +1,7 @@
 #include "resourcefiles/CrvResourceFileDictionary.h"
 
 #include "catalogue/RecordCatalogue.h"
+#include "catalogue/RecordLayouts.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Application.h"
@@ -136,12 +137,12 @@ int32_t CrvResourceFileDictionary::Save() { return CrvResourceFileManager::Save(
 
 void CrvResourceFileDictionary::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
+    NrvCore::internal::WriteMarker(archive);
     m_language.Serialize(archive);
     CrvResourceFileManager::Serialize(archive);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
+  if (!NrvCore::internal::ReadMarker(archive)) return;
   m_language.LoadAsOwnRecord(archive);
   CrvResourceFileManager::Serialize(archive);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/CatalogueFileState.h"
+#include "catalogue/RecordLayouts.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Application.h"
@@ -139,20 +140,17 @@ void CrvStringDictionary::Serialize(NrvCore::CrvArchive& archive) {
     return;
   }
   m_language.Serialize(archive);
-  archive.WriteInt32(1);
-  archive.WriteInt32(static_cast<int32_t>(m_table.Size()));
-  // The item record, as CrvStringTranslateItem writes it.
+  NrvCore::internal::WriteListHeader(archive, static_cast<int32_t>(m_table.Size()));
   m_table.ForEachInOrder([&](Table::Ref ref) {
-    archive.WriteInt32(1);
-    archive.WriteString(m_table.Source(ref));
-    archive.WriteString(m_table.Translation(ref));
+    NrvCore::internal::WriteTranslationRecord(archive, m_table.Source(ref),
+                                              m_table.Translation(ref));
   });
 }
 
 void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
   m_language.LoadAsOwnRecord(archive);
-  if (archive.ReadInt32() == 0) return;
-  const int32_t count = archive.ReadInt32();
+  int32_t count = 0;
+  if (!NrvCore::internal::ReadListHeader(archive, count)) return;
   // A record takes at least its 4-byte marker and needs about as many code
   // units as the file has bytes; the count alone is not to be trusted. Nor
   // is the size: a sparse or zero-filled file is all empty records, so the
@@ -169,13 +167,10 @@ void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
   try {
     for (int32_t i = 0; i < count; ++i) {
       // A marker of 0 stands for an item with empty texts.
-      if (archive.ReadInt32() == 0) {
+      if (!NrvCore::internal::ReadTranslationRecord(archive, source, translation)) {
         if (emptySourceTaken) continue;
         source.clear();
         translation.clear();
-      } else {
-        archive.ReadString(source);
-        archive.ReadString(translation);
       }
       emptySourceTaken = emptySourceTaken || source.empty();
       // Items whose text has left the string table stay: loading does not

@@ -1,3 +1,4 @@
+#include "catalogue/RecordLayouts.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 
@@ -6,15 +7,8 @@ CrvStringItem::CrvStringItem(const std::u16string& text, int32_t fixed)
 
 void CrvStringItem::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
-    archive.WriteString(m_text);
-    archive.WriteInt32(m_referenceCount);
-    // One byte in the file: the low 8 bits of the flag.
-    archive.WriteByte(static_cast<uint8_t>(m_fixed & 0xFF));
+    NrvCore::internal::WriteStringEntryRecord(archive, m_text, m_referenceCount, m_fixed);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
-  m_text = archive.ReadString();
-  m_referenceCount = archive.ReadInt32();
-  m_fixed = archive.ReadByte();
+  NrvCore::internal::ReadStringEntryRecord(archive, m_text, m_referenceCount, m_fixed);
 }

@@ -6,6 +6,7 @@
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/EmptyRecord.h"
 #include "catalogue/RecordCatalogue.h"
+#include "catalogue/RecordLayouts.h"
 #include "catalogue/Removals.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Language.h"
@@ -196,13 +197,12 @@ int32_t CrvStringManager::Save() {
 
 void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
-    archive.WriteInt32(GetCount());
+    NrvCore::internal::WriteListHeader(archive, GetCount());
     for (const auto& [key, entry] : m_entries) entry->Serialize(archive);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
-  const int32_t count = archive.ReadInt32();
+  int32_t count = 0;
+  if (!NrvCore::internal::ReadListHeader(archive, count)) return;
   // An empty record reads as an item with the empty text; once that text
   // is taken, further empty records would be refused, so they are dropped
   // at once and their untouched item reads the next record.

@@ -1,3 +1,4 @@
+#include "catalogue/RecordLayouts.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
 
@@ -9,14 +10,10 @@ CrvStringTranslateItem::CrvStringTranslateItem(const std::u16string& source,
 
 void CrvStringTranslateItem::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    archive.WriteInt32(1);
-    archive.WriteString(m_source);
-    archive.WriteString(m_translation);
+    NrvCore::internal::WriteTranslationRecord(archive, m_source, m_translation);
     return;
   }
-  if (archive.ReadInt32() == 0) return;
-  m_source = archive.ReadString();
-  m_translation = archive.ReadString();
+  NrvCore::internal::ReadTranslationRecord(archive, m_source, m_translation);
 }
 
 }  // namespace NrvResource

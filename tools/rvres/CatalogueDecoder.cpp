@@ -7,6 +7,7 @@
 #include "Errors.h"
 #include "Output.h"
 #include "ProjectLayout.h"
+#include "catalogue/RecordLayouts.h"
 
 namespace rvres {
 namespace {
@@ -44,47 +45,37 @@ const KindEntry& Entry(CatalogueKind kind) {
   return kKinds[0];
 }
 
-// Each reader mirrors the loader of its record: the marker first, and only
-// a marker other than 0 lets the fields follow.
+// Each reader is the library's own reader of its record: the marker first,
+// and only a marker other than 0 lets the fields follow.
 void ReadLanguage(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
-  record.marker = archive.ReadInt32();
-  if (record.marker == 0) return;
-  record.name = archive.ReadString();
-  record.number = archive.ReadInt32();
-  record.read = true;
+  record.read = NrvCore::internal::ReadLanguageRecord(archive, record.name, record.number,
+                                                      &record.marker);
 }
 
 void ReadStringEntry(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
-  record.marker = archive.ReadInt32();
-  if (record.marker == 0) return;
-  record.name = archive.ReadString();
-  record.number = archive.ReadInt32();
-  record.fixed = archive.ReadByte();
-  record.read = true;
+  record.read = NrvCore::internal::ReadStringEntryRecord(
+      archive, record.name, record.number, record.fixed, &record.marker);
 }
 
-// A translation (source, translation) and an image (name, file name) have
-// the same form.
-void ReadStringPair(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
+void ReadTranslation(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
-  record.marker = archive.ReadInt32();
-  if (record.marker == 0) return;
-  record.name = archive.ReadString();
-  record.value = archive.ReadString();
-  record.read = true;
+  record.read = NrvCore::internal::ReadTranslationRecord(archive, record.name,
+                                                         record.value, &record.marker);
+}
+
+void ReadImage(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
+  record.offset = archive.GetOffset();
+  record.read = NrvCore::internal::ReadImageRecord(archive, record.name, record.value,
+                                                   &record.marker);
 }
 
 void ReadFile(NrvCore::CrvArchive& archive, CatalogueRecord& record) {
   record.offset = archive.GetOffset();
   record.number = RES_FILE_AUDIO;  // what the loader's fresh record holds
-  record.marker = archive.ReadInt32();
-  if (record.marker == 0) return;
-  record.number = archive.ReadByte();
-  record.name = archive.ReadString();
-  record.value = archive.ReadString();
-  record.read = true;
+  record.read = NrvCore::internal::ReadResourceFileRecord(
+      archive, record.number, record.name, record.value, &record.marker);
 }
 
 using RecordReader = void (*)(NrvCore::CrvArchive&, CatalogueRecord&);
@@ -96,43 +87,79 @@ RecordReader ReaderOf(CatalogueKind kind) {
     case CatalogueKind::kStringTable:
       return ReadStringEntry;
     case CatalogueKind::kStringDictionary:
+      return ReadTranslation;
     case CatalogueKind::kImageCatalogue:
     case CatalogueKind::kImageDictionary:
     case CatalogueKind::kGeniusDictionary:
-      return ReadStringPair;
+      return ReadImage;
     case CatalogueKind::kFileCatalogue:
     case CatalogueKind::kFileDictionary:
       return ReadFile;
     case CatalogueKind::kCommit:
       break;
   }
-  return ReadStringPair;
+  return ReadImage;
 }
 
-// The three lists of an intent: pairs, pairs, then single paths.
-void ReadCommit(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
-  for (int32_t list : {kCommitWrites, kCommitRenames, kCommitDeletions}) {
-    out.listCounts.push_back(archive.ReadInt32());
-    for (int32_t i = 0; i < out.listCounts.back(); ++i) {
-      out.records.emplace_back();
-      CatalogueRecord& record = out.records.back();
-      record.offset = archive.GetOffset();
-      record.number = list;
-      record.name = archive.ReadString();
-      if (list != kCommitDeletions) record.value = archive.ReadString();
-      record.read = true;
-    }
+static_assert(
+    static_cast<int32_t>(NrvCore::internal::CommitList::kInstalls) == kCommitWrites &&
+    static_cast<int32_t>(NrvCore::internal::CommitList::kRenames) == kCommitRenames &&
+    static_cast<int32_t>(NrvCore::internal::CommitList::kDeletions) == kCommitDeletions);
+
+// Keeps everything of an intent as it is read, whatever it holds.
+class CommitRecords {
+ public:
+  CommitRecords(const NrvCore::CrvArchive& archive, DecodedCatalogue& out)
+      : m_archive(archive), m_out(out) {}
+
+  bool Marker(int32_t marker) {
+    m_out.marker = marker;
+    return true;
   }
-}
+  bool Count(NrvCore::internal::CommitList, int32_t count) {
+    m_out.listCounts.push_back(count);
+    return true;
+  }
+  std::pair<std::u16string*, std::u16string*> Begin(NrvCore::internal::CommitList list) {
+    CatalogueRecord& record = m_out.records.emplace_back();
+    record.offset = m_archive.GetOffset();
+    record.number = static_cast<int32_t>(list);
+    return {&record.name, &record.value};
+  }
+  bool End(NrvCore::internal::CommitList) {
+    m_out.records.back().read = true;
+    return true;
+  }
 
-// The count and the records of a body.
+ private:
+  const NrvCore::CrvArchive& m_archive;
+  DecodedCatalogue& m_out;
+};
+
+// The records of a body, out.count of them.
 void ReadRecords(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
-  out.count = archive.ReadInt32();
   const RecordReader read = ReaderOf(out.kind);
   for (int32_t i = 0; i < *out.count; ++i) {
     out.records.emplace_back();
     read(archive, out.records.back());
   }
+}
+
+// A record list: its marker into marker, then the count and the records.
+void ReadList(NrvCore::CrvArchive& archive, DecodedCatalogue& out,
+              std::optional<int32_t>& marker) {
+  int32_t count = 0;
+  if (!NrvCore::internal::ReadListHeader(archive, count, &marker)) return;
+  out.count = count;
+  ReadRecords(archive, out);
+}
+
+// The marker that opens an image or file dictionary and a Genius dictionary,
+// then the dictionary's language record; false for a marker of 0.
+bool ReadDictionaryOpening(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
+  if (!NrvCore::internal::ReadMarker(archive, &out.marker)) return false;
+  ReadLanguage(archive, out.language.emplace());
+  return true;
 }
 
 void ReadBody(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
@@ -142,37 +169,30 @@ void ReadBody(NrvCore::CrvArchive& archive, DecodedCatalogue& out) {
     case CatalogueKind::kStringTable:
     case CatalogueKind::kImageCatalogue:
     case CatalogueKind::kFileCatalogue:
-      out.marker = archive.ReadInt32();
-      if (*out.marker != 0) ReadRecords(archive, out);
+      ReadList(archive, out, out.marker);
       break;
     case CatalogueKind::kStringDictionary:
       // The language record comes first, without a marker of its own before it.
-      out.language.emplace();
-      ReadLanguage(archive, *out.language);
-      out.catalogueMarker = archive.ReadInt32();
-      if (*out.catalogueMarker != 0) ReadRecords(archive, out);
+      ReadLanguage(archive, out.language.emplace());
+      ReadList(archive, out, out.catalogueMarker);
       break;
     case CatalogueKind::kImageDictionary:
     case CatalogueKind::kFileDictionary:
-      out.marker = archive.ReadInt32();
-      if (*out.marker == 0) break;
-      out.language.emplace();
-      ReadLanguage(archive, *out.language);
-      out.catalogueMarker = archive.ReadInt32();
-      if (*out.catalogueMarker != 0) ReadRecords(archive, out);
+      if (ReadDictionaryOpening(archive, out))
+        ReadList(archive, out, out.catalogueMarker);
       break;
     case CatalogueKind::kGeniusDictionary:
-      // No body marker between the language record and the count.
-      out.marker = archive.ReadInt32();
-      if (*out.marker == 0) break;
-      out.language.emplace();
-      ReadLanguage(archive, *out.language);
-      ReadRecords(archive, out);
+      // No list marker between the language record and the count.
+      if (ReadDictionaryOpening(archive, out)) {
+        out.count = archive.ReadInt32();
+        ReadRecords(archive, out);
+      }
       break;
-    case CatalogueKind::kCommit:
-      out.marker = archive.ReadInt32();
-      ReadCommit(archive, out);
+    case CatalogueKind::kCommit: {
+      CommitRecords records(archive, out);
+      NrvCore::internal::ReadCommitIntent(archive, records);
       break;
+    }
   }
   out.trailingBytes = archive.GetRemaining();
 }

@@ -6,6 +6,7 @@
 #include "Errors.h"
 #include "Output.h"
 #include "ProjectLayout.h"
+#include "catalogue/ImportChecks.h"
 
 namespace rvres {
 namespace {
@@ -14,18 +15,22 @@ std::string EffectiveFileName(const std::string& source, const std::string& file
   return fileName.empty() ? BaseName(source) : fileName;
 }
 
-// The checks the catalogues make before they copy anything, in their order.
+// The checks the catalogues make before they copy anything, in their order,
+// as the library runs them.
 void CheckNameSourceFileName(const std::string& name, const std::string& source,
-                             const std::u16string& fileName, bool fileNameValid) {
-  if (CrvFileOperHelper::IsResNameValid(Trimmed(U16(name))) == 0) {
-    throw CommandError(RES_E_RESOURCE_NAME, "name " + Quoted(name));
-  }
-  if (CrvFileOperHelper::FileDirCheck(Trimmed(U16(source))) == 0) {
-    throw CommandError(RES_E_SOURCE_FILE_INVALID, source);
-  }
-  if (!fileNameValid ||
-      CrvFileOperHelper::IsSameFileType(Trimmed(U16(source)), Trimmed(fileName)) == 0) {
-    throw CommandError(RES_E_FILE_NAME_INVALID, "file name " + Quoted(U8(fileName)));
+                             const std::u16string& fileName,
+                             const std::function<bool(const std::u16string&)>& isValid) {
+  NrvCore::internal::CheckedImport checked;
+  switch (NrvCore::internal::CheckImport(U16(name), U16(source), fileName, isValid,
+                                         nullptr, &checked)) {
+    case 0:
+      return;
+    case RES_E_RESOURCE_NAME:
+      throw CommandError(RES_E_RESOURCE_NAME, "name " + Quoted(name));
+    case RES_E_SOURCE_FILE_INVALID:
+      throw CommandError(RES_E_SOURCE_FILE_INVALID, source);
+    default:
+      throw CommandError(RES_E_FILE_NAME_INVALID, "file name " + Quoted(U8(fileName)));
   }
 }
 
@@ -90,8 +95,9 @@ void CheckImageImport(Project& project, const ImageTarget& target,
                                                      layout::ImageCatalogue());
   }
   const std::u16string file = U16(EffectiveFileName(source, fileName));
-  CheckNameSourceFileName(name, source, file,
-                          CrvFileOperHelper::IsImageFileNameValid(Trimmed(file)) != 0);
+  CheckNameSourceFileName(name, source, file, [](const std::u16string& trimmed) {
+    return CrvFileOperHelper::IsImageFileNameValid(trimmed) != 0;
+  });
 }
 
 Imported ImportImage(Project& project, NrvResource::IrvImageFileManager& catalogue,
@@ -136,8 +142,9 @@ Imported ImportFile(Project& project, std::optional<int32_t> language,
           "file " + Quoted(name) + " is not in " + layout::FileCatalogue());
     }
   }
-  CheckNameSourceFileName(name, source, file,
-                          CrvFileOperHelper::IsFileNameValid(type, Trimmed(file)) != 0);
+  CheckNameSourceFileName(name, source, file, [type](const std::u16string& trimmed) {
+    return CrvFileOperHelper::IsFileNameValid(type, trimmed) != 0;
+  });
 
   NrvResource::IrvResourceFileManager& catalogue = OpenFileTarget(project, language);
   Imported imported;

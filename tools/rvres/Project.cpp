@@ -53,14 +53,6 @@ std::u16string Trimmed(std::u16string text) {
   return text;
 }
 
-std::u16string GeniusFolderName(const std::u16string& genius) {
-  std::u16string name = Trimmed(genius);
-  if (CrvFileOperHelper::IsResNameValid(name) == 0 || name == u"." || name == u"..") {
-    return {};
-  }
-  return name;
-}
-
 bool Project::IsProject(const std::string& folder) {
   const fs::path root(WithSeparator(folder));
   return IsFolder(root) && (IsFolder(root / "Resources") || IsFolder(root / "Language"));

@@ -29,6 +29,8 @@
 
 #include <rvResource/rvResource.h>
 
+#include "fileops/NameRules.h"
+
 namespace rvres {
 
 class Project {
@@ -160,8 +162,9 @@ class Project {
 
 // Trims text as the library trims keys.
 std::u16string Trimmed(std::u16string text);
-// The trimmed genius name when it can name a folder, else empty.
-std::u16string GeniusFolderName(const std::u16string& genius);
+// The trimmed genius name when it can name a folder, else empty: the
+// library's own rule.
+using NrvFileOps::internal::GeniusFolderName;
 
 }  // namespace rvres
 
