@@ -5,41 +5,53 @@
 #ifndef RVRES_PROJECT_CHECK_H_
 #define RVRES_PROJECT_CHECK_H_
 
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "Output.h"
-
 namespace rvres {
 
-// One finding. kind is one of:
-//   damaged-file             a catalogue file the archive reader fails on
-//   unreadable-file          a catalogue file that cannot be opened (locked)
-//   trailing-bytes           bytes after the end of a catalogue
-//   missing-file             a record whose stored file is not in its folder
-//   unreferenced-file        a file in a resource folder that no record names
-//   translation-without-base a language's image or file the catalogue lacks
-//   translation-without-text a translation of a text not in the string table
-//   language-mismatch        a dictionary whose language id is not its folder's
-//   unknown-language-folder  a language folder (also in a Genius group) or
-//                            its dictionary files, with no language listed
-//   missing-language-folder  a listed language without its folder
-//   duplicate-name           a name, text or id stored twice in one file
-//   untrimmed-name           an empty name, or one with white space around it
-//   invalid-name             a name the library's name check refuses
-//   invalid-file-name        a stored file name that names no file of its
-//                            folder or does not fit its kind
-//   damaged-copy             a damaged catalogue's bytes that a save kept as
-//                            "<file>.damaged" (".damaged1", ...)
-//   temporary-file           a file that an interrupted save or commit left
-//                            beside its catalogue, or that an rvres command
-//                            that stopped kept to undo it
-//   unfinished-commit        the intent file of a change of several files
-//                            that stopped in the middle
-//   link-outside             a symbolic link that resolves outside the project
+// What a finding is about; the comment after each kind gives its name in
+// the report.
+enum class ProblemKind {
+  kDamagedFile,             // damaged-file: a catalogue file the archive reader fails on
+  kUnreadableFile,          // unreadable-file: a catalogue file that cannot be opened
+  kTrailingBytes,           // trailing-bytes: bytes after the end of a catalogue
+  kMissingFile,             // missing-file: a record whose stored file is not in its folder
+  kUnreferencedFile,        // unreferenced-file: a file in a resource folder that no
+                            // record names
+  kTranslationWithoutBase,  // translation-without-base: a language's image or file the
+                            // catalogue lacks
+  kTranslationWithoutText,  // translation-without-text: a translation of a text not in
+                            // the string table
+  kLanguageMismatch,        // language-mismatch: a dictionary whose language id is not
+                            // its folder's
+  kUnknownLanguageFolder,   // unknown-language-folder: a language folder (also in a
+                            // Genius group) or its dictionary files, with no language
+                            // listed
+  kMissingLanguageFolder,   // missing-language-folder: a listed language without its
+                            // folder
+  kDuplicateName,           // duplicate-name: a name, text or id stored twice in one file
+  kUntrimmedName,           // untrimmed-name: an empty name, or one with white space
+                            // around it
+  kInvalidName,             // invalid-name: a name the library's name check refuses
+  kInvalidFileName,         // invalid-file-name: a stored file name that names no file
+                            // of its folder or does not fit its kind
+  kDamagedCopy,             // damaged-copy: a damaged catalogue's bytes that a save kept
+                            // as "<file>.damaged" (".damaged1", ...)
+  kTemporaryFile,           // temporary-file: a file that an interrupted save or commit
+                            // left beside its catalogue, or that an rvres command that
+                            // stopped kept to undo it
+  kUnfinishedCommit,        // unfinished-commit: the intent file of a change of several
+                            // files that stopped in the middle
+  kLinkOutside,             // link-outside: a symbolic link that resolves outside the
+                            // project
+};
+
+// "damaged-file" and so on.
+const char* ProblemKindName(ProblemKind kind);
+
 struct Problem {
-  std::string kind;
+  ProblemKind kind;
   std::string path;  // relative to the project folder
   std::string message;
 };
@@ -51,8 +63,6 @@ struct CheckReport {
 };
 
 CheckReport CheckProject(const std::string& folder);
-Json ReportJson(const CheckReport& report);
-void PrintReport(const CheckReport& report, std::ostream& out);
 
 }  // namespace rvres
 
