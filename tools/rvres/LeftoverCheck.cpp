@@ -133,15 +133,22 @@ class Walker {
     const std::string relative = path.lexically_relative(m_root).generic_string();
     std::error_code error;
     if (entry.is_symlink(error)) {
-      const fs::path target = Resolved(path);
-      if (!m_real.empty() && !target.empty() && !IsInside(target, m_real)) {
-        Add(ProblemKind::kLinkOutside, relative,
-            "a symbolic link to " + QuotedBytes(target.string()) +
-                ", outside the project; the library does not follow it");
-      }
-      return;
+      VisitLink(path, relative);
+    } else if (entry.is_regular_file(error)) {
+      VisitFile(path, relative);
     }
-    if (!entry.is_regular_file(error)) return;
+  }
+
+  void VisitLink(const fs::path& path, const std::string& relative) {
+    const fs::path target = Resolved(path);
+    if (!m_real.empty() && !target.empty() && !IsInside(target, m_real)) {
+      Add(ProblemKind::kLinkOutside, relative,
+          "a symbolic link to " + QuotedBytes(target.string()) +
+              ", outside the project; the library does not follow it");
+    }
+  }
+
+  void VisitFile(const fs::path& path, const std::string& relative) {
     const fs::path folder = path.parent_path();
     const std::string name = path.filename().string();
     const std::string folderText = folder.lexically_relative(m_root).generic_string();
@@ -152,6 +159,22 @@ class Walker {
               ", kept aside by a save; no catalogue reads them");
       return;
     }
+    AddTemporary(folder, name, relative, folderText, inFolder);
+    if (relative == "rvResource.commit") {
+      Add(ProblemKind::kUnfinishedCommit, relative,
+          "a change of several files that stopped in the middle; the next "
+          "application that opens the project completes it");
+    } else if (relative.rfind(".rvres-undo-", 0) == 0) {
+      Add(ProblemKind::kTemporaryFile, relative,
+          "kept by an rvres command that stopped before it finished, to undo it");
+    }
+  }
+
+  // A file that an interrupted save or commit left in folder, when name is
+  // one; inFolder is folderText with a '/', or empty for the project folder.
+  void AddTemporary(const fs::path& folder, const std::string& name,
+                    const std::string& relative, const std::string& folderText,
+                    const std::string& inFolder) {
     std::string catalogue;
     switch (TemporaryKind(folder, name, catalogue)) {
       case Temporary::kOfCatalogue:
@@ -171,14 +194,6 @@ class Walker {
         break;
       case Temporary::kNone:
         break;
-    }
-    if (relative == "rvResource.commit") {
-      Add(ProblemKind::kUnfinishedCommit, relative,
-          "a change of several files that stopped in the middle; the next "
-          "application that opens the project completes it");
-    } else if (relative.rfind(".rvres-undo-", 0) == 0) {
-      Add(ProblemKind::kTemporaryFile, relative,
-          "kept by an rvres command that stopped before it finished, to undo it");
     }
   }
 
