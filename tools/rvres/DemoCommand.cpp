@@ -102,7 +102,9 @@ void Import(Project& project, const ImageTarget& target, const DemoAsset& image,
   Require(catalogue.Save(), ImageTargetFile(target));
 }
 
-void Build(Project& project, const std::string& assets) {
+// The languages, with their dictionaries, and the texts with their
+// translations.
+void AddLanguagesAndTexts(Project& project) {
   NrvResource::IrvLanguageManager& languages = project.Languages();
   for (const DemoLanguage& language : kLanguages) {
     NrvResource::IrvLanguage* added = nullptr;
@@ -135,7 +137,10 @@ void Build(Project& project, const std::string& assets) {
     }
     Require(dictionary.Save(), layout::StringDictionary(id));
   }
+}
 
+// The pictures and files of the assets folder.
+void ImportAssets(Project& project, const std::string& assets) {
   for (const DemoAsset& image : kImages) {
     ImageTarget target;
     if (image.language != 0) target.language = image.language;
@@ -168,7 +173,8 @@ std::unique_ptr<Project> MakeDemo(const std::string& folder, const std::string& 
     project->Images();
     project->Files();
     project->App().GetGeniusFolder();
-    Build(*project, assets);
+    AddLanguagesAndTexts(*project);
+    ImportAssets(*project, assets);
   } catch (...) {
     for (const auto& entry : fs::directory_iterator(folder, error)) {
       fs::remove_all(entry.path(), error);

@@ -18,37 +18,67 @@
 
 namespace rvres {
 
-#define RVRES_RENDERS(Result)                          \
-  void PrintText(const Result& result, std::ostream& out); \
-  Json JsonOf(const Result& result);
+// init
+void PrintText(const ProjectReady& result, std::ostream& out);
+Json JsonOf(const ProjectReady& result);
 
-RVRES_RENDERS(ProjectReady)
-RVRES_RENDERS(LanguageList)
-RVRES_RENDERS(LanguageAdded)
-RVRES_RENDERS(LanguageRemoved)
-RVRES_RENDERS(LanguageRenamed)
-RVRES_RENDERS(TextList)
-RVRES_RENDERS(TextsAdded)
-RVRES_RENDERS(TextsRemoved)
-RVRES_RENDERS(TextsSwept)
-RVRES_RENDERS(TranslationSet)
-RVRES_RENDERS(TranslationShown)
-RVRES_RENDERS(TranslationList)
-RVRES_RENDERS(UntranslatedTexts)
-RVRES_RENDERS(ResourceImported)
-RVRES_RENDERS(ResourceList)
-RVRES_RENDERS(ResourceRenamed)
-RVRES_RENDERS(StoredFileRenamed)
-RVRES_RENDERS(ResourceRemoved)
-RVRES_RENDERS(FolderImported)
-RVRES_RENDERS(PoExported)
-RVRES_RENDERS(PoImported)
-RVRES_RENDERS(Found)
-RVRES_RENDERS(CheckReport)
-RVRES_RENDERS(DecodedCatalogue)
-RVRES_RENDERS(DemoReport)
+// lang
+void PrintText(const LanguageList& result, std::ostream& out);
+Json JsonOf(const LanguageList& result);
+void PrintText(const LanguageAdded& result, std::ostream& out);
+Json JsonOf(const LanguageAdded& result);
+void PrintText(const LanguageRemoved& result, std::ostream& out);
+Json JsonOf(const LanguageRemoved& result);
+void PrintText(const LanguageRenamed& result, std::ostream& out);
+Json JsonOf(const LanguageRenamed& result);
 
-#undef RVRES_RENDERS
+// text and translate
+void PrintText(const TextList& result, std::ostream& out);
+Json JsonOf(const TextList& result);
+void PrintText(const TextsAdded& result, std::ostream& out);
+Json JsonOf(const TextsAdded& result);
+void PrintText(const TextsRemoved& result, std::ostream& out);
+Json JsonOf(const TextsRemoved& result);
+void PrintText(const TextsSwept& result, std::ostream& out);
+Json JsonOf(const TextsSwept& result);
+void PrintText(const TranslationSet& result, std::ostream& out);
+Json JsonOf(const TranslationSet& result);
+void PrintText(const TranslationShown& result, std::ostream& out);
+Json JsonOf(const TranslationShown& result);
+void PrintText(const TranslationList& result, std::ostream& out);
+Json JsonOf(const TranslationList& result);
+void PrintText(const UntranslatedTexts& result, std::ostream& out);
+Json JsonOf(const UntranslatedTexts& result);
+
+// image and file
+void PrintText(const ResourceImported& result, std::ostream& out);
+Json JsonOf(const ResourceImported& result);
+void PrintText(const ResourceList& result, std::ostream& out);
+Json JsonOf(const ResourceList& result);
+void PrintText(const ResourceRenamed& result, std::ostream& out);
+Json JsonOf(const ResourceRenamed& result);
+void PrintText(const StoredFileRenamed& result, std::ostream& out);
+Json JsonOf(const StoredFileRenamed& result);
+void PrintText(const ResourceRemoved& result, std::ostream& out);
+Json JsonOf(const ResourceRemoved& result);
+void PrintText(const FolderImported& result, std::ostream& out);
+Json JsonOf(const FolderImported& result);
+
+// po
+void PrintText(const PoExported& result, std::ostream& out);
+Json JsonOf(const PoExported& result);
+void PrintText(const PoImported& result, std::ostream& out);
+Json JsonOf(const PoImported& result);
+
+// find, check, dump, demo
+void PrintText(const Found& result, std::ostream& out);
+Json JsonOf(const Found& result);
+void PrintText(const CheckReport& result, std::ostream& out);
+Json JsonOf(const CheckReport& result);
+void PrintText(const DecodedCatalogue& result, std::ostream& out);
+Json JsonOf(const DecodedCatalogue& result);
+void PrintText(const DemoReport& result, std::ostream& out);
+Json JsonOf(const DemoReport& result);
 
 // result as JSON on stdout with --json, else as text on stdout.
 template <class Result>
