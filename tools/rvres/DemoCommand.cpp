@@ -9,11 +9,11 @@
 #include "Imports.h"
 #include "Lookup.h"
 #include "Output.h"
-#include "Render.h"
-#include "Results.h"
 #include "Project.h"
 #include "ProjectCheck.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {

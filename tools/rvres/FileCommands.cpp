@@ -1,6 +1,5 @@
 // file import|list|rename|remove: the resource file catalogue and a
 // language's translated files (--lang), by category (--type).
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -9,10 +8,10 @@
 #include "Errors.h"
 #include "Imports.h"
 #include "Output.h"
-#include "Render.h"
-#include "Results.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {

@@ -11,11 +11,11 @@
 #include "Errors.h"
 #include "Imports.h"
 #include "Output.h"
-#include "Render.h"
-#include "Results.h"
 #include "ProgressBar.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 #include "Utf8.h"
 
 namespace rvres {

@@ -7,9 +7,9 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Output.h"
+#include "Project.h"
 #include "Render.h"
 #include "Results.h"
-#include "Project.h"
 
 namespace rvres {
 namespace {

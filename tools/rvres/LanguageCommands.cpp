@@ -1,6 +1,5 @@
 // lang add|list|remove|rename: the project's languages.
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -8,10 +7,10 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Output.h"
-#include "Render.h"
-#include "Results.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {

@@ -1,6 +1,7 @@
 #include "Lookup.h"
 
 #include <array>
+#include <utility>
 
 #include "Errors.h"
 #include "Output.h"

@@ -6,11 +6,11 @@
 #include "Errors.h"
 #include "Imports.h"
 #include "Output.h"
-#include "Render.h"
-#include "Results.h"
 #include "PoFile.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {

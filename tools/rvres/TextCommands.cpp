@@ -2,16 +2,15 @@
 // translations of one language.
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "Commands.h"
 #include "Errors.h"
 #include "Output.h"
-#include "Render.h"
-#include "Results.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {
