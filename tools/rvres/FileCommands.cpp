@@ -42,9 +42,9 @@ int32_t TypeOf(const FileOptions& options) {
 ResourceImported RunImport(const FileOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
-  return {ResourceKind::kFile, ImportFile(*project, options.language, options.name,
-                                          TypeOf(options), options.source,
-                                          options.fileName)};
+  return {ResourceKind::kFile,
+          ImportFile(*project, options.language, options.name, TypeOf(options),
+                     options.source, options.fileName)};
 }
 
 ResourceList RunList(const FileOptions& options) {
@@ -98,8 +98,9 @@ ResourceRenamed RunRenameResource(const FileOptions& options) {
   if (!options.language) project->OpenAllFileDictionaries();
   NrvResource::IrvResourceFileManager& catalogue =
       OpenFileTarget(*project, options.language);
-  project->Apply([&] { return catalogue.Rename(U16(options.name), U16(options.newName)); },
-                 "file " + Quoted(options.name));
+  project->Apply(
+      [&] { return catalogue.Rename(U16(options.name), U16(options.newName)); },
+      "file " + Quoted(options.name));
   if (!options.language) {
     for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
       project->Save([&] { return project->FileDictionary(*language).Save(); },

@@ -139,7 +139,8 @@ void ImportPictures(Project& project, const ImageTarget& target,
   for (size_t i = 0; i < pictures.size(); ++i) {
     progress.Show(i, pictures[i].filename().string());
     try {
-      result.imported.push_back(ImportOnePicture(project, target, catalogue, pictures[i]));
+      result.imported.push_back(
+          ImportOnePicture(project, target, catalogue, pictures[i]));
     } catch (...) {
       result.refused.push_back(RefusalOf(pictures[i]));
       break;
@@ -163,9 +164,9 @@ int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
   ImportPictures(*project, options.Target(), scan.pictures, result);
   Print(result, global);
   if (result.refused.empty()) return kExitOk;
-  std::cerr << "rvres: image add-dir: stopped at " << BaseName(result.refused.front().source)
-            << ": " << result.imported.size() << " of "
-            << Counted(result.pictures, "picture", "pictures") << " imported, "
+  std::cerr << "rvres: image add-dir: stopped at "
+            << BaseName(result.refused.front().source) << ": " << result.imported.size()
+            << " of " << Counted(result.pictures, "picture", "pictures") << " imported, "
             << result.pictures - result.imported.size() << " not\n";
   return kExitFailed;
 }

@@ -72,7 +72,8 @@ void LookUpGenius(Project& project, NrvResource::IrvLanguage* language,
   // Without a current language there is no Genius dictionary to ask; a
   // lookup must not make one that is not there.
   if (language == nullptr || genius.empty() ||
-      !Exists(U16(project.Join(layout::GeniusDictionary(U8(genius), language->GetId()))))) {
+      !Exists(
+          U16(project.Join(layout::GeniusDictionary(U8(genius), language->GetId()))))) {
     return;
   }
   project.GeniusDictionary(genius, *language);

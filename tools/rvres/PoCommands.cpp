@@ -161,7 +161,8 @@ void AddPoCommands(CommandLine& commandLine) {
       ->required();
   exportCommand->add_option("FILE", exportOptions->file, "the PO file to write")
       ->required();
-  OnPrint(commandLine, exportCommand, [exportOptions] { return RunExport(*exportOptions); });
+  OnPrint(commandLine, exportCommand,
+          [exportOptions] { return RunExport(*exportOptions); });
 
   auto importOptions = std::make_shared<PoOptions>();
   CLI::App* importCommand = po->add_subcommand(
@@ -173,7 +174,8 @@ void AddPoCommands(CommandLine& commandLine) {
       ->required();
   importCommand->add_option("FILE", importOptions->file, "the PO file to read")
       ->required();
-  OnPrint(commandLine, importCommand, [importOptions] { return RunImport(*importOptions); });
+  OnPrint(commandLine, importCommand,
+          [importOptions] { return RunImport(*importOptions); });
 }
 
 }  // namespace rvres

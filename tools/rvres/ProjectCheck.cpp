@@ -94,7 +94,8 @@ class Checker {
     DecodedCatalogue decoded = DecodeCatalogue((m_root / relative).string(), kind);
     ++m_report.filesRead;
     if (decoded.openResult != 0) {
-      Add(ProblemKind::kUnreadableFile, relative, DescribeFailure(decoded.openResult, ""));
+      Add(ProblemKind::kUnreadableFile, relative,
+          DescribeFailure(decoded.openResult, ""));
       return std::nullopt;
     }
     if (decoded.damageOffset) {
@@ -118,7 +119,8 @@ class Checker {
     for (const CatalogueRecord& record : decoded.records) {
       const std::string shown = Quoted(U8(record.name));
       if (record.name.empty()) {
-        Add(ProblemKind::kUntrimmedName, path, std::string("a record with an empty ") + what);
+        Add(ProblemKind::kUntrimmedName, path,
+            std::string("a record with an empty ") + what);
       } else if (Trimmed(record.name) != record.name) {
         Add(ProblemKind::kUntrimmedName, path,
             std::string(what) + ' ' + shown + " has white space around it");

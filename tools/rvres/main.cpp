@@ -37,7 +37,8 @@ void AddCommands(rvres::CommandLine& commandLine, int32_t& codePage) {
       "write,\n"
       "are printed), 4 a damaged catalogue.");
   app.fallthrough();
-  app.add_flag("--json", commandLine.global.json, "print machine-readable JSON on stdout");
+  app.add_flag("--json", commandLine.global.json,
+               "print machine-readable JSON on stdout");
   app.add_option("--codepage", codePage,
                  "the Windows ANSI code page of 8-bit texts in the catalogues (default "
                  "1252)");
