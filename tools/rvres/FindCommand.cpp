@@ -22,7 +22,8 @@ Found RunFind(const FindOptions& options) {
   request.kind = LookupKindByName(options.kind);
   const LookupResult result = Lookup(*project, request);
   if (!result.found) {
-    throw CommandError(RES_E_NOT_FOUND, options.kind + ' ' + Quoted(request.name));
+    throw CommandError(RES_E_NOT_FOUND,
+                       LookupKindName(request.kind) + ' ' + Quoted(request.name));
   }
   return {request, result};
 }

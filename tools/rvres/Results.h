@@ -1,7 +1,8 @@
 // What the commands of rvres compute: one plain value per command, which the
 // renderer (Render.h) prints as text or as JSON. A command fills its result
 // only once every change it makes is done and saved, so that a command that
-// fails prints nothing on stdout.
+// fails prints nothing on stdout; only image add-dir, which keeps the
+// pictures imported before the one that failed, reports them.
 //
 // Where the text echoes an argument as it was given while the JSON shows
 // what the library stored (a name it trimmed), the result keeps both.
