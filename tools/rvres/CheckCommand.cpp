@@ -1,5 +1,4 @@
 // check: the consistency report of a project; exit status 1 on problems.
-#include <iostream>
 #include <memory>
 
 #include "Commands.h"
@@ -7,6 +6,7 @@
 #include "Output.h"
 #include "Project.h"
 #include "ProjectCheck.h"
+#include "Render.h"
 
 namespace rvres {
 namespace {
@@ -22,11 +22,7 @@ int RunCheck(const CheckOptions& options, const GlobalOptions& global) {
         options.project + " is not a project (no Resources or Language folder)");
   }
   const CheckReport report = CheckProject(options.project);
-  if (global.json) {
-    PrintJson(ReportJson(report));
-  } else {
-    PrintReport(report, std::cout);
-  }
+  Print(report, global);
   return report.problems.empty() ? kExitOk : kExitProblems;
 }
 

@@ -1,6 +1,7 @@
 // The subcommands of rvres. Each Add…Commands function adds one group to the
 // command line; the subcommand chosen stores its action, which main() runs
-// once the whole command line has been read.
+// once the whole command line has been read. An action computes its result
+// (Results.h) and prints it through the renderer (Render.h, OnPrint).
 #ifndef RVRES_COMMANDS_H_
 #define RVRES_COMMANDS_H_
 

@@ -1,7 +1,6 @@
 // demo: a small sample project built from the assets kept with rvres, then
 // what check and a few lookups say about it.
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -13,6 +12,8 @@
 #include "Project.h"
 #include "ProjectCheck.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {
@@ -101,7 +102,9 @@ void Import(Project& project, const ImageTarget& target, const DemoAsset& image,
   Require(catalogue.Save(), ImageTargetFile(target));
 }
 
-void Build(Project& project, const std::string& assets) {
+// The languages, with their dictionaries, and the texts with their
+// translations.
+void AddLanguagesAndTexts(Project& project) {
   NrvResource::IrvLanguageManager& languages = project.Languages();
   for (const DemoLanguage& language : kLanguages) {
     NrvResource::IrvLanguage* added = nullptr;
@@ -134,7 +137,10 @@ void Build(Project& project, const std::string& assets) {
     }
     Require(dictionary.Save(), layout::StringDictionary(id));
   }
+}
 
+// The pictures and files of the assets folder.
+void ImportAssets(Project& project, const std::string& assets) {
   for (const DemoAsset& image : kImages) {
     ImageTarget target;
     if (image.language != 0) target.language = image.language;
@@ -150,67 +156,62 @@ void Build(Project& project, const std::string& assets) {
   }
 }
 
-int RunDemo(const DemoOptions& options, const GlobalOptions& global) {
-  const std::string assets = FindAssets(options.assets);
+// Builds the sample in folder, which must be new or empty; a demo that fails
+// leaves it so.
+std::unique_ptr<Project> MakeDemo(const std::string& folder, const std::string& assets) {
   std::error_code error;
-  if (fs::exists(options.folder, error) && !fs::is_empty(options.folder, error)) {
-    throw CommandError(RES_E_FILE_ALREADY_EXISTS, options.folder + " is not empty");
+  if (fs::exists(folder, error) && !fs::is_empty(folder, error)) {
+    throw CommandError(RES_E_FILE_ALREADY_EXISTS, folder + " is not empty");
   }
-  const bool existed = fs::exists(options.folder, error);
-  fs::create_directories(options.folder, error);
-  if (error) throw CommandError(RES_E_CREATE_DIRECTORY, options.folder);
+  const bool existed = fs::exists(folder, error);
+  fs::create_directories(folder, error);
+  if (error) throw CommandError(RES_E_CREATE_DIRECTORY, folder);
 
-  auto project = Project::OpenFolder(options.folder);
+  auto project = Project::OpenFolder(folder);
   try {
     project->Strings();
     project->Images();
     project->Files();
     project->App().GetGeniusFolder();
-    Build(*project, assets);
+    AddLanguagesAndTexts(*project);
+    ImportAssets(*project, assets);
   } catch (...) {
-    // The folder was new or empty: a demo that fails leaves it so.
-    for (const auto& entry : fs::directory_iterator(options.folder, error)) {
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
       fs::remove_all(entry.path(), error);
     }
-    if (!existed) fs::remove(options.folder, error);
+    if (!existed) fs::remove(folder, error);
     throw;
   }
+  return project;
+}
 
-  const CheckReport report = CheckProject(project->Folder());
+DemoReport RunDemo(const DemoOptions& options) {
+  const std::string assets = FindAssets(options.assets);
+  auto project = MakeDemo(options.folder, assets);
+  DemoReport report;
+  report.project = project->Folder();
+  report.summary = std::string(
+                       "  3 languages: 1 English, 2 Deutsch, 3 Français\n"
+                       "  5 texts, translated into Deutsch and (all but one) Français\n"
+                       "  4 images; logo has its own picture in Deutsch and Français\n"
+                       "  2 files: Alarm (audio, own sound in Français), Manual "
+                       "(document, own text in Deutsch)\n"
+                       "  Genius group ") +
+                   kGeniusGroup + ": images on and off in English and Deutsch\n";
+  report.check = CheckProject(project->Folder());
   const std::vector<LookupRequest> requests = {
-      {"text", "Pump on", 2, ""},        {"text", "Valve open", 3, ""},
-      {"image", "logo", 2, ""},          {"image", "logo", 1, ""},
-      {"file", "Alarm", 3, ""},          {"file", "Manual", 3, ""},
-      {"genius", "on", 2, kGeniusGroup}, {"genius", "on", 3, kGeniusGroup},
+      {LookupKind::kText, "Pump on", 2, ""},
+      {LookupKind::kText, "Valve open", 3, ""},
+      {LookupKind::kImage, "logo", 2, ""},
+      {LookupKind::kImage, "logo", 1, ""},
+      {LookupKind::kFile, "Alarm", 3, ""},
+      {LookupKind::kFile, "Manual", 3, ""},
+      {LookupKind::kGenius, "on", 2, kGeniusGroup},
+      {LookupKind::kGenius, "on", 3, kGeniusGroup},
   };
-  Json lookups = Json::array();
-  std::vector<std::string> lines;
-  for (const LookupRequest& request : requests) {
-    const LookupResult result = Lookup(*project, request);
-    lookups.push_back(LookupJson(request, result));
-    lines.push_back(LookupLine(request, result));
-  }
-
-  if (global.json) {
-    PrintJson({{"project", project->Folder()},
-               {"check", ReportJson(report)},
-               {"lookups", lookups}});
-  } else {
-    std::cout
-        << "demo project in " << project->Folder() << ":\n"
-        << "  3 languages: 1 English, 2 Deutsch, 3 Français\n"
-        << "  5 texts, translated into Deutsch and (all but one) Français\n"
-        << "  4 images; logo has its own picture in Deutsch and Français\n"
-        << "  2 files: Alarm (audio, own sound in Français), Manual (document, own text"
-           " in Deutsch)\n"
-        << "  Genius group " << kGeniusGroup
-        << ": images on and off in English and Deutsch\n"
-        << "\ncheck:\n";
-    PrintReport(report, std::cout);
-    std::cout << "\nfind:\n";
-    for (const std::string& line : lines) std::cout << "  " << line << '\n';
-  }
-  return report.problems.empty() ? kExitOk : kExitProblems;
+  for (const LookupRequest& request : requests)
+    report.lookups.push_back({request, Lookup(*project, request)});
+  return report;
 }
 
 }  // namespace
@@ -222,8 +223,11 @@ void AddDemoCommand(CommandLine& commandLine) {
   demo->add_option("DIR", options->folder, "the folder to build it in")->required();
   demo->add_option("--assets", options->assets,
                    "the folder of the demo's pictures and files");
-  const GlobalOptions& global = commandLine.global;
-  commandLine.OnRun(demo, [options, &global] { return RunDemo(*options, global); });
+  commandLine.OnRun(demo, [options, &global = commandLine.global] {
+    const DemoReport report = RunDemo(*options);
+    Print(report, global);
+    return report.check.problems.empty() ? kExitOk : kExitProblems;
+  });
 }
 
 }  // namespace rvres

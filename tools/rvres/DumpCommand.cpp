@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Output.h"
+#include "Render.h"
 
 namespace rvres {
 namespace {
@@ -24,11 +25,7 @@ int RunDump(const DumpOptions& options, const GlobalOptions& global) {
   }
   const DecodedCatalogue decoded = DecodeCatalogue(options.file, *kind);
   if (decoded.openResult != 0) throw CommandError(decoded.openResult, options.file);
-  if (global.json) {
-    PrintJson(DecodedJson(decoded));
-  } else {
-    PrintDecoded(decoded, std::cout);
-  }
+  Print(decoded, global);
   if (decoded.damageOffset) {
     std::cerr << "rvres: dump: damaged catalogue: " << decoded.damage << '\n';
     return kExitDamaged;

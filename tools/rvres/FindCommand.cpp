@@ -1,33 +1,31 @@
 // find: a lookup as a host makes it.
-#include <iostream>
 #include <memory>
 
 #include "Commands.h"
 #include "Errors.h"
 #include "Lookup.h"
 #include "Output.h"
+#include "Render.h"
 
 namespace rvres {
 namespace {
 
 struct FindOptions {
   std::string project;
+  std::string kind;  // --kind, checked against the kinds' names
   LookupRequest request;
 };
 
-int RunFind(const FindOptions& options, const GlobalOptions& global) {
+Found RunFind(const FindOptions& options) {
   auto project = Project::Open(options.project);
-  const LookupResult result = Lookup(*project, options.request);
+  LookupRequest request = options.request;
+  request.kind = LookupKindByName(options.kind);
+  const LookupResult result = Lookup(*project, request);
   if (!result.found) {
     throw CommandError(RES_E_NOT_FOUND,
-                       options.request.kind + ' ' + Quoted(options.request.name));
+                       LookupKindName(request.kind) + ' ' + Quoted(request.name));
   }
-  if (global.json) {
-    PrintJson(LookupJson(options.request, result));
-  } else {
-    std::cout << LookupLine(options.request, result) << '\n';
-  }
-  return kExitOk;
+  return {request, result};
 }
 
 }  // namespace
@@ -39,14 +37,13 @@ void AddFindCommand(CommandLine& commandLine) {
   find->add_option("PROJECT", options->project, "the project folder")->required();
   find->add_option("NAME", options->request.name, "the resource name or text")
       ->required();
-  find->add_option("--kind", options->request.kind, "what to look up")
+  find->add_option("--kind", options->kind, "what to look up")
       ->required()
-      ->check(CLI::IsMember({"image", "file", "genius", "text"}));
+      ->check(CLI::IsMember(LookupKindNames()));
   find->add_option("--lang", options->request.language, "the current language");
   find->add_option("--genius", options->request.genius,
                    "the Genius group (--kind genius)");
-  const GlobalOptions& global = commandLine.global;
-  commandLine.OnRun(find, [options, &global] { return RunFind(*options, global); });
+  OnPrint(commandLine, find, [options] { return RunFind(*options); });
 }
 
 }  // namespace rvres

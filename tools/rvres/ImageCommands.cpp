@@ -14,6 +14,8 @@
 #include "ProgressBar.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 #include "Utf8.h"
 
 namespace rvres {
@@ -45,17 +47,7 @@ bool Exists(const std::u16string& path) {
   return CrvFileOperHelper::FileDirCheck(path) != 0;
 }
 
-void PrintImported(const Imported& imported) {
-  std::cout << "imported " << Quoted(imported.name) << " as " << imported.path << '\n';
-  if (imported.name != imported.requestedName) {
-    std::cout << "  the name " << Quoted(imported.requestedName) << " was taken\n";
-  }
-  if (imported.fileName != imported.requestedFileName) {
-    std::cout << "  the file name " << imported.requestedFileName << " was taken\n";
-  }
-}
-
-int RunImport(const ImageOptions& options, const GlobalOptions& global) {
+ResourceImported RunImport(const ImageOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   const ImageTarget target = options.Target();
@@ -65,152 +57,121 @@ int RunImport(const ImageOptions& options, const GlobalOptions& global) {
       ImportImage(*project, catalogue, options.name, options.source, options.fileName);
   SaveImports(*project, [&catalogue] { return catalogue.Save(); },
               ImageTargetFile(target), {imported});
-  if (global.json) {
-    PrintJson(imported.ToJson());
-  } else {
-    PrintImported(imported);
-  }
-  return kExitOk;
+  return {ResourceKind::kImage, imported};
 }
 
-struct Refusal {
-  std::string source;
-  int32_t code;  // 0: a failure that is no result code
-  std::string message;
-};
-
-int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
-  auto project = Project::Open(options.project);
-  std::error_code error;
-  if (!fs::is_directory(options.source, error)) {
-    throw CommandError(RES_E_SOURCE_FILE_INVALID, options.source + " is not a folder");
-  }
+// The pictures of a folder in name order, and the files it skips.
+struct FolderScan {
   std::vector<fs::path> pictures;
   std::vector<std::string> skipped;
   std::vector<std::string> notUtf8;  // as EscapedBytes shows them
-  for (const auto& entry : fs::directory_iterator(options.source, error)) {
+};
+
+FolderScan ScanFolder(const std::string& folder) {
+  std::error_code error;
+  if (!fs::is_directory(folder, error)) {
+    throw CommandError(RES_E_SOURCE_FILE_INVALID, folder + " is not a folder");
+  }
+  FolderScan scan;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = entry.path().filename().string();
     // Its resource name would be another name, not the file's.
     if (!IsUtf8(name)) {
-      notUtf8.push_back(EscapedBytes(name));
+      scan.notUtf8.push_back(EscapedBytes(name));
       continue;
     }
     // A picture by its extension; whether its name is one the library takes
     // is for the import to say.
     if (CrvFileOperHelper::IsImageFileNameValid(
             u"x" + U16(entry.path().extension().string())) != 0) {
-      pictures.push_back(entry.path());
+      scan.pictures.push_back(entry.path());
     } else {
-      skipped.push_back(name);
+      scan.skipped.push_back(name);
     }
   }
-  std::sort(pictures.begin(), pictures.end());
-  std::sort(skipped.begin(), skipped.end());
-  std::sort(notUtf8.begin(), notUtf8.end());
-  for (const std::string& name : notUtf8) {
+  std::sort(scan.pictures.begin(), scan.pictures.end());
+  std::sort(scan.skipped.begin(), scan.skipped.end());
+  std::sort(scan.notUtf8.begin(), scan.notUtf8.end());
+  return scan;
+}
+
+// Imports one picture of add-dir, complete and saved; the first may make the
+// catalogue and its folders, later ones change only the catalogue's folder.
+// A failure undoes this picture only.
+Imported ImportOnePicture(Project& project, const ImageTarget& target,
+                          NrvResource::IrvImageFileManager*& catalogue,
+                          const fs::path& picture) {
+  const std::string catalogueFile = ImageTargetFile(target);
+  const Project::Undoable undoable(
+      project, {catalogue == nullptr ? std::string()
+                                     : fs::path(catalogueFile).parent_path().string()});
+  if (catalogue == nullptr) catalogue = &OpenImageTarget(project, target);
+  Imported one = ImportImage(project, *catalogue, picture.stem().string(),
+                             picture.string(), picture.filename().string());
+  SaveImports(project, [catalogue] { return catalogue->Save(); }, catalogueFile, {one});
+  return one;
+}
+
+// The refusal of a picture that failed to import, from the exception in
+// flight.
+Refusal RefusalOf(const fs::path& picture) {
+  try {
+    throw;
+  } catch (const CommandError& failure) {
+    return {picture.string(), failure.Code(), failure.what()};
+  } catch (const NrvCore::CrvArchiveException& failure) {
+    return {picture.string(), 0, DescribeArchiveFailure(failure)};
+  } catch (const std::exception& failure) {
+    // A lost race too: starting over would import the pictures done
+    // again under new names.
+    return {picture.string(), 0, failure.what()};
+  }
+}
+
+// One by one, each picture complete and saved before the next: a failure
+// stops the import there.
+void ImportPictures(Project& project, const ImageTarget& target,
+                    const std::vector<fs::path>& pictures, FolderImported& result) {
+  if (pictures.empty()) return;
+  NrvResource::IrvImageFileManager* catalogue = nullptr;
+  ProgressBar progress(pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    progress.Show(i, pictures[i].filename().string());
+    try {
+      result.imported.push_back(
+          ImportOnePicture(project, target, catalogue, pictures[i]));
+    } catch (...) {
+      result.refused.push_back(RefusalOf(pictures[i]));
+      break;
+    }
+  }
+  progress.Show(result.imported.size() + result.refused.size(), "");
+}
+
+int RunAddDir(const ImageOptions& options, const GlobalOptions& global) {
+  auto project = Project::Open(options.project);
+  FolderScan scan = ScanFolder(options.source);
+  for (const std::string& name : scan.notUtf8) {
     std::cerr << "rvres: image add-dir: skipped \"" << name
               << "\": the file name is not valid UTF-8\n";
   }
-
-  // One by one, each picture complete and saved before the next: a failure
-  // stops the command and undoes only the picture that failed.
-  std::vector<Imported> imported;
-  std::vector<Refusal> refused;
-  if (!pictures.empty()) {
-    const ImageTarget target = options.Target();
-    const std::string catalogueFile = ImageTargetFile(target);
-    NrvResource::IrvImageFileManager* catalogue = nullptr;
-    ProgressBar progress(pictures.size());
-    for (size_t i = 0; i < pictures.size(); ++i) {
-      const std::string fileName = pictures[i].filename().string();
-      progress.Show(i, fileName);
-      try {
-        // The first picture may make the catalogue and its folders; later
-        // ones change only the catalogue's folder.
-        const Project::Undoable undoable(
-            *project,
-            {i == 0 ? std::string() : fs::path(catalogueFile).parent_path().string()});
-        if (catalogue == nullptr) catalogue = &OpenImageTarget(*project, target);
-        Imported one = ImportImage(*project, *catalogue, pictures[i].stem().string(),
-                                   pictures[i].string(), fileName);
-        SaveImports(*project, [catalogue] { return catalogue->Save(); }, catalogueFile,
-                    {one});
-        imported.push_back(std::move(one));
-      } catch (const CommandError& failure) {
-        refused.push_back({pictures[i].string(), failure.Code(), failure.what()});
-        break;
-      } catch (const NrvCore::CrvArchiveException& failure) {
-        refused.push_back({pictures[i].string(), 0, DescribeArchiveFailure(failure)});
-        break;
-      } catch (const std::exception& failure) {
-        // A lost race too: starting over would import the pictures done
-        // again under new names.
-        refused.push_back({pictures[i].string(), 0, failure.what()});
-        break;
-      }
-    }
-    progress.Show(imported.size() + refused.size(), "");
-  }
-
-  if (global.json) {
-    Json out = {{"imported", Json::array()},
-                {"renamed", Json::array()},
-                {"refused", Json::array()},
-                {"skipped", skipped},
-                {"skippedNotUtf8", notUtf8}};
-    for (const Imported& one : imported) {
-      out[one.Renamed() ? "renamed" : "imported"].push_back(one.ToJson());
-    }
-    for (const Refusal& one : refused) {
-      Json entry = {{"source", one.source}, {"message", one.message}};
-      if (one.code != 0) entry["code"] = HexCode(one.code);
-      out["refused"].push_back(entry);
-    }
-    PrintJson(out);
-  } else {
-    const auto renamed = std::count_if(imported.begin(), imported.end(),
-                                       [](const Imported& one) { return one.Renamed(); });
-    std::cout << "imported " << imported.size() << " of "
-              << Counted(pictures.size(), "picture", "pictures") << " from "
-              << options.source << '\n';
-    for (const Imported& one : imported) {
-      if (!one.Renamed())
-        std::cout << "  " << Quoted(one.name) << " as " << one.path << '\n';
-    }
-    if (renamed > 0) std::cout << "renamed " << renamed << ":\n";
-    for (const Imported& one : imported) {
-      if (one.Renamed()) {
-        std::cout << "  " << BaseName(one.source) << ": " << Quoted(one.name) << " as "
-                  << one.path << " (asked for " << Quoted(one.requestedName) << ", "
-                  << one.requestedFileName << ")\n";
-      }
-    }
-    if (!refused.empty()) std::cout << "refused " << refused.size() << ":\n";
-    for (const Refusal& one : refused) {
-      std::cout << "  " << BaseName(one.source) << ": " << one.message << '\n';
-    }
-    if (!skipped.empty()) {
-      std::cout << "skipped " << Counted(skipped.size(), "file that is", "files that are")
-                << " no picture\n";
-    }
-    if (!notUtf8.empty()) {
-      std::cout << "skipped "
-                << Counted(notUtf8.size(), "file whose name is", "files whose names are")
-                << " not valid UTF-8\n";
-    }
-  }
-  if (!refused.empty()) {
-    std::cerr << "rvres: image add-dir: stopped at " << BaseName(refused.front().source)
-              << ": " << imported.size() << " of "
-              << Counted(pictures.size(), "picture", "pictures") << " imported, "
-              << pictures.size() - imported.size() << " not\n";
-    return kExitFailed;
-  }
-  return kExitOk;
+  FolderImported result;
+  result.folder = options.source;
+  result.pictures = scan.pictures.size();
+  result.skipped = std::move(scan.skipped);
+  result.skippedNotUtf8 = std::move(scan.notUtf8);
+  ImportPictures(*project, options.Target(), scan.pictures, result);
+  Print(result, global);
+  if (result.refused.empty()) return kExitOk;
+  std::cerr << "rvres: image add-dir: stopped at "
+            << BaseName(result.refused.front().source) << ": " << result.imported.size()
+            << " of " << Counted(result.pictures, "picture", "pictures") << " imported, "
+            << result.pictures - result.imported.size() << " not\n";
+  return kExitFailed;
 }
 
-int RunList(const ImageOptions& options, const GlobalOptions& global) {
+ResourceList RunList(const ImageOptions& options) {
   auto project = Project::Open(options.project);
   const ImageTarget target = options.Target();
   if (!target.genius.empty() && !target.language) {
@@ -229,72 +190,66 @@ int RunList(const ImageOptions& options, const GlobalOptions& global) {
   NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
   std::vector<NrvResource::IrvImageFile*> records;
   catalogue.GetAll(records);
-  Json out = Json::array();
-  Table table({"NAME", "FILE", "STATUS"});
+  ResourceList list{ResourceKind::kImage, {}};
   for (NrvResource::IrvImageFile* record : records) {
-    const bool exists = Exists(record->GetFilePath());
-    out.push_back({{"name", U8(record->GetName())},
-                   {"fileName", U8(record->GetFileName())},
-                   {"path", project->Relative(record->GetFilePath())},
-                   {"exists", exists}});
-    table.Add(
-        {U8(record->GetName()), U8(record->GetFileName()), exists ? "ok" : "missing"});
+    list.rows.push_back({U8(record->GetName()), 0, U8(record->GetFileName()),
+                         project->Relative(record->GetFilePath()),
+                         Exists(record->GetFilePath())});
   }
-  if (global.json) {
-    PrintJson(out);
-  } else {
-    table.Print(std::cout);
-  }
-  return kExitOk;
+  return list;
 }
 
-int RunRename(const ImageOptions& options, const GlobalOptions& global) {
+void RequireOneRename(const ImageOptions& options) {
   if (options.newName.empty() == options.fileName.empty()) {
     throw UsageError(
         "give either NEW (a new resource name) or --file-name (a new file name)");
   }
+}
+
+StoredFileRenamed RunRenameFile(const ImageOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   const ImageTarget target = options.Target();
   if (target.language) project->Language(*target.language);
-  Json out;
+  NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
+  NrvResource::IrvImageFile* record = catalogue.FindByName(U16(options.name));
+  if (record == nullptr)
+    throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(options.name));
+  const std::string previous = U8(record->GetFileName());
+  project->Apply([&] { return record->RenameFile(U16(options.fileName)); },
+                 "file name " + Quoted(options.fileName));
+  project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
+  return {ResourceKind::kImage, U8(record->GetName()), previous,
+          U8(record->GetFileName())};
+}
+
+ResourceRenamed RunRenameImage(const ImageOptions& options) {
+  auto project = Project::Open(options.project);
+  const Project::Undoable undoable(*project);
+  const ImageTarget target = options.Target();
+  if (target.language) project->Language(*target.language);
+  // The catalogue renames the image in every language too.
+  if (!target.language) project->OpenAllImageDictionaries();
+  NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
+  project->Apply(
+      [&] { return catalogue.Rename(U16(options.name), U16(options.newName)); },
+      "image " + Quoted(options.name));
+  project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
+  return {ResourceKind::kImage, U8(Trimmed(U16(options.name))),
+          U8(Trimmed(U16(options.newName)))};
+}
+
+int RunRename(const ImageOptions& options, const GlobalOptions& global) {
+  RequireOneRename(options);
   if (!options.fileName.empty()) {
-    NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
-    NrvResource::IrvImageFile* record = catalogue.FindByName(U16(options.name));
-    if (record == nullptr)
-      throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(options.name));
-    const std::string previous = U8(record->GetFileName());
-    project->Apply([&] { return record->RenameFile(U16(options.fileName)); },
-                   "file name " + Quoted(options.fileName));
-    project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
-    out = {{"name", U8(record->GetName())},
-           {"fileName", U8(record->GetFileName())},
-           {"previousFileName", previous}};
+    Print(RunRenameFile(options), global);
   } else {
-    // The catalogue renames the image in every language too.
-    if (!target.language) project->OpenAllImageDictionaries();
-    NrvResource::IrvImageFileManager& catalogue = OpenImageTarget(*project, target);
-    project->Apply(
-        [&] { return catalogue.Rename(U16(options.name), U16(options.newName)); },
-        "image " + Quoted(options.name));
-    project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
-    out = {{"name", U8(Trimmed(U16(options.newName)))},
-           {"previous", U8(Trimmed(U16(options.name)))}};
-  }
-  if (global.json) {
-    PrintJson(out);
-  } else if (out.contains("fileName")) {
-    std::cout << "image " << Quoted(out["name"].get<std::string>()) << ": file "
-              << out["previousFileName"].get<std::string>() << " renamed to "
-              << out["fileName"].get<std::string>() << '\n';
-  } else {
-    std::cout << "renamed image " << Quoted(out["previous"].get<std::string>()) << " to "
-              << Quoted(out["name"].get<std::string>()) << '\n';
+    Print(RunRenameImage(options), global);
   }
   return kExitOk;
 }
 
-int RunRemove(const ImageOptions& options, const GlobalOptions& global) {
+ResourceRemoved RunRemove(const ImageOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   const ImageTarget target = options.Target();
@@ -312,13 +267,67 @@ int RunRemove(const ImageOptions& options, const GlobalOptions& global) {
   project->Apply([&] { return catalogue.RemoveByName(U16(options.name)); },
                  "image " + Quoted(options.name));
   project->Save([&] { return catalogue.Save(); }, ImageTargetFile(target));
-  if (global.json) {
-    PrintJson({{"removed", U8(Trimmed(U16(options.name)))}});
-  } else {
-    std::cout << "removed image " << Quoted(U8(Trimmed(U16(options.name))))
-              << (target.language ? "" : " and its translations") << '\n';
-  }
-  return kExitOk;
+  return {ResourceKind::kImage, U8(Trimmed(U16(options.name))), !target.language};
+}
+
+// Each Add…Command adds one subcommand of image.
+void AddImportCommand(CLI::App* image, CommandLine& commandLine) {
+  auto options = std::make_shared<ImageOptions>();
+  CLI::App* command = image->add_subcommand("import", "copy a picture into the project");
+  command->add_option("PROJECT", options->project, "the project folder")->required();
+  command->add_option("NAME", options->name, "the resource name")->required();
+  command->add_option("SOURCE", options->source, "the picture file")->required();
+  command->add_option("--file-name", options->fileName,
+                      "the stored file's name (default: the source's)");
+  AddTargetOptions(command, *options, true);
+  OnPrint(commandLine, command, [options] { return RunImport(*options); });
+}
+
+void AddAddDirCommand(CLI::App* image, CommandLine& commandLine) {
+  auto options = std::make_shared<ImageOptions>();
+  CLI::App* command = image->add_subcommand(
+      "add-dir", "import every picture of a folder, named after its file");
+  command->add_option("PROJECT", options->project, "the project folder")->required();
+  command->add_option("DIR", options->source, "the folder of pictures")->required();
+  AddTargetOptions(command, *options, true);
+  commandLine.OnRun(command, [options, &global = commandLine.global] {
+    return RunAddDir(*options, global);
+  });
+}
+
+void AddListCommand(CLI::App* image, CommandLine& commandLine) {
+  auto options = std::make_shared<ImageOptions>();
+  CLI::App* command = image->add_subcommand("list", "list images");
+  command->add_option("PROJECT", options->project, "the project folder")->required();
+  AddTargetOptions(command, *options, true);
+  OnPrint(commandLine, command, [options] { return RunList(*options); });
+}
+
+void AddRenameCommand(CLI::App* image, CommandLine& commandLine) {
+  auto options = std::make_shared<ImageOptions>();
+  CLI::App* command = image->add_subcommand(
+      "rename",
+      "give an image a new resource name (in every language), or its file a new name");
+  command->add_option("PROJECT", options->project, "the project folder")->required();
+  command->add_option("OLD", options->name, "the resource name")->required();
+  command->add_option("NEW", options->newName, "the new resource name");
+  command->add_option("--file-name", options->fileName,
+                      "rename the stored file instead (same extension)");
+  AddTargetOptions(command, *options, false);
+  commandLine.OnRun(command, [options, &global = commandLine.global] {
+    return RunRename(*options, global);
+  });
+}
+
+void AddRemoveCommand(CLI::App* image, CommandLine& commandLine) {
+  auto options = std::make_shared<ImageOptions>();
+  CLI::App* command = image->add_subcommand(
+      "remove",
+      "remove an image with its file (from the catalogue: with its translations)");
+  command->add_option("PROJECT", options->project, "the project folder")->required();
+  command->add_option("NAME", options->name, "the resource name")->required();
+  AddTargetOptions(command, *options, true);
+  OnPrint(commandLine, command, [options] { return RunRemove(*options); });
 }
 
 }  // namespace
@@ -327,57 +336,11 @@ void AddImageCommands(CommandLine& commandLine) {
   CLI::App* image = commandLine.app.add_subcommand(
       "image", "images: the catalogue, a language's images, Genius groups");
   image->require_subcommand(1);
-  const GlobalOptions& global = commandLine.global;
-
-  auto import = std::make_shared<ImageOptions>();
-  CLI::App* importCommand =
-      image->add_subcommand("import", "copy a picture into the project");
-  importCommand->add_option("PROJECT", import->project, "the project folder")->required();
-  importCommand->add_option("NAME", import->name, "the resource name")->required();
-  importCommand->add_option("SOURCE", import->source, "the picture file")->required();
-  importCommand->add_option("--file-name", import->fileName,
-                            "the stored file's name (default: the source's)");
-  AddTargetOptions(importCommand, *import, true);
-  commandLine.OnRun(importCommand,
-                    [import, &global] { return RunImport(*import, global); });
-
-  auto addDir = std::make_shared<ImageOptions>();
-  CLI::App* addDirCommand = image->add_subcommand(
-      "add-dir", "import every picture of a folder, named after its file");
-  addDirCommand->add_option("PROJECT", addDir->project, "the project folder")->required();
-  addDirCommand->add_option("DIR", addDir->source, "the folder of pictures")->required();
-  AddTargetOptions(addDirCommand, *addDir, true);
-  commandLine.OnRun(addDirCommand,
-                    [addDir, &global] { return RunAddDir(*addDir, global); });
-
-  auto list = std::make_shared<ImageOptions>();
-  CLI::App* listCommand = image->add_subcommand("list", "list images");
-  listCommand->add_option("PROJECT", list->project, "the project folder")->required();
-  AddTargetOptions(listCommand, *list, true);
-  commandLine.OnRun(listCommand, [list, &global] { return RunList(*list, global); });
-
-  auto rename = std::make_shared<ImageOptions>();
-  CLI::App* renameCommand = image->add_subcommand(
-      "rename",
-      "give an image a new resource name (in every language), or its file a new name");
-  renameCommand->add_option("PROJECT", rename->project, "the project folder")->required();
-  renameCommand->add_option("OLD", rename->name, "the resource name")->required();
-  renameCommand->add_option("NEW", rename->newName, "the new resource name");
-  renameCommand->add_option("--file-name", rename->fileName,
-                            "rename the stored file instead (same extension)");
-  AddTargetOptions(renameCommand, *rename, false);
-  commandLine.OnRun(renameCommand,
-                    [rename, &global] { return RunRename(*rename, global); });
-
-  auto remove = std::make_shared<ImageOptions>();
-  CLI::App* removeCommand = image->add_subcommand(
-      "remove",
-      "remove an image with its file (from the catalogue: with its translations)");
-  removeCommand->add_option("PROJECT", remove->project, "the project folder")->required();
-  removeCommand->add_option("NAME", remove->name, "the resource name")->required();
-  AddTargetOptions(removeCommand, *remove, true);
-  commandLine.OnRun(removeCommand,
-                    [remove, &global] { return RunRemove(*remove, global); });
+  AddImportCommand(image, commandLine);
+  AddAddDirCommand(image, commandLine);
+  AddListCommand(image, commandLine);
+  AddRenameCommand(image, commandLine);
+  AddRemoveCommand(image, commandLine);
 }
 
 }  // namespace rvres

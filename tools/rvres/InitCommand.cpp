@@ -1,6 +1,5 @@
 // init: a project folder with every catalogue the library keeps.
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -9,6 +8,8 @@
 #include "Errors.h"
 #include "Output.h"
 #include "Project.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {
@@ -29,7 +30,7 @@ std::set<std::string> FilesUnder(const std::string& folder) {
   return files;
 }
 
-int Initialize(const InitOptions& options, const GlobalOptions& global) {
+ProjectReady Initialize(const InitOptions& options) {
   const std::set<std::string> before = FilesUnder(options.project);
   // Every manager and every language's dictionaries: each writes its empty
   // catalogue (and makes its folders) when it has none yet.
@@ -44,27 +45,18 @@ int Initialize(const InitOptions& options, const GlobalOptions& global) {
   project->Images();
   project->Files();
   project->App().GetGeniusFolder();
-  Json created = Json::array();
+  ProjectReady ready{project->Folder(), {}};
   for (const std::string& file : FilesUnder(options.project)) {
     const std::string relative = project->Relative(file);
     // The undo folder goes when the command ends.
     if (before.count(file) == 0 && relative.rfind(".rvres-undo-", 0) != 0) {
-      created.push_back(relative);
+      ready.created.push_back(relative);
     }
   }
-
-  if (global.json) {
-    PrintJson({{"project", project->Folder()}, {"created", created}});
-    return kExitOk;
-  }
-  std::cout << "project " << project->Folder() << " is ready\n";
-  for (const auto& file : created)
-    std::cout << "created " << file.get<std::string>() << '\n';
-  if (created.empty()) std::cout << "every catalogue was there already\n";
-  return kExitOk;
+  return ready;
 }
 
-int RunInit(const InitOptions& options, const GlobalOptions& global) {
+ProjectReady RunInit(const InitOptions& options) {
   std::error_code error;
   std::string folder = options.project;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -77,7 +69,7 @@ int RunInit(const InitOptions& options, const GlobalOptions& global) {
     throw CommandError(RES_E_CREATE_DIRECTORY, options.project + " is not a folder");
   }
   try {
-    return Initialize(options, global);
+    return Initialize(options);
   } catch (...) {
     // What init made inside is undone by then; the folder it made goes too.
     if (made) fs::remove(fs::path(folder), error);
@@ -94,9 +86,7 @@ void AddInitCommand(CommandLine& commandLine) {
   init->add_option("PROJECT", options->project,
                    "the project folder (its parent must exist)")
       ->required();
-  commandLine.OnRun(init, [options, &global = commandLine.global] {
-    return RunInit(*options, global);
-  });
+  OnPrint(commandLine, init, [options] { return RunInit(*options); });
 }
 
 }  // namespace rvres

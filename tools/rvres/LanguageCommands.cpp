@@ -1,6 +1,5 @@
 // lang add|list|remove|rename: the project's languages.
 #include <filesystem>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -10,6 +9,8 @@
 #include "Output.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {
@@ -23,8 +24,8 @@ struct LanguageOptions {
   std::optional<int32_t> current;
 };
 
-Json LanguageJson(NrvResource::IrvLanguage& language) {
-  return {{"id", language.GetId()}, {"name", U8(language.GetName())}};
+LanguageRow RowOf(NrvResource::IrvLanguage& language) {
+  return {language.GetId(), U8(language.GetName())};
 }
 
 // Removes folder and the folders inside it when no file is left in them.
@@ -37,7 +38,7 @@ void RemoveIfNoFiles(const std::string& folder) {
   fs::remove_all(folder, error);
 }
 
-int RunAdd(const LanguageOptions& options, const GlobalOptions& global) {
+LanguageAdded RunAdd(const LanguageOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   NrvResource::IrvLanguageManager& languages = project->Languages();
@@ -50,61 +51,48 @@ int RunAdd(const LanguageOptions& options, const GlobalOptions& global) {
   project->StringDictionary(*language);
   project->ImageDictionary(*language);
   project->FileDictionary(*language);
-
-  if (global.json) {
-    Json out = LanguageJson(*language);
-    out["folder"] = layout::LanguageFolder(options.id);
-    PrintJson(out);
-  } else {
-    std::cout << "added language " << options.id << ' ' << Quoted(options.name) << " in "
-              << layout::LanguageFolder(options.id) << '\n';
-  }
-  return kExitOk;
+  return {RowOf(*language), options.name, layout::LanguageFolder(options.id)};
 }
 
-int RunList(const LanguageOptions& options, const GlobalOptions& global) {
+LanguageList RunList(const LanguageOptions& options) {
   auto project = Project::Open(options.project);
-  const auto languages = project->AllLanguages();
-  if (global.json) {
-    Json out = Json::array();
-    for (NrvResource::IrvLanguage* language : languages)
-      out.push_back(LanguageJson(*language));
-    PrintJson(out);
-    return kExitOk;
-  }
-  Table table({"ID", "NAME"});
-  for (NrvResource::IrvLanguage* language : languages) {
-    table.Add({layout::IdText(language->GetId()), U8(language->GetName())});
-  }
-  table.Print(std::cout);
-  return kExitOk;
+  LanguageList list;
+  for (NrvResource::IrvLanguage* language : project->AllLanguages())
+    list.rows.push_back(RowOf(*language));
+  return list;
 }
 
-int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
+// Opens every dictionary of language, Genius groups included: the library
+// deletes the files of the dictionaries that are open when the language
+// goes. Returns the Genius folders of the language.
+std::vector<std::string> OpenEveryDictionary(Project& project,
+                                             NrvResource::IrvLanguage& language) {
+  project.StringDictionary(language);
+  project.ImageDictionary(language);
+  project.FileDictionary(language);
+  std::vector<std::string> geniusFolders;
+  for (const std::string& genius : project.GeniusNames()) {
+    const std::string folder =
+        layout::GeniusFolder(genius) + "/" + layout::IdText(language.GetId());
+    std::error_code error;
+    if (!fs::is_directory(project.Join(folder), error)) continue;
+    project.GeniusDictionary(U16(genius), language);
+    geniusFolders.push_back(folder);
+  }
+  return geniusFolders;
+}
+
+LanguageRemoved RunRemove(const LanguageOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   NrvResource::IrvLanguage& language = project->Language(options.id);
   if (options.current) {
     project->App().SetCurrentLanguage(&project->Language(*options.current));
   }
-  const Json removed = LanguageJson(language);
-  std::vector<std::string> geniusFolders;
-  if (&language != project->App().GetCurrentLanguage()) {
-    // The library deletes the files of the dictionaries that are open when
-    // the language goes; open all of them, Genius groups included.
-    project->StringDictionary(language);
-    project->ImageDictionary(language);
-    project->FileDictionary(language);
-    for (const std::string& genius : project->GeniusNames()) {
-      const std::string folder =
-          layout::GeniusFolder(genius) + "/" + layout::IdText(options.id);
-      std::error_code error;
-      if (!fs::is_directory(project->Join(folder), error)) continue;
-      project->GeniusDictionary(U16(genius), language);
-      geniusFolders.push_back(folder);
-    }
-  }
+  const LanguageRemoved removed{RowOf(language)};
   const bool current = &language == project->App().GetCurrentLanguage();
+  std::vector<std::string> geniusFolders;
+  if (!current) geniusFolders = OpenEveryDictionary(*project, language);
   project->Apply([&] { return project->Languages().RemoveLanguage(&language); },
                  "language " + layout::IdText(options.id) +
                      (current ? " is the current language" : ""));
@@ -112,18 +100,10 @@ int RunRemove(const LanguageOptions& options, const GlobalOptions& global) {
   // What the dictionaries leave behind is empty folders.
   RemoveIfNoFiles(project->Join(layout::LanguageFolder(options.id)));
   for (const std::string& folder : geniusFolders) RemoveIfNoFiles(project->Join(folder));
-
-  if (global.json) {
-    PrintJson({{"removed", removed}});
-  } else {
-    std::cout << "removed language " << options.id << ' '
-              << Quoted(removed["name"].get<std::string>())
-              << " with its translations and translated files\n";
-  }
-  return kExitOk;
+  return removed;
 }
 
-int RunRename(const LanguageOptions& options, const GlobalOptions& global) {
+LanguageRenamed RunRename(const LanguageOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   NrvResource::IrvLanguage& language = project->Language(options.id);
@@ -133,15 +113,7 @@ int RunRename(const LanguageOptions& options, const GlobalOptions& global) {
   const std::string previous = U8(language.GetName());
   language.SetName(U16(options.name));
   project->Save([&] { return project->Languages().Save(); }, layout::LanguageList());
-  if (global.json) {
-    Json out = LanguageJson(language);
-    out["previous"] = previous;
-    PrintJson(out);
-  } else {
-    std::cout << "renamed language " << options.id << ' ' << Quoted(previous) << " to "
-              << Quoted(options.name) << '\n';
-  }
-  return kExitOk;
+  return {RowOf(language), previous, options.name};
 }
 
 }  // namespace
@@ -149,7 +121,6 @@ int RunRename(const LanguageOptions& options, const GlobalOptions& global) {
 void AddLanguageCommands(CommandLine& commandLine) {
   CLI::App* lang = commandLine.app.add_subcommand("lang", "the project's languages");
   lang->require_subcommand(1);
-  const GlobalOptions& global = commandLine.global;
 
   auto add = std::make_shared<LanguageOptions>();
   CLI::App* addCommand = lang->add_subcommand("add", "add a language and its folder");
@@ -157,12 +128,12 @@ void AddLanguageCommands(CommandLine& commandLine) {
   addCommand->add_option("ID", add->id, "the language id (its folder's name)")
       ->required();
   addCommand->add_option("NAME", add->name, "the display name")->required();
-  commandLine.OnRun(addCommand, [add, &global] { return RunAdd(*add, global); });
+  OnPrint(commandLine, addCommand, [add] { return RunAdd(*add); });
 
   auto list = std::make_shared<LanguageOptions>();
   CLI::App* listCommand = lang->add_subcommand("list", "list the languages");
   listCommand->add_option("PROJECT", list->project, "the project folder")->required();
-  commandLine.OnRun(listCommand, [list, &global] { return RunList(*list, global); });
+  OnPrint(commandLine, listCommand, [list] { return RunList(*list); });
 
   auto remove = std::make_shared<LanguageOptions>();
   CLI::App* removeCommand = lang->add_subcommand(
@@ -171,16 +142,14 @@ void AddLanguageCommands(CommandLine& commandLine) {
   removeCommand->add_option("ID", remove->id, "the language id")->required();
   removeCommand->add_option("--current", remove->current,
                             "the current language, which cannot be removed");
-  commandLine.OnRun(removeCommand,
-                    [remove, &global] { return RunRemove(*remove, global); });
+  OnPrint(commandLine, removeCommand, [remove] { return RunRemove(*remove); });
 
   auto rename = std::make_shared<LanguageOptions>();
   CLI::App* renameCommand = lang->add_subcommand("rename", "give a language a new name");
   renameCommand->add_option("PROJECT", rename->project, "the project folder")->required();
   renameCommand->add_option("ID", rename->id, "the language id")->required();
   renameCommand->add_option("NAME", rename->name, "the new display name")->required();
-  commandLine.OnRun(renameCommand,
-                    [rename, &global] { return RunRename(*rename, global); });
+  OnPrint(commandLine, renameCommand, [rename] { return RunRename(*rename); });
 }
 
 }  // namespace rvres

@@ -133,38 +133,61 @@ class Walker {
     const std::string relative = path.lexically_relative(m_root).generic_string();
     std::error_code error;
     if (entry.is_symlink(error)) {
-      const fs::path target = Resolved(path);
-      if (!m_real.empty() && !target.empty() && !IsInside(target, m_real)) {
-        Add("link-outside", relative,
-            "a symbolic link to " + QuotedBytes(target.string()) +
-                ", outside the project; the library does not follow it");
-      }
-      return;
+      VisitLink(path, relative);
+    } else if (entry.is_regular_file(error)) {
+      VisitFile(path, relative);
     }
-    if (!entry.is_regular_file(error)) return;
+  }
+
+  void VisitLink(const fs::path& path, const std::string& relative) {
+    const fs::path target = Resolved(path);
+    if (!m_real.empty() && !target.empty() && !IsInside(target, m_real)) {
+      Add(ProblemKind::kLinkOutside, relative,
+          "a symbolic link to " + QuotedBytes(target.string()) +
+              ", outside the project; the library does not follow it");
+    }
+  }
+
+  void VisitFile(const fs::path& path, const std::string& relative) {
     const fs::path folder = path.parent_path();
     const std::string name = path.filename().string();
     const std::string folderText = folder.lexically_relative(m_root).generic_string();
     const std::string inFolder = folderText == "." ? std::string() : folderText + "/";
     if (const auto catalogue = DamagedCopyOf(folder, name)) {
-      Add("damaged-copy", relative,
+      Add(ProblemKind::kDamagedCopy, relative,
           "the damaged bytes of " + inFolder + *catalogue +
               ", kept aside by a save; no catalogue reads them");
       return;
     }
+    AddTemporary(folder, name, relative, folderText, inFolder);
+    if (relative == "rvResource.commit") {
+      Add(ProblemKind::kUnfinishedCommit, relative,
+          "a change of several files that stopped in the middle; the next "
+          "application that opens the project completes it");
+    } else if (relative.rfind(".rvres-undo-", 0) == 0) {
+      Add(ProblemKind::kTemporaryFile, relative,
+          "kept by an rvres command that stopped before it finished, to undo it");
+    }
+  }
+
+  // A file that an interrupted save or commit left in folder, when name is
+  // one; inFolder is folderText with a '/', or empty for the project folder.
+  void AddTemporary(const fs::path& folder, const std::string& name,
+                    const std::string& relative, const std::string& folderText,
+                    const std::string& inFolder) {
     std::string catalogue;
     switch (TemporaryKind(folder, name, catalogue)) {
       case Temporary::kOfCatalogue:
-        Add("temporary-file", relative,
+        Add(ProblemKind::kTemporaryFile, relative,
             "left by an interrupted save of " + inFolder + catalogue);
         break;
       case Temporary::kOfFolder:
-        Add("temporary-file", relative,
+        Add(ProblemKind::kTemporaryFile, relative,
             "left by an interrupted save of a catalogue in " +
                 (inFolder.empty() ? std::string("the project folder") : folderText));
         break;
       case Temporary::kOfCommit:
-        Add("temporary-file", relative,
+        Add(ProblemKind::kTemporaryFile, relative,
             "left by a commit of several files that stopped before it recorded its "
             "intent; it would have become " +
                 inFolder + catalogue);
@@ -172,17 +195,9 @@ class Walker {
       case Temporary::kNone:
         break;
     }
-    if (relative == "rvResource.commit") {
-      Add("unfinished-commit", relative,
-          "a change of several files that stopped in the middle; the next "
-          "application that opens the project completes it");
-    } else if (relative.rfind(".rvres-undo-", 0) == 0) {
-      Add("temporary-file", relative,
-          "kept by an rvres command that stopped before it finished, to undo it");
-    }
   }
 
-  void Add(const std::string& kind, const std::string& path, const std::string& message) {
+  void Add(ProblemKind kind, const std::string& path, const std::string& message) {
     m_problems.push_back({kind, path, message});
   }
 

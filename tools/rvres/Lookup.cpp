@@ -1,5 +1,8 @@
 #include "Lookup.h"
 
+#include <array>
+#include <utility>
+
 #include "Errors.h"
 #include "Output.h"
 #include "ProjectLayout.h"
@@ -7,20 +10,20 @@
 namespace rvres {
 namespace {
 
+constexpr std::array<std::pair<LookupKind, const char*>, 4> kKindNames = {{
+    {LookupKind::kImage, "image"},
+    {LookupKind::kFile, "file"},
+    {LookupKind::kGenius, "genius"},
+    {LookupKind::kText, "text"},
+}};
+
 bool Exists(const std::u16string& path) {
   return CrvFileOperHelper::FileDirCheck(path) != 0;
 }
 
-std::string Origin(const LookupRequest& request, const LookupResult& result) {
-  if (result.source == "language")
-    return "from language " + layout::IdText(*request.language);
-  if (result.source == "catalogue") return "from the catalogue";
-  return "untranslated";
-}
-
 // What every found image or file record shows, and where it came from.
 template <class Record>
-void Describe(Project& project, Record& record, const char* source,
+void Describe(Project& project, Record& record, LookupSource source,
               LookupResult& result) {
   result.found = true;
   result.source = source;
@@ -30,103 +33,110 @@ void Describe(Project& project, Record& record, const char* source,
   result.exists = Exists(record.GetFilePath());
 }
 
-// "language" when the dictionary holds the very record the application's
-// lookup returned, else "catalogue".
+// The language when the dictionary holds the very record the application's
+// lookup returned, else the catalogue.
 template <class Dictionary, class Record>
-const char* SourceOf(Dictionary* dictionary, const std::u16string& name, Record* record) {
-  return dictionary != nullptr && dictionary->FindByName(name) == record ? "language"
-                                                                         : "catalogue";
+LookupSource SourceOf(Dictionary* dictionary, const std::u16string& name,
+                      Record* record) {
+  return dictionary != nullptr && dictionary->FindByName(name) == record
+             ? LookupSource::kLanguage
+             : LookupSource::kCatalogue;
+}
+
+void LookUpImage(Project& project, NrvResource::IrvLanguage* language,
+                 const std::u16string& name, LookupResult& result) {
+  project.Images();
+  NrvResource::IrvImageFileDictionary* dictionary =
+      language ? &project.ImageDictionary(*language) : nullptr;
+  NrvResource::IrvImageFile* record = project.App().FindImageFile(name);
+  if (record == nullptr) return;
+  Describe(project, *record, SourceOf(dictionary, name, record), result);
+}
+
+void LookUpFile(Project& project, NrvResource::IrvLanguage* language,
+                const std::u16string& name, LookupResult& result) {
+  project.Files();
+  NrvResource::IrvResourceFileDictionary* dictionary =
+      language ? &project.FileDictionary(*language) : nullptr;
+  NrvResource::IrvResourceFile* record = project.App().FindResourceFile(name);
+  if (record == nullptr) return;
+  Describe(project, *record, SourceOf(dictionary, name, record), result);
+  result.type = record->GetType();
+}
+
+void LookUpGenius(Project& project, NrvResource::IrvLanguage* language,
+                  const std::string& group, const std::u16string& name,
+                  LookupResult& result) {
+  if (group.empty()) throw UsageError("--kind genius needs --genius GROUP");
+  const std::u16string genius = GeniusFolderName(U16(group));
+  // Without a current language there is no Genius dictionary to ask; a
+  // lookup must not make one that is not there.
+  if (language == nullptr || genius.empty() ||
+      !Exists(
+          U16(project.Join(layout::GeniusDictionary(U8(genius), language->GetId()))))) {
+    return;
+  }
+  project.GeniusDictionary(genius, *language);
+  NrvResource::IrvImageFile* record = project.App().FindGeniusImageFile(genius, name);
+  if (record == nullptr) return;
+  Describe(project, *record, LookupSource::kLanguage, result);
+}
+
+void LookUpText(Project& project, NrvResource::IrvLanguage* language,
+                const std::u16string& name, LookupResult& result) {
+  result.inTable = project.Strings().FindString(Trimmed(name)) != nullptr;
+  NrvResource::IrvStringDictionary* dictionary =
+      language ? &project.StringDictionary(*language) : nullptr;
+  result.found = true;
+  result.translation = U8(project.App().TranslateString(name));
+  result.source = dictionary != nullptr && dictionary->FindItem(name) != nullptr
+                      ? LookupSource::kLanguage
+                      : LookupSource::kText;
 }
 
 }  // namespace
 
+std::string LookupKindName(LookupKind kind) {
+  for (const auto& [each, name] : kKindNames) {
+    if (each == kind) return name;
+  }
+  return {};
+}
+
+std::vector<std::string> LookupKindNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : kKindNames) names.push_back(entry.second);
+  return names;
+}
+
+LookupKind LookupKindByName(const std::string& name) {
+  for (const auto& [kind, each] : kKindNames) {
+    if (name == each) return kind;
+  }
+  throw UsageError("unknown kind " + Quoted(name));
+}
+
 LookupResult Lookup(Project& project, const LookupRequest& request) {
-  CrvResourceApplication& app = project.App();
   NrvResource::IrvLanguage* language =
       request.language ? &project.Language(*request.language) : nullptr;
-  app.SetCurrentLanguage(language);
+  project.App().SetCurrentLanguage(language);
   const std::u16string name = U16(request.name);
   LookupResult result;
-
-  if (request.kind == "image") {
-    project.Images();
-    NrvResource::IrvImageFileDictionary* dictionary =
-        language ? &project.ImageDictionary(*language) : nullptr;
-    NrvResource::IrvImageFile* record = app.FindImageFile(name);
-    if (record == nullptr) return result;
-    Describe(project, *record, SourceOf(dictionary, name, record), result);
-  } else if (request.kind == "file") {
-    project.Files();
-    NrvResource::IrvResourceFileDictionary* dictionary =
-        language ? &project.FileDictionary(*language) : nullptr;
-    NrvResource::IrvResourceFile* record = app.FindResourceFile(name);
-    if (record == nullptr) return result;
-    Describe(project, *record, SourceOf(dictionary, name, record), result);
-    result.type = layout::CategoryName(record->GetType());
-  } else if (request.kind == "genius") {
-    if (request.genius.empty()) throw UsageError("--kind genius needs --genius GROUP");
-    const std::u16string genius = GeniusFolderName(U16(request.genius));
-    // Without a current language there is no Genius dictionary to ask; a
-    // lookup must not make one that is not there.
-    if (language == nullptr || genius.empty() ||
-        !Exists(
-            U16(project.Join(layout::GeniusDictionary(U8(genius), language->GetId()))))) {
-      return result;
-    }
-    project.GeniusDictionary(genius, *language);
-    NrvResource::IrvImageFile* record = app.FindGeniusImageFile(genius, name);
-    if (record == nullptr) return result;
-    Describe(project, *record, "language", result);
-  } else if (request.kind == "text") {
-    result.inTable = project.Strings().FindString(Trimmed(name)) != nullptr;
-    NrvResource::IrvStringDictionary* dictionary =
-        language ? &project.StringDictionary(*language) : nullptr;
-    result.found = true;
-    result.translation = U8(app.TranslateString(name));
-    result.source = dictionary != nullptr && dictionary->FindItem(name) != nullptr
-                        ? "language"
-                        : "text";
-  } else {
-    throw UsageError("unknown kind " + Quoted(request.kind));
+  switch (request.kind) {
+    case LookupKind::kImage:
+      LookUpImage(project, language, name, result);
+      break;
+    case LookupKind::kFile:
+      LookUpFile(project, language, name, result);
+      break;
+    case LookupKind::kGenius:
+      LookUpGenius(project, language, request.genius, name, result);
+      break;
+    case LookupKind::kText:
+      LookUpText(project, language, name, result);
+      break;
   }
   return result;
-}
-
-Json LookupJson(const LookupRequest& request, const LookupResult& result) {
-  Json out = {{"kind", request.kind},
-              {"name", request.name},
-              {"language", request.language ? Json(*request.language) : Json(nullptr)},
-              {"found", result.found}};
-  if (request.kind == "genius") out["genius"] = request.genius;
-  if (!result.found) return out;
-  out["source"] = result.source;
-  if (request.kind == "text") {
-    out["translation"] = result.translation;
-    out["inTable"] = result.inTable;
-    return out;
-  }
-  out["resourceName"] = result.name;
-  out["fileName"] = result.fileName;
-  out["path"] = result.path;
-  out["exists"] = result.exists;
-  if (request.kind == "file") out["type"] = result.type;
-  return out;
-}
-
-std::string LookupLine(const LookupRequest& request, const LookupResult& result) {
-  std::string asked =
-      (request.kind == "genius" ? "genius image" : request.kind) + ' ' +
-      Quoted(request.name) +
-      (request.kind == "genius" ? " of " + request.genius : std::string()) +
-      (request.language ? " in language " + layout::IdText(*request.language)
-                        : std::string(" with no current language"));
-  if (!result.found) return asked + ": not found";
-  if (request.kind == "text") {
-    return asked + ": " + Quoted(result.translation) + " (" + Origin(request, result) +
-           (result.inTable ? "" : ", not in the string table") + ")";
-  }
-  return asked + ": " + result.path + " (" + Origin(request, result) +
-         (result.exists ? "" : ", file missing") + ")";
 }
 
 }  // namespace rvres

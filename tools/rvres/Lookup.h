@@ -7,40 +7,54 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "Output.h"
+#include <vector>
 
 #include "Project.h"
 
 namespace rvres {
 
+enum class LookupKind { kImage, kFile, kGenius, kText };
+
+// "image", "file", "genius", "text": the names of --kind.
+std::string LookupKindName(LookupKind kind);
+std::vector<std::string> LookupKindNames();
+// Throws UsageError for a name that is no kind.
+LookupKind LookupKindByName(const std::string& name);
+
 struct LookupRequest {
-  std::string kind;  // image, file, genius, text
+  LookupKind kind = LookupKind::kImage;
   std::string name;
   std::optional<int32_t> language;  // the current language; none: no current language
   std::string genius;               // kind genius: the group
 };
 
+// Who answered a lookup.
+enum class LookupSource {
+  kLanguage,   // the language's dictionary
+  kCatalogue,  // the language-neutral catalogue (the fallback)
+  kText,       // no translation: the text itself
+};
+
 struct LookupResult {
   bool found = false;
-  // "language": the language's dictionary answered; "catalogue": the
-  // language-neutral catalogue (the fallback); "text": no translation, the
-  // text itself.
-  std::string source;
+  LookupSource source = LookupSource::kText;
   std::string name;
   std::string fileName;
   std::string path;  // relative to the project
   bool exists = false;
-  std::string type;         // file: the category
+  int32_t type = 0;         // file: the category
   std::string translation;  // text
   bool inTable = false;     // text: the string table holds it
 };
 
-// Throws UsageError for an unknown kind or a Genius lookup without a group.
+// Throws UsageError for a Genius lookup without a group.
 LookupResult Lookup(Project& project, const LookupRequest& request);
-Json LookupJson(const LookupRequest& request, const LookupResult& result);
-// One line: what was asked and what came back.
-std::string LookupLine(const LookupRequest& request, const LookupResult& result);
+
+// A lookup with its answer, as find and demo print it.
+struct Found {
+  LookupRequest request;
+  LookupResult result;
+};
 
 }  // namespace rvres
 

@@ -13,6 +13,8 @@
 
 #include <rvResource/rvResource.h>
 
+#include "fileops/NameRules.h"
+
 #include "CatalogueDecoder.h"
 #include "Errors.h"
 #include "LeftoverCheck.h"
@@ -24,12 +26,6 @@ namespace rvres {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A stored file name that would leave its folder is never a usable file.
-bool NamesFileInFolder(const std::u16string& fileName) {
-  return !fileName.empty() && fileName != u"." && fileName != u".." &&
-         fileName.find_first_of(std::u16string(u"/\\\0", 3)) == std::u16string::npos;
-}
 
 // The parts one after the other, built in one allocation: the checks below
 // build a message for every record of a catalogue.
@@ -78,7 +74,7 @@ class Checker {
   // What a catalogue's records name, per folder below the project.
   using Referenced = std::map<std::string, std::set<std::u16string>>;
 
-  void Add(const std::string& kind, const std::string& path, const std::string& message) {
+  void Add(ProblemKind kind, const std::string& path, const std::string& message) {
     m_report.problems.push_back({kind, path, message});
   }
 
@@ -98,15 +94,16 @@ class Checker {
     DecodedCatalogue decoded = DecodeCatalogue((m_root / relative).string(), kind);
     ++m_report.filesRead;
     if (decoded.openResult != 0) {
-      Add("unreadable-file", relative, DescribeFailure(decoded.openResult, ""));
+      Add(ProblemKind::kUnreadableFile, relative,
+          DescribeFailure(decoded.openResult, ""));
       return std::nullopt;
     }
     if (decoded.damageOffset) {
-      Add("damaged-file", relative, decoded.damage);
+      Add(ProblemKind::kDamagedFile, relative, decoded.damage);
       return std::nullopt;
     }
     if (decoded.trailingBytes && *decoded.trailingBytes > 0) {
-      Add("trailing-bytes", relative,
+      Add(ProblemKind::kTrailingBytes, relative,
           std::to_string(*decoded.trailingBytes) +
               " bytes after the end of the catalogue");
     }
@@ -122,16 +119,17 @@ class Checker {
     for (const CatalogueRecord& record : decoded.records) {
       const std::string shown = Quoted(U8(record.name));
       if (record.name.empty()) {
-        Add("untrimmed-name", path, std::string("a record with an empty ") + what);
+        Add(ProblemKind::kUntrimmedName, path,
+            std::string("a record with an empty ") + what);
       } else if (Trimmed(record.name) != record.name) {
-        Add("untrimmed-name", path,
+        Add(ProblemKind::kUntrimmedName, path,
             std::string(what) + ' ' + shown + " has white space around it");
       } else if (resourceNames && CrvFileOperHelper::IsResNameValid(record.name) == 0) {
-        Add("invalid-name", path,
+        Add(ProblemKind::kInvalidName, path,
             std::string(what) + ' ' + shown + " is no valid resource name");
       }
       if (!names.insert(record.name).second) {
-        Add("duplicate-name", path,
+        Add(ProblemKind::kDuplicateName, path,
             std::string(what) + ' ' + shown + " is stored twice (the first one counts)");
       }
     }
@@ -143,7 +141,7 @@ class Checker {
     if (!decoded.language || !decoded.language->read || decoded.language->number == id) {
       return true;
     }
-    Add("language-mismatch", path,
+    Add(ProblemKind::kLanguageMismatch, path,
         "holds language " + layout::IdText(decoded.language->number) +
             " in the folder of language " + layout::IdText(id) +
             ", which takes it over when it is loaded");
@@ -160,25 +158,25 @@ class Checker {
       const std::string name = Quoted(U8(record.name));
       const std::string value = U8(record.value);
       const std::string& folder = folderOf(record);
-      if (!NamesFileInFolder(record.value)) {
-        Add("invalid-file-name", path,
+      if (!NrvFileOps::internal::NamesEntryInFolder(record.value)) {
+        Add(ProblemKind::kInvalidFileName, path,
             Joined({"record ", name, " names ", Quoted(value),
                     ", which is no file inside ", folder}));
         continue;
       }
       referenced[folder].insert(record.value);
       if (images && CrvFileOperHelper::IsImageFileNameValid(record.value) == 0) {
-        Add("invalid-file-name", path,
+        Add(ProblemKind::kInvalidFileName, path,
             "record " + name + " names " + Quoted(value) + ", which is no picture");
       } else if (!images &&
                  CrvFileOperHelper::IsFileNameValid(record.number, record.value) == 0) {
-        Add("invalid-file-name", path,
+        Add(ProblemKind::kInvalidFileName, path,
             "record " + name + " names " + Quoted(value) +
                 ", which does not fit the category " +
                 layout::CategoryName(record.number));
       }
       if (!Exists(Joined({folder, "/", value}))) {
-        Add("missing-file", path,
+        Add(ProblemKind::kMissingFile, path,
             Joined({"record ", name, " names ", value, ", which is not in ", folder}));
       }
     }
@@ -188,7 +186,7 @@ class Checker {
                          const std::string& catalogue) {
     for (const std::string& file : Entries(m_root / folder, false)) {
       if (names.count(U16(file)) == 0) {
-        Add("unreferenced-file", Joined({folder, "/", file}),
+        Add(ProblemKind::kUnreferencedFile, Joined({folder, "/", file}),
             "no record of " + catalogue + " names it");
       }
     }
@@ -225,13 +223,13 @@ class Checker {
       // A record without fields loads as a language of id 0.
       const int32_t id = record.read ? record.number : 0;
       if (!m_languages.insert(id).second) {
-        Add("duplicate-name", path,
+        Add(ProblemKind::kDuplicateName, path,
             "language " + layout::IdText(id) + " is listed twice (the first one counts)");
       }
     }
     for (int32_t id : m_languages) {
       if (!IsFolder(layout::LanguageFolder(id))) {
-        Add("missing-language-folder", layout::LanguageFolder(id),
+        Add(ProblemKind::kMissingLanguageFolder, layout::LanguageFolder(id),
             "language " + layout::IdText(id) + " is listed in " + path +
                 " but has no folder");
       }
@@ -294,7 +292,7 @@ class Checker {
           if (Exists(folder + "/" + file))
             holds += std::string(holds.empty() ? "" : ", ") + file;
         }
-        Add("unknown-language-folder", folder,
+        Add(ProblemKind::kUnknownLanguageFolder, folder,
             "no language " + name + " in " + layout::LanguageList() +
                 (holds.empty() ? std::string() : " (holds " + holds + ")"));
         continue;
@@ -313,7 +311,7 @@ class Checker {
     LanguageMatches(*decoded, id, path);
     for (const std::u16string& text : CheckNames(*decoded, path, "text", false)) {
       if (m_textsKnown && m_texts.count(text) == 0) {
-        Add("translation-without-text", path,
+        Add(ProblemKind::kTranslationWithoutText, path,
             "translates " + Quoted(U8(text)) + ", which is not in " +
                 layout::StringTable());
       }
@@ -329,7 +327,7 @@ class Checker {
       LanguageMatches(*decoded, id, path);
       for (const std::u16string& name : CheckNames(*decoded, path, "name", true)) {
         if (m_imagesKnown && m_images.count(name) == 0) {
-          Add("translation-without-base", path,
+          Add(ProblemKind::kTranslationWithoutBase, path,
               "image " + Quoted(U8(name)) + " is not in " + layout::ImageCatalogue());
         }
       }
@@ -352,7 +350,7 @@ class Checker {
       LanguageMatches(*decoded, id, path);
       for (const std::u16string& name : CheckNames(*decoded, path, "name", true)) {
         if (m_filesKnown && m_files.count(name) == 0) {
-          Add("translation-without-base", path,
+          Add(ProblemKind::kTranslationWithoutBase, path,
               "file " + Quoted(U8(name)) + " is not in " + layout::FileCatalogue());
         }
       }
@@ -372,7 +370,7 @@ class Checker {
     for (const std::string& genius : Entries(m_root / layout::GeniusRoot(), true)) {
       const std::string geniusFolder = layout::GeniusFolder(genius);
       if (GeniusFolderName(U16(genius)) != U16(genius)) {
-        Add("invalid-name", geniusFolder,
+        Add(ProblemKind::kInvalidName, geniusFolder,
             "the library takes no Genius group of the name " + Quoted(genius));
         continue;
       }
@@ -380,7 +378,7 @@ class Checker {
         const std::optional<int32_t> id = layout::IdFromFolderName(name);
         const std::string folder = Joined({geniusFolder, "/", name});
         if (!id || m_languages.count(*id) == 0) {
-          Add("unknown-language-folder", folder,
+          Add(ProblemKind::kUnknownLanguageFolder, folder,
               "no language " + name + " in " + layout::LanguageList() +
                   (Exists(folder + "/Images.rvp") ? " (holds Images.rvp)" : ""));
           continue;
@@ -420,30 +418,29 @@ class Checker {
 
 CheckReport CheckProject(const std::string& folder) { return Checker(folder).Run(); }
 
-Json ReportJson(const CheckReport& report) {
-  Json problems = Json::array();
-  for (const Problem& problem : report.problems) {
-    problems.push_back(
-        {{"kind", problem.kind}, {"path", problem.path}, {"message", problem.message}});
-  }
-  return {{"project", report.project},
-          {"ok", report.problems.empty()},
-          {"filesRead", report.filesRead},
-          {"problems", problems}};
-}
-
-void PrintReport(const CheckReport& report, std::ostream& out) {
-  for (const Problem& problem : report.problems) {
-    out << problem.path << ": " << problem.message << " [" << problem.kind << "]\n";
-  }
-  const std::string files =
-      Counted(report.filesRead, "catalogue file", "catalogue files");
-  if (report.problems.empty()) {
-    out << "no problems found (" << files << " read)\n";
-  } else {
-    out << Counted(report.problems.size(), "problem", "problems") << " found (" << files
-        << " read)\n";
-  }
+const char* ProblemKindName(ProblemKind kind) {
+  // In the order of the enumeration.
+  static constexpr const char* kNames[] = {
+      "damaged-file",
+      "unreadable-file",
+      "trailing-bytes",
+      "missing-file",
+      "unreferenced-file",
+      "translation-without-base",
+      "translation-without-text",
+      "language-mismatch",
+      "unknown-language-folder",
+      "missing-language-folder",
+      "duplicate-name",
+      "untrimmed-name",
+      "invalid-name",
+      "invalid-file-name",
+      "damaged-copy",
+      "temporary-file",
+      "unfinished-commit",
+      "link-outside",
+  };
+  return kNames[static_cast<size_t>(kind)];
 }
 
 }  // namespace rvres

@@ -2,7 +2,6 @@
 // translations of one language.
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <memory>
 
 #include "Commands.h"
@@ -10,6 +9,8 @@
 #include "Output.h"
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "Render.h"
+#include "Results.h"
 
 namespace rvres {
 namespace {
@@ -59,60 +60,36 @@ std::vector<std::u16string> TableTexts(NrvResource::IrvStringManager& strings) {
   return texts;
 }
 
-Json ItemJson(const CrvStringItem& item) {
-  return {{"text", U8(item.GetText())},
-          {"count", item.GetReferenceCount()},
-          {"fixed", item.GetFixed()}};
+TextRow RowOf(const CrvStringItem& item) {
+  return {U8(item.GetText()), item.GetReferenceCount(), item.GetFixed()};
 }
 
-int RunAdd(const TextOptions& options, const GlobalOptions& global) {
+TextsAdded RunAdd(const TextOptions& options) {
   RequireNotBlank(options.texts);
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
-  Json out = Json::array();
+  TextsAdded out;
   for (const std::string& text : options.texts) {
     CrvStringItem* item = nullptr;
     const int32_t result = strings.AddString(U16(text), options.fixed ? 1 : 0, &item);
     if (result != RES_E_RESOURCE_NAME_REPEAT) Require(result, "text " + Quoted(text));
-    Json entry = ItemJson(*item);
-    entry["added"] = result == 0;
-    out.push_back(entry);
+    out.texts.push_back({RowOf(*item), result == 0});
   }
   project->Save([&] { return strings.Save(); }, layout::StringTable());
-  if (global.json) {
-    PrintJson(out);
-    return kExitOk;
-  }
-  for (const auto& entry : out) {
-    std::cout << (entry["added"].get<bool>() ? "added " : "counted again ")
-              << Quoted(entry["text"].get<std::string>()) << " (count "
-              << entry["count"].get<int32_t>()
-              << (entry["fixed"].get<int32_t>() ? ", fixed" : "") << ")\n";
-  }
-  return kExitOk;
+  return out;
 }
 
-int RunList(const TextOptions& options, const GlobalOptions& global) {
+TextList RunList(const TextOptions& options) {
   auto project = Project::Open(options.project);
   std::vector<CrvStringItem*> items;
   project->Strings().GetStrings(items);
-  if (global.json) {
-    Json out = Json::array();
-    for (CrvStringItem* item : items) out.push_back(ItemJson(*item));
-    PrintJson(out);
-    return kExitOk;
-  }
-  Table table({"COUNT", "FIXED", "TEXT"});
-  for (CrvStringItem* item : items) {
-    table.Add({std::to_string(item->GetReferenceCount()), item->GetFixed() ? "yes" : "no",
-               Quoted(U8(item->GetText()))});
-  }
-  table.Print(std::cout);
-  return kExitOk;
+  TextList list;
+  for (CrvStringItem* item : items) list.rows.push_back(RowOf(*item));
+  return list;
 }
 
-int RunRemove(const TextOptions& options, const GlobalOptions& global) {
+TextsRemoved RunRemove(const TextOptions& options) {
   RequireNotBlank(options.texts);
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
@@ -129,27 +106,49 @@ int RunRemove(const TextOptions& options, const GlobalOptions& global) {
                    "text " + Quoted(text));
   }
   project->Save([&] { return strings.Save(); }, layout::StringTable());
-  if (global.json) {
-    Json removed = Json::array();
-    for (const std::string& text : options.texts)
-      removed.push_back(U8(Trimmed(U16(text))));
-    PrintJson({{"removed", removed}});
-    return kExitOk;
-  }
-  for (const std::string& text : options.texts) {
-    std::cout << "removed " << Quoted(U8(Trimmed(U16(text))))
-              << " and its translations\n";
-  }
-  return kExitOk;
+  TextsRemoved removed;
+  for (const std::string& text : options.texts)
+    removed.texts.push_back(U8(Trimmed(U16(text))));
+  return removed;
 }
 
-int RunSweep(const TextOptions& options, const GlobalOptions& global) {
+// The texts to count again: the arguments, then the lines of --from.
+std::vector<std::string> SweepTexts(const TextOptions& options) {
   std::vector<std::string> texts = options.texts;
   RequireNotBlank(texts);
   if (!options.from.empty()) {
     const std::vector<std::string> lines = ReadLines(options.from);
     texts.insert(texts.end(), lines.begin(), lines.end());
   }
+  return texts;
+}
+
+// The translations, in every language, of the texts of before that nobody
+// counts now: the sweep takes them out with their texts.
+int DroppedTranslations(Project& project, NrvResource::IrvStringManager& strings,
+                        const std::vector<std::u16string>& before) {
+  int dropped = 0;
+  for (NrvResource::IrvLanguage* language : project.AllLanguages()) {
+    NrvResource::IrvStringDictionary& dictionary = project.StringDictionary(*language);
+    for (const std::u16string& text : before) {
+      const CrvStringItem* entry = strings.FindString(text);
+      if (entry != nullptr && entry->GetReferenceCount() == 0 &&
+          dictionary.FindItem(text) != nullptr) {
+        ++dropped;
+      }
+    }
+  }
+  return dropped;
+}
+
+std::vector<std::string> U8All(const std::vector<std::u16string>& texts) {
+  std::vector<std::string> out;
+  for (const std::u16string& text : texts) out.push_back(U8(text));
+  return out;
+}
+
+TextsSwept RunSweep(const TextOptions& options) {
+  const std::vector<std::string> texts = SweepTexts(options);
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   NrvResource::IrvStringManager& strings = project->Strings();
@@ -162,45 +161,20 @@ int RunSweep(const TextOptions& options, const GlobalOptions& global) {
     const int32_t result = strings.AddString(U16(text), 0, &item);
     if (result != RES_E_RESOURCE_NAME_REPEAT) Require(result, "text " + Quoted(text));
   }
-  // The sweep takes the translations of the texts it drops out of every
-  // language with them; they are counted first.
-  int removedTranslations = 0;
-  for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
-    NrvResource::IrvStringDictionary& dictionary = project->StringDictionary(*language);
-    for (const std::u16string& text : before) {
-      const CrvStringItem* entry = strings.FindString(text);
-      if (entry != nullptr && entry->GetReferenceCount() == 0 &&
-          dictionary.FindItem(text) != nullptr) {
-        ++removedTranslations;
-      }
-    }
-  }
+  TextsSwept swept;
+  swept.translationsRemoved = DroppedTranslations(*project, strings, before);
   project->Apply([&] { return strings.RemoveUnreferenced(); }, layout::StringTable());
   const std::vector<std::u16string> after = TableTexts(strings);
   std::vector<std::u16string> removed;
   std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
                       std::back_inserter(removed));
   project->Save([&] { return strings.Save(); }, layout::StringTable());
-
-  if (global.json) {
-    Json kept = Json::array();
-    Json dropped = Json::array();
-    for (const auto& text : after) kept.push_back(U8(text));
-    for (const auto& text : removed) dropped.push_back(U8(text));
-    PrintJson({{"kept", kept},
-               {"removed", dropped},
-               {"translationsRemoved", removedTranslations}});
-    return kExitOk;
-  }
-  std::cout << "kept " << after.size() << " texts, removed " << removed.size() << '\n';
-  for (const auto& text : removed) std::cout << "removed " << Quoted(U8(text)) << '\n';
-  if (removedTranslations > 0) {
-    std::cout << "removed " << removedTranslations << " translations of removed texts\n";
-  }
-  return kExitOk;
+  swept.kept = U8All(after);
+  swept.removed = U8All(removed);
+  return swept;
 }
 
-int RunTranslateSet(const TranslateOptions& options, const GlobalOptions& global) {
+TranslationSet RunTranslateSet(const TranslateOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   NrvResource::IrvLanguage& language = project->Language(options.language);
@@ -210,33 +184,17 @@ int RunTranslateSet(const TranslateOptions& options, const GlobalOptions& global
           "text " + Quoted(options.text));
   project->Save([&] { return dictionary.Save(); },
                 layout::StringDictionary(options.language));
-  if (global.json) {
-    PrintJson({{"language", options.language},
-               {"text", U8(item->GetSource())},
-               {"translation", U8(item->GetTranslation())}});
-  } else {
-    std::cout << "language " << options.language << ": " << Quoted(U8(item->GetSource()))
-              << " -> " << Quoted(U8(item->GetTranslation())) << '\n';
-  }
-  return kExitOk;
+  return {options.language, U8(item->GetSource()), U8(item->GetTranslation())};
 }
 
-int RunTranslateGet(const TranslateOptions& options, const GlobalOptions& global) {
+TranslationShown RunTranslateGet(const TranslateOptions& options) {
   auto project = Project::Open(options.project);
   NrvResource::IrvLanguage& language = project->Language(options.language);
   NrvResource::IrvStringDictionary& dictionary = project->StringDictionary(language);
   project->App().SetCurrentLanguage(&language);
   const std::u16string shown = project->App().TranslateString(U16(options.text));
   const bool translated = dictionary.FindItem(U16(options.text)) != nullptr;
-  if (global.json) {
-    PrintJson({{"language", options.language},
-               {"text", options.text},
-               {"translation", U8(shown)},
-               {"translated", translated}});
-  } else {
-    std::cout << U8(shown) << '\n';
-  }
-  return kExitOk;
+  return {options.language, options.text, U8(shown), translated};
 }
 
 int RunTranslateList(const TranslateOptions& options, const GlobalOptions& global) {
@@ -244,36 +202,19 @@ int RunTranslateList(const TranslateOptions& options, const GlobalOptions& globa
   NrvResource::IrvLanguage& language = project->Language(options.language);
   NrvResource::IrvStringDictionary& dictionary = project->StringDictionary(language);
   if (options.missing) {
-    Json out = Json::array();
-    Table table({"TEXT WITHOUT A TRANSLATION"});
+    UntranslatedTexts missing;
     for (const std::u16string& text : TableTexts(project->Strings())) {
-      if (dictionary.FindItem(text) != nullptr) continue;
-      out.push_back(U8(text));
-      table.Add({Quoted(U8(text))});
+      if (dictionary.FindItem(text) == nullptr) missing.texts.push_back(U8(text));
     }
-    if (global.json) {
-      PrintJson(out);
-    } else {
-      table.Print(std::cout);
-    }
+    Print(missing, global);
     return kExitOk;
   }
   std::vector<NrvResource::CrvStringTranslateItem*> items;
   dictionary.GetItems(items);
-  if (global.json) {
-    Json out = Json::array();
-    for (auto* item : items) {
-      out.push_back(
-          {{"text", U8(item->GetSource())}, {"translation", U8(item->GetTranslation())}});
-    }
-    PrintJson(out);
-    return kExitOk;
-  }
-  Table table({"TEXT", "TRANSLATION"});
-  for (auto* item : items) {
-    table.Add({Quoted(U8(item->GetSource())), Quoted(U8(item->GetTranslation()))});
-  }
-  table.Print(std::cout);
+  TranslationList list;
+  for (auto* item : items)
+    list.rows.push_back({U8(item->GetSource()), U8(item->GetTranslation())});
+  Print(list, global);
   return kExitOk;
 }
 
@@ -283,7 +224,6 @@ void AddTextCommands(CommandLine& commandLine) {
   CLI::App* text = commandLine.app.add_subcommand(
       "text", "the string table: translatable texts with reference counts");
   text->require_subcommand(1);
-  const GlobalOptions& global = commandLine.global;
 
   auto add = std::make_shared<TextOptions>();
   CLI::App* addCommand =
@@ -291,21 +231,20 @@ void AddTextCommands(CommandLine& commandLine) {
   addCommand->add_option("PROJECT", add->project, "the project folder")->required();
   addCommand->add_option("TEXT", add->texts, "the texts")->required();
   addCommand->add_flag("--fixed", add->fixed, "the texts keep a reference of their own");
-  commandLine.OnRun(addCommand, [add, &global] { return RunAdd(*add, global); });
+  OnPrint(commandLine, addCommand, [add] { return RunAdd(*add); });
 
   auto list = std::make_shared<TextOptions>();
   CLI::App* listCommand =
       text->add_subcommand("list", "list the texts with their counts");
   listCommand->add_option("PROJECT", list->project, "the project folder")->required();
-  commandLine.OnRun(listCommand, [list, &global] { return RunList(*list, global); });
+  OnPrint(commandLine, listCommand, [list] { return RunList(*list); });
 
   auto remove = std::make_shared<TextOptions>();
   CLI::App* removeCommand = text->add_subcommand(
       "remove", "remove texts and their translations in every language");
   removeCommand->add_option("PROJECT", remove->project, "the project folder")->required();
   removeCommand->add_option("TEXT", remove->texts, "the texts")->required();
-  commandLine.OnRun(removeCommand,
-                    [remove, &global] { return RunRemove(*remove, global); });
+  OnPrint(commandLine, removeCommand, [remove] { return RunRemove(*remove); });
 
   auto sweep = std::make_shared<TextOptions>();
   CLI::App* sweepCommand =
@@ -316,7 +255,7 @@ void AddTextCommands(CommandLine& commandLine) {
   sweepCommand->add_option("TEXT", sweep->texts, "the texts still in use");
   sweepCommand->add_option("--from", sweep->from,
                            "a UTF-8 file of texts in use, one a line");
-  commandLine.OnRun(sweepCommand, [sweep, &global] { return RunSweep(*sweep, global); });
+  OnPrint(commandLine, sweepCommand, [sweep] { return RunSweep(*sweep); });
 }
 
 void AddTranslateCommands(CommandLine& commandLine) {
@@ -332,7 +271,7 @@ void AddTranslateCommands(CommandLine& commandLine) {
   setCommand->add_option("LANG", set->language, "the language id")->required();
   setCommand->add_option("TEXT", set->text, "the text")->required();
   setCommand->add_option("TRANSLATION", set->translation, "its translation")->required();
-  commandLine.OnRun(setCommand, [set, &global] { return RunTranslateSet(*set, global); });
+  OnPrint(commandLine, setCommand, [set] { return RunTranslateSet(*set); });
 
   auto get = std::make_shared<TranslateOptions>();
   CLI::App* getCommand = translate->add_subcommand(
@@ -340,7 +279,7 @@ void AddTranslateCommands(CommandLine& commandLine) {
   getCommand->add_option("PROJECT", get->project, "the project folder")->required();
   getCommand->add_option("LANG", get->language, "the language id")->required();
   getCommand->add_option("TEXT", get->text, "the text")->required();
-  commandLine.OnRun(getCommand, [get, &global] { return RunTranslateGet(*get, global); });
+  OnPrint(commandLine, getCommand, [get] { return RunTranslateGet(*get); });
 
   auto list = std::make_shared<TranslateOptions>();
   CLI::App* listCommand =

@@ -26,11 +26,9 @@ std::string ChosenCommand(const CLI::App& app) {
   return name;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  CLI::App app{"rvres: the resources of an HMI project (languages, texts, images, files)",
-               "rvres"};
+// Adds the global options and every subcommand.
+void AddCommands(rvres::CommandLine& commandLine, int32_t& codePage) {
+  CLI::App& app = commandLine.app;
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 done, 1 check found problems, 2 a wrong command line, 3 the "
@@ -39,14 +37,11 @@ int main(int argc, char** argv) {
       "write,\n"
       "are printed), 4 a damaged catalogue.");
   app.fallthrough();
-  rvres::GlobalOptions global;
-  rvres::Action action;
-  app.add_flag("--json", global.json, "print machine-readable JSON on stdout");
-  int32_t codePage = 0;
+  app.add_flag("--json", commandLine.global.json,
+               "print machine-readable JSON on stdout");
   app.add_option("--codepage", codePage,
                  "the Windows ANSI code page of 8-bit texts in the catalogues (default "
                  "1252)");
-  rvres::CommandLine commandLine{app, global, action};
   rvres::AddInitCommand(commandLine);
   rvres::AddLanguageCommands(commandLine);
   rvres::AddTextCommands(commandLine);
@@ -58,21 +53,11 @@ int main(int argc, char** argv) {
   rvres::AddCheckCommand(commandLine);
   rvres::AddPoCommands(commandLine);
   rvres::AddDemoCommand(commandLine);
+}
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error);
-    return status == 0 ? rvres::kExitOk : rvres::kExitUsage;
-  }
-
-  const std::string command = ChosenCommand(app);
-  if (app.count("--codepage") > 0 && rvf_SetAnsiCodePage(codePage) != 0) {
-    std::cerr << "rvres: --codepage " << codePage
-              << ": not a code page this build decodes (874, 932, 936, 949, 950, "
-                 "1250 to 1258)\n";
-    return rvres::kExitUsage;
-  }
+// Runs the chosen action and turns what it throws into its message on
+// stderr and its exit status.
+int Run(const rvres::Action& action, const std::string& command, int argc, char** argv) {
   try {
     rvres::RequireUtf8Arguments(argc, argv);
     const int status =
@@ -100,4 +85,31 @@ int main(int argc, char** argv) {
     std::cerr << "rvres: " << command << ": " << error.what() << '\n';
     return rvres::kExitFailed;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"rvres: the resources of an HMI project (languages, texts, images, files)",
+               "rvres"};
+  rvres::GlobalOptions global;
+  rvres::Action action;
+  int32_t codePage = 0;
+  rvres::CommandLine commandLine{app, global, action};
+  AddCommands(commandLine, codePage);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error);
+    return status == 0 ? rvres::kExitOk : rvres::kExitUsage;
+  }
+
+  const std::string command = ChosenCommand(app);
+  if (app.count("--codepage") > 0 && rvf_SetAnsiCodePage(codePage) != 0) {
+    std::cerr << "rvres: --codepage " << codePage
+              << ": not a code page this build decodes (874, 932, 936, 949, 950, "
+                 "1250 to 1258)\n";
+    return rvres::kExitUsage;
+  }
+  return Run(action, command, argc, argv);
 }
