@@ -16,8 +16,6 @@
 namespace NrvCore {
 namespace internal {
 
-const char16_t kCommitFileName[] = u"rvResource.commit";
-
 namespace {
 
 using NrvPlatform::AtomicReplaceFile;

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "catalogue/CatalogueFileState.h"
+#include "platform/TemporaryNames.h"
 #include "rvResource/Archive.h"
 
 namespace NrvPlatform {
@@ -51,7 +52,7 @@ namespace NrvCore {
 namespace internal {
 
 // The name of the intent file in the project folder.
-extern const char16_t kCommitFileName[];
+inline constexpr const char16_t* kCommitFileName = NrvPlatform::kCommitIntentName;
 
 class ProjectCommit {
  public:

@@ -11,6 +11,7 @@
 
 #include "platform/Env.h"
 #include "platform/Platform.h"
+#include "platform/TemporaryNames.h"
 
 namespace NrvPlatform {
 namespace {
@@ -24,9 +25,9 @@ constexpr unsigned kOpenAttempts = 3;
 constexpr unsigned kTemporaryAttempts = 100;
 constexpr unsigned kKeepAttempts = 1000;
 
-const char16_t kTemporaryInfix[] = u".rvsave-";
-const char16_t kCommitInfix[] = u".rvcommit-";
-const char16_t kTemporarySuffix[] = u".tmp";
+const std::u16string kSaveTemporaryInfix(kSaveInfix);
+const std::u16string kCommitTemporaryInfix(kCommitInfix);
+const std::u16string kTemporaryEnd(kTemporarySuffix);
 
 bool SameFile(const FileInfo& a, const FileInfo& b) {
   return a.device == b.device && a.inode == b.inode;
@@ -92,17 +93,9 @@ std::u16string UniqueHex() {
 
 // ".<target><infix><hex>.tmp", and nothing else.
 bool IsTemporaryOf(const std::u16string& entry, const std::u16string& target,
-                   const char16_t* infix) {
-  const std::u16string head = u"." + target + infix;
-  const std::u16string tail = kTemporarySuffix;
-  if (entry.size() <= head.size() + tail.size()) return false;
-  if (entry.compare(0, head.size(), head) != 0) return false;
-  if (entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0) return false;
-  for (size_t i = head.size(); i < entry.size() - tail.size(); ++i) {
-    const char16_t c = entry[i];
-    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
-  }
-  return true;
+                   TemporaryKind wanted) {
+  std::u16string_view of;
+  return TemporaryKindOf(std::u16string_view(entry), &of) == wanted && of == target;
 }
 
 AtomicReplaceFile::Result Failed(int error, const char* step) {
@@ -266,8 +259,8 @@ AtomicReplaceFile::Result AtomicReplaceFile::CreateTemporary() {
   for (unsigned attempt = 0; attempt < kTemporaryAttempts && !state.created; ++attempt) {
     const std::u16string candidate =
         state.prefix + u"." + state.name +
-        (state.commitRecord.empty() ? kTemporaryInfix : kCommitInfix) + UniqueHex() +
-        kTemporarySuffix;
+        (state.commitRecord.empty() ? kSaveTemporaryInfix : kCommitTemporaryInfix) +
+        UniqueHex() + kTemporaryEnd;
     FileHandle file = kNoFile;
     const int error = env.Open(candidate, OpenMode::kCreateNew, permissions, &file);
     if (error == EEXIST) continue;
@@ -317,10 +310,10 @@ void AtomicReplaceFile::RemoveLeftovers() {
   std::vector<std::u16string> names;
   if (env.ListFolder(state.folder, &names) != 0) return;
   for (const std::u16string& name : names) {
-    const bool ofCommit = IsTemporaryOf(name, state.name, kCommitInfix);
+    const bool ofCommit = IsTemporaryOf(name, state.name, TemporaryKind::kCommit);
     // Only a commit knows its intent record; a single save leaves them all.
     if (ofCommit && state.commitRecord.empty()) continue;
-    if (!ofCommit && !IsTemporaryOf(name, state.name, kTemporaryInfix)) continue;
+    if (!ofCommit && !IsTemporaryOf(name, state.name, TemporaryKind::kSave)) continue;
     const std::u16string path = state.prefix + name;
     if (path == state.temporaryPath) continue;
     FileHandle file = kNoFile;
@@ -520,7 +513,7 @@ void RemoveUnlockedCommitFiles(Env& env, const std::u16string& target,
   if (env.ListFolder(FolderOf(target), &names) != 0) return;
   for (const std::u16string& entry : names) {
     const std::u16string other = prefix + entry;
-    if (!IsTemporaryOf(entry, name, kCommitInfix) || other == keep) continue;
+    if (!IsTemporaryOf(entry, name, TemporaryKind::kCommit) || other == keep) continue;
     FileHandle left = kNoFile;
     if (OpenToLock(env, other, &left) != 0) continue;
     if (env.TryLock(left, LockMode::kExclusive) == 0 && NamesFile(env, other, left)) {
@@ -561,7 +554,7 @@ AtomicReplaceFile::Result CommitRecord::Create(const std::u16string& path,
     temporary = prefix;
     temporary += u'.';
     temporary += name;
-    temporary += kCommitInfix;
+    temporary += kCommitTemporaryInfix;
     temporary += UniqueHex();
     temporary += kTemporarySuffix;
     const int opened =

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -184,6 +185,30 @@ TEST_F(RvresRaceTest, AnUndoneCommandKeepsWhatARivalSaved) {
   EXPECT_EQ(ReadBytes(list), listBefore);
   EXPECT_FALSE(Exists(m_temp.Join(rvres::layout::LanguageFolder(2))));
   EXPECT_EQ(ReadBytes(Table()), RivalTable());
+}
+
+// The files a rival's save or commit keeps while it runs are the rival's: an
+// undone command neither puts back those the rival has finished with (a
+// temporary renamed into place, an intent file whose commit is done) nor
+// removes one the rival still needs.
+TEST_F(RvresRaceTest, AnUndoneCommandLeavesARivalsSaveAndCommitFilesAlone) {
+  const std::string renamed = m_temp.Join("Resources/.string.rvp.rvsave-0a1b.tmp");
+  const std::string intent = m_temp.Join("rvResource.commit");
+  const std::string started = m_temp.Join("Resources/.Images.rvp.rvcommit-2c3d.tmp");
+  WriteText(renamed, "a rival's new table");
+  WriteText(intent, "a rival's intent");
+  auto project = rvres::Project::OpenFolder(m_temp.Path());
+  try {
+    const rvres::Project::Undoable undoable(*project);
+    std::filesystem::remove(renamed);
+    std::filesystem::remove(intent);
+    WriteText(started, "a rival's new catalogue");
+    throw std::runtime_error("a later step failed");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_FALSE(Exists(renamed));
+  EXPECT_FALSE(Exists(intent));
+  EXPECT_TRUE(Exists(started));
 }
 
 }  // namespace

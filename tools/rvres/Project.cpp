@@ -14,6 +14,7 @@
 #include "Output.h"
 #include "ProjectLayout.h"
 #include "Retry.h"
+#include "platform/TemporaryNames.h"
 
 namespace rvres {
 namespace {
@@ -47,6 +48,14 @@ bool IsFolder(const fs::path& path) {
 }
 
 }  // namespace
+
+// A save's or a commit's temporary, or the commit's intent file.
+bool IsLibraryTransient(const std::string& relative, const fs::path& path) {
+  const std::string name = path.filename().string();
+  return (relative == name && NrvPlatform::IsCommitIntentName(std::string_view(name))) ||
+         NrvPlatform::TemporaryKindOf(std::string_view(name)) !=
+             NrvPlatform::TemporaryKind::kNone;
+}
 
 std::u16string Trimmed(std::u16string text) {
   CrvFileOperHelper::Trim(text);
@@ -270,6 +279,10 @@ Project::Listing Project::List(const std::vector<std::string>& folders) const {
     // The undo folders of this and of other running commands.
     const std::string relative = Relative(path.string());
     if (relative.rfind(".rvres-undo-", 0) == 0) return;
+    // The files a save or a commit keeps while it runs are its own: this
+    // command's undo neither puts back a rival's nor removes one that its own
+    // stopped commit needs for completion.
+    if (IsLibraryTransient(relative, path)) return;
     if (S_ISDIR(status.st_mode)) {
       listing[relative] = 0;
     } else if (S_ISREG(status.st_mode)) {
