@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include <rvResource/Version.h>
 #include <rvResource/rvResource.h>
 
 #include "Commands.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
       "write,\n"
       "are printed), 4 a damaged catalogue.");
   app.fallthrough();
+  app.set_version_flag("--version", "rvres " RVRESOURCE_VERSION_STRING);
   rvres::GlobalOptions global;
   rvres::Action action;
   app.add_flag("--json", global.json, "print machine-readable JSON on stdout");
