@@ -25,6 +25,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+# rvres links the libraries of the runtime package, which dpkg-shlibdeps
+# finds in the build tree; the Depends on that package come from the
+# component dependency below.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+  ${PROJECT_BINARY_DIR} ${PROJECT_BINARY_DIR}/host)
 # Component dependencies become Depends on the exact version.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 

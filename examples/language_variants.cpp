@@ -1,24 +1,16 @@
 // Images and resource files with per-language variants: a neutral logo and
 // manual for every language, a German logo and manual of their own, and
 // French with none, which falls back to the neutral ones.
-//   language_variants PROJECT-FOLDER
+//   language_variants PROJECT-FOLDER ASSETS-FOLDER
+// ASSETS-FOLDER holds logo.png, logo-de.png, manual.txt and manual-de.txt
+// (the demo assets of rvres do).
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <string>
 
 #include "ExampleHost.h"
 
 namespace {
-
-// A stand-in for a file the engineer picks: the substitute rvGDI copies a
-// picture's bytes and needs no real image.
-std::u16string WriteSource(const std::string& folder, const std::string& name,
-                           const std::string& content) {
-  const std::string path = folder + "/" + name;
-  std::ofstream(path, std::ios::binary) << content;
-  return NrvCore::Utf8ToUtf16(path);
-}
 
 NrvResource::IrvLanguage* Language(NrvResource::IrvLanguageManager& languages, int32_t id,
                                    const std::u16string& name) {
@@ -32,13 +24,16 @@ NrvResource::IrvLanguage* Language(NrvResource::IrvLanguageManager& languages, i
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: language_variants PROJECT-FOLDER\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: language_variants PROJECT-FOLDER ASSETS-FOLDER\n");
     return 2;
   }
   try {
-    const std::string folder = argv[1];
-    example::ExampleHost host(folder);
+    example::ExampleHost host(argv[1]);
+    const std::string assets = std::string(argv[2]) + "/";
+    const auto asset = [&assets](const char* name) {
+      return NrvCore::Utf8ToUtf16(assets + name);
+    };
     NrvResource::IrvResourceApplication& app = host.App();
 
     NrvResource::IrvLanguageManager& languages = *app.GetLanguageManager();
@@ -50,18 +45,16 @@ int main(int argc, char** argv) {
     NrvResource::IrvImageFile* image = nullptr;
     NrvResource::IrvImageFileManager& images = *app.GetImageFileManager();
     if (images.FindByName(example::kImage) == nullptr) {
-      example::Check(images.ImportImage(example::kImage,
-                                        WriteSource(folder, "logo.png", "neutral logo"),
-                                        u"logo.png", &image),
-                     "importing the logo");
+      example::Check(
+          images.ImportImage(example::kImage, asset("logo.png"), u"logo.png", &image),
+          "importing the logo");
       example::Check(images.Save(), "saving the image catalogue");
     }
     NrvResource::IrvResourceFile* file = nullptr;
     NrvResource::IrvResourceFileManager& files = *app.GetResourceFileManager();
     if (files.FindByName(example::kFile) == nullptr) {
       example::Check(files.ImportFile(example::kFile, RES_FILE_DOCUMENT,
-                                      WriteSource(folder, "manual.txt", "manual"),
-                                      u"manual.txt", &file),
+                                      asset("manual.txt"), u"manual.txt", &file),
                      "importing the manual");
       example::Check(files.Save(), "saving the file catalogue");
     }
@@ -70,21 +63,17 @@ int main(int argc, char** argv) {
     NrvResource::IrvImageFileDictionary& germanImages =
         *app.GetImageFileDictionary(german);
     if (germanImages.FindByName(example::kImage) == nullptr) {
-      example::Check(
-          germanImages.ImportImage(example::kImage,
-                                   WriteSource(folder, "logo-de.png", "German logo"),
-                                   u"logo.png", &image),
-          "importing the German logo");
+      example::Check(germanImages.ImportImage(example::kImage, asset("logo-de.png"),
+                                              u"logo.png", &image),
+                     "importing the German logo");
       example::Check(germanImages.Save(), "saving the German images");
     }
     NrvResource::IrvResourceFileDictionary& germanFiles =
         *app.GetResourceFileDictionary(german);
     if (germanFiles.FindByName(example::kFile) == nullptr) {
-      example::Check(
-          germanFiles.ImportFile(example::kFile, RES_FILE_DOCUMENT,
-                                 WriteSource(folder, "manual-de.txt", "Handbuch"),
-                                 u"manual.txt", &file),
-          "importing the German manual");
+      example::Check(germanFiles.ImportFile(example::kFile, RES_FILE_DOCUMENT,
+                                            asset("manual-de.txt"), u"manual.txt", &file),
+                     "importing the German manual");
       example::Check(germanFiles.Save(), "saving the German files");
     }
 

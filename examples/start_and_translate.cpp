@@ -28,19 +28,23 @@ int main(int argc, char** argv) {
   // Nothing reaches the disk before a catalogue's Save.
   NrvResource::IrvLanguageManager* languages = app->GetLanguageManager();
   NrvResource::IrvLanguage* german = languages->FindLanguage(2);
-  if (german == nullptr) {
-    languages->AddLanguage(u"Deutsch", 2, &german);
-    languages->Save();
+  if (german == nullptr &&
+      (languages->AddLanguage(u"Deutsch", 2, &german) != 0 || languages->Save() != 0)) {
+    app->Release();
+    return 1;
   }
   NrvResource::IrvStringManager* texts = app->GetStringManager();
   CrvStringItem* item = nullptr;
-  texts->AddString(u"Pump on", 0, &item);
+  texts->AddString(u"Pump on", 0, &item);  // a text already there counts once more
   texts->AddString(u"Pump off", 0, &item);
-  texts->Save();
   NrvResource::IrvStringDictionary* dictionary = app->GetStringDictionary(german);
   NrvResource::CrvStringTranslateItem* translation = nullptr;
-  dictionary->SetTranslation(u"Pump on", u"Pumpe an", &translation);
-  dictionary->Save();
+  if (texts->Save() != 0 ||
+      dictionary->SetTranslation(u"Pump on", u"Pumpe an", &translation) != 0 ||
+      dictionary->Save() != 0) {
+    app->Release();
+    return 1;
+  }
 
   // A text without a translation shows as it is.
   app->SetCurrentLanguage(german);

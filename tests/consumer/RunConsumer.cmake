@@ -1,11 +1,12 @@
 # Installs a built rvResource tree into a scratch prefix and builds and runs
 # a small host program against it twice: through the CMake package and
-# through the pkg-config file. Run with cmake -P; see CMakeLists.txt here for
-# the variables it expects.
+# through the pkg-config file; then builds the examples against the same
+# prefix and runs each one (RunExamples.cmake). Run with cmake -P; see
+# CMakeLists.txt here for the variables it expects.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required RV_BUILD_DIR RV_SCRATCH_DIR RV_SOURCE_DIR RV_LIBDIR
-                 RV_GENERATOR RV_CXX_COMPILER)
+foreach(required RV_BUILD_DIR RV_SCRATCH_DIR RV_SOURCE_DIR RV_EXAMPLES_DIR
+                 RV_ASSETS_DIR RV_LIBDIR RV_GENERATOR RV_CXX_COMPILER)
   if("${${required}}" STREQUAL "")
     message(FATAL_ERROR "consumer: ${required} is not set")
   endif()
@@ -108,4 +109,8 @@ if(NOT IS_DIRECTORY "${project_folder}/Resources")
   message(FATAL_ERROR "consumer: ${project_folder}/Resources was not created")
 endif()
 
-message(STATUS "consumer: the installed package works through CMake and pkg-config")
+# 4. The examples, a project of their own on the same prefix.
+include(${CMAKE_CURRENT_LIST_DIR}/RunExamples.cmake)
+
+message(STATUS "consumer: the installed package works through CMake and pkg-config, "
+                "and every example builds and runs against it")
