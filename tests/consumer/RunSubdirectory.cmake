@@ -55,7 +55,8 @@ if(commands MATCHES "-Werror")
   message(FATAL_ERROR "subdirectory: rvResource compiles with -Werror in a parent project")
 endif()
 
-rv_step("building the parent project" "${CMAKE_COMMAND}" --build "${build}" ${config_args})
+rv_step("building the parent project"
+  "${CMAKE_COMMAND}" --build "${build}" --parallel 2 ${config_args})
 find_program(consumer consumer
   PATHS "${build}" "${build}/${RV_CONFIG}" NO_DEFAULT_PATH NO_CACHE REQUIRED)
 file(MAKE_DIRECTORY "${RV_SCRATCH_DIR}/project")
