@@ -43,6 +43,40 @@ file(MAKE_DIRECTORY "${RV_SCRATCH_DIR}")
 rv_step("installing ${RV_BUILD_DIR} into ${prefix}"
   "${CMAKE_COMMAND}" --install "${RV_BUILD_DIR}" --prefix "${prefix}" ${config_args})
 
+# 1b. The version file: while the major version is 0, a new minor version may
+# break a host, so a request answers only within its own minor version.
+set(version_file "${libdir}/cmake/rvResource/rvResourceConfigVersion.cmake")
+file(STRINGS "${version_file}" installed REGEX "^set\\(PACKAGE_VERSION \"")
+string(REGEX REPLACE "^set\\(PACKAGE_VERSION \"([0-9.]+)\"\\)$" "\\1" installed
+  "${installed}")
+string(REPLACE "." ";" parts "${installed}")
+list(GET parts 0 major)
+list(GET parts 1 minor)
+math(EXPR next_minor "${minor} + 1")
+set(cases "${major}.${minor};TRUE" "${installed};TRUE" "${major}.${next_minor};FALSE")
+if(major EQUAL 0 AND minor GREATER 0)
+  math(EXPR previous_minor "${minor} - 1")
+  list(APPEND cases "0.${previous_minor};FALSE" "0.${previous_minor}.5;FALSE")
+elseif(NOT major EQUAL 0)
+  math(EXPR previous_major "${major} - 1")
+  list(APPEND cases "${major}.0;TRUE" "${previous_major}.9;FALSE")
+endif()
+foreach(case IN LISTS cases)
+  list(GET case 0 requested)
+  list(GET case 1 expected)
+  unset(PACKAGE_VERSION_COMPATIBLE)
+  set(PACKAGE_FIND_VERSION "${requested}")
+  string(REPLACE "." ";" wanted "${requested}.0.0")
+  list(GET wanted 0 PACKAGE_FIND_VERSION_MAJOR)
+  list(GET wanted 1 PACKAGE_FIND_VERSION_MINOR)
+  list(GET wanted 2 PACKAGE_FIND_VERSION_PATCH)
+  include("${version_file}")
+  if(NOT "${PACKAGE_VERSION_COMPATIBLE}" STREQUAL "${expected}")
+    message(FATAL_ERROR "consumer: find_package(rvResource ${requested}) on ${installed} "
+                        "gives compatible=${PACKAGE_VERSION_COMPATIBLE}, not ${expected}")
+  endif()
+endforeach()
+
 # 2. The CMake package.
 set(build "${RV_SCRATCH_DIR}/cmake-build")
 set(build_type_arg)
