@@ -12,6 +12,10 @@ set(CPACK_PACKAGE_NAME rvresource)
 set(CPACK_PACKAGE_VENDOR "rvResource developers")
 set(CPACK_PACKAGE_CONTACT "${RVRESOURCE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# Each package's description below opens with its own synopsis line. CPack
+# puts any package summary but its own default line before every one of
+# them, so the summary is that default.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_NAME} built using CMake")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL runtime development tools)
