@@ -175,7 +175,16 @@ bool CarryOut(const std::u16string& folder, const Intent& intent,
       }
     } else if (NrvPlatform::PathExists(temporary)) {
       // Only a commit's own temporary of that very target is put in place.
+#if defined(__GNUC__) && !defined(__clang__)
+      // g++ 12 at -O3 sees an impossible length in the inlined insert of the
+      // leading dot and warns that the copy may overlap; it cannot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
       const std::u16string head = u"." + NameOf(target) + kCommitInfix;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
       if (NameOf(temporary).compare(0, head.size(), head) != 0 ||
           FolderOf(temporary) != FolderOf(target) ||
           NrvPlatform::InstallFile(temporary, target) != 0) {

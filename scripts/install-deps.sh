@@ -8,11 +8,13 @@ set -euo pipefail
 # clang-tidy-14, clang-format-14, cppcheck: scripts/lint.sh.
 # libbenchmark-dev: scripts/bench.sh.
 # doxygen: scripts/docs.sh.
+# help2man: the manual page of rvres; dpkg-dev (dpkg-shlibdeps) and lintian:
+# the Debian packages (scripts/check-packages.sh).
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev pkg-config
   libcli11-dev nlohmann-json3-dev libgettextpo-dev gettext
   clang-tidy-14 clang-format-14 cppcheck
   libbenchmark-dev
-  doxygen)
+  doxygen help2man dpkg-dev lintian)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "${package}" >/dev/null 2>&1 || missing+=("${package}")

@@ -1,11 +1,12 @@
 # Installs a built rvResource tree into a scratch prefix and builds and runs
 # a small host program against it twice: through the CMake package and
-# through the pkg-config file. Run with cmake -P; see CMakeLists.txt here for
-# the variables it expects.
+# through the pkg-config file; then builds the examples against the same
+# prefix and runs each one (RunExamples.cmake). Run with cmake -P; see
+# CMakeLists.txt here for the variables it expects.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required RV_BUILD_DIR RV_SCRATCH_DIR RV_SOURCE_DIR RV_LIBDIR
-                 RV_GENERATOR RV_CXX_COMPILER)
+foreach(required RV_BUILD_DIR RV_SCRATCH_DIR RV_SOURCE_DIR RV_EXAMPLES_DIR
+                 RV_ASSETS_DIR RV_LIBDIR RV_GENERATOR RV_CXX_COMPILER)
   if("${${required}}" STREQUAL "")
     message(FATAL_ERROR "consumer: ${required} is not set")
   endif()
@@ -41,6 +42,42 @@ file(MAKE_DIRECTORY "${RV_SCRATCH_DIR}")
 # 1. Install.
 rv_step("installing ${RV_BUILD_DIR} into ${prefix}"
   "${CMAKE_COMMAND}" --install "${RV_BUILD_DIR}" --prefix "${prefix}" ${config_args})
+
+# 1b. The version file: while the major version is 0, a new minor version may
+# break a host, so a request answers only within its own minor version.
+set(version_file "${libdir}/cmake/rvResource/rvResourceConfigVersion.cmake")
+file(STRINGS "${version_file}" installed REGEX "^set\\(PACKAGE_VERSION \"")
+string(REGEX REPLACE "^set\\(PACKAGE_VERSION \"([0-9.]+)\"\\)$" "\\1" installed
+  "${installed}")
+string(REPLACE "." ";" parts "${installed}")
+list(GET parts 0 major)
+list(GET parts 1 minor)
+math(EXPR next_minor "${minor} + 1")
+# Each case: the version asked for, then whether it is accepted.
+set(cases "${major}.${minor}:TRUE" "${installed}:TRUE" "${major}.${next_minor}:FALSE")
+if(major EQUAL 0 AND minor GREATER 0)
+  math(EXPR previous_minor "${minor} - 1")
+  list(APPEND cases "0.${previous_minor}:FALSE" "0.${previous_minor}.5:FALSE")
+elseif(NOT major EQUAL 0)
+  math(EXPR previous_major "${major} - 1")
+  list(APPEND cases "${major}.0:TRUE" "${previous_major}.9:FALSE")
+endif()
+foreach(case IN LISTS cases)
+  string(REPLACE ":" ";" case "${case}")
+  list(GET case 0 requested)
+  list(GET case 1 expected)
+  unset(PACKAGE_VERSION_COMPATIBLE)
+  set(PACKAGE_FIND_VERSION "${requested}")
+  string(REPLACE "." ";" wanted "${requested}.0.0")
+  list(GET wanted 0 PACKAGE_FIND_VERSION_MAJOR)
+  list(GET wanted 1 PACKAGE_FIND_VERSION_MINOR)
+  list(GET wanted 2 PACKAGE_FIND_VERSION_PATCH)
+  include("${version_file}")
+  if(NOT "${PACKAGE_VERSION_COMPATIBLE}" STREQUAL "${expected}")
+    message(FATAL_ERROR "consumer: find_package(rvResource ${requested}) on ${installed} "
+                        "gives compatible=${PACKAGE_VERSION_COMPATIBLE}, not ${expected}")
+  endif()
+endforeach()
 
 # 2. The CMake package.
 set(build "${RV_SCRATCH_DIR}/cmake-build")
@@ -108,4 +145,8 @@ if(NOT IS_DIRECTORY "${project_folder}/Resources")
   message(FATAL_ERROR "consumer: ${project_folder}/Resources was not created")
 endif()
 
-message(STATUS "consumer: the installed package works through CMake and pkg-config")
+# 4. The examples, a project of their own on the same prefix.
+include(${CMAKE_CURRENT_LIST_DIR}/RunExamples.cmake)
+
+message(STATUS "consumer: the installed package works through CMake and pkg-config, "
+                "and every example builds and runs against it")

@@ -149,7 +149,16 @@ ProjectSnapshot::ProjectSnapshot(const std::string& root) {
       continue;
     }
     if (it->is_directory()) {
+#if defined(__GNUC__) && !defined(__clang__)
+      // g++ 12 at -O3 sees an impossible length in the inlined assignment of
+      // a short literal and warns that the copy may overlap; it cannot.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
       m_entries[relative] = "/";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
       continue;
     }
     if (IsTemporaryName(path.filename().string())) continue;

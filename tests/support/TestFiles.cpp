@@ -82,7 +82,17 @@ Bytes ArchiveString(const std::u16string& text) {
     out.push_back(static_cast<uint8_t>(length & 0xFF));
     out.push_back(static_cast<uint8_t>(length >> 8));
   } else {
+#if defined(__GNUC__) && !defined(__clang__)
+    // g++ 12 at -O3 follows the inlined vector growth into a copy it thinks
+    // reads past the three bytes above; the copy is in bounds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     out.insert(out.end(), {0xFF, 0xFF, 0xFF});
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     for (int shift = 0; shift < 32; shift += 8) {
       out.push_back(static_cast<uint8_t>((length >> shift) & 0xFF));
     }

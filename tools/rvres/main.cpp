@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include <rvResource/Version.h>
 #include <rvResource/rvResource.h>
 
 #include "Commands.h"
@@ -37,6 +38,7 @@ void AddCommands(rvres::CommandLine& commandLine, int32_t& codePage) {
       "write,\n"
       "are printed), 4 a damaged catalogue.");
   app.fallthrough();
+  app.set_version_flag("--version", "rvres " RVRESOURCE_VERSION_STRING);
   app.add_flag("--json", commandLine.global.json,
                "print machine-readable JSON on stdout");
   app.add_option("--codepage", codePage,
