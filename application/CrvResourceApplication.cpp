@@ -33,23 +33,23 @@
 #include "strings/CrvStringDictionary.h"
 #include "strings/CrvStringManager.h"
 
+using NrvCore::internal::Answers;
 using NrvCore::internal::CatalogueContext;
+using NrvCore::internal::DeleteStoredFileWith;
+using NrvCore::internal::EnsureCategoryFolders;
+using NrvCore::internal::EnsureFolder;
+using NrvCore::internal::FindByLanguageId;
+using NrvCore::internal::Forget;
+using NrvCore::internal::HandOut;
 using NrvCore::internal::JoinPath;
 using NrvCore::internal::MakeReleased;
+using NrvCore::internal::OpenedForLookup;
+using NrvCore::internal::OpenOrLoaded;
 using NrvCore::internal::ProjectFolderOf;
-using NrvResource::internal::Answers;
+using NrvCore::internal::RemoveFoldersLeftEmptyWith;
 using NrvResource::internal::ApplicationContext;
-using NrvResource::internal::DeleteStoredFileWith;
-using NrvResource::internal::EnsureCategoryFolders;
-using NrvResource::internal::EnsureFolder;
-using NrvResource::internal::FindByLanguageId;
-using NrvResource::internal::Forget;
-using NrvResource::internal::HandOut;
 using NrvResource::internal::Opened;
-using NrvResource::internal::OpenedForLookup;
-using NrvResource::internal::OpenOrLoaded;
 using NrvResource::internal::OwnedCatalogues;
-using NrvResource::internal::RemoveFoldersLeftEmptyWith;
 
 namespace {
 
@@ -329,7 +329,7 @@ NrvResource::IrvResourceFileDictionary* CrvResourceApplication::GetResourceFileD
 
 NrvResource::IrvGusResDicMgr* CrvResourceApplication::GetGeniusManager(
     const std::u16string& geniusName) {
-  const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
+  const std::u16string name = NrvCore::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return nullptr;
   EnsureFolder(ProjectFolderOf(this), GetGeniusFolder() + name);
   return &ListedGeniusManager(*m_catalogues, *m_context, name);
@@ -337,7 +337,7 @@ NrvResource::IrvGusResDicMgr* CrvResourceApplication::GetGeniusManager(
 
 NrvResource::IrvGusResDicMgr* CrvResourceApplication::FindGeniusManager(
     const std::u16string& geniusName) {
-  const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
+  const std::u16string name = NrvCore::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return nullptr;
   // A name without a folder has no images: nothing is opened for it.
   if (m_catalogues->geniusManagers.count(name) == 0 &&
@@ -355,7 +355,7 @@ NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetGeniusImageDicti
 }
 
 int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
-  const std::u16string name = NrvResource::internal::GeniusFolderName(geniusName);
+  const std::u16string name = NrvCore::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return RES_E_INVALID_ARG;
   const std::u16string project = ProjectFolderOf(this);
   const std::u16string folder = GeniusFolderPath() + name;
@@ -387,7 +387,7 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
   }
 
   NrvCore::internal::Released<CrvGusResDicMgr> forgotten;
-  const int32_t result = NrvResource::internal::CommitChange(
+  const int32_t result = NrvCore::internal::CommitChange(
       commit,
       [&] {
         if (open == managers.end()) return;
@@ -485,7 +485,7 @@ int32_t CrvResourceApplication::RemoveStringDictionary(
     NrvResource::IrvLanguage* language, NrvCore::internal::ProjectCommit& commit,
     std::vector<std::u16string>& /*folders*/) {
   // Its records name no stored file.
-  NrvResource::internal::DeleteCatalogueWith(
+  NrvCore::internal::DeleteCatalogueWith(
       commit, ProjectFolderOf(this),
       JoinPath(LanguageIdFolderPath(language), u"StringDictionary.rvp"));
   return 0;
@@ -509,7 +509,7 @@ int32_t CrvResourceApplication::RemoveImageFileDictionary(
                            record->GetFileName());
     }
   }
-  NrvResource::internal::DeleteCatalogueWith(commit, project, catalogue);
+  NrvCore::internal::DeleteCatalogueWith(commit, project, catalogue);
   folders.push_back(JoinPath(folder, u"Images"));
 
   // Every genius with a folder of the language's id, whether or not open.
@@ -520,7 +520,7 @@ int32_t CrvResourceApplication::RemoveImageFileDictionary(
   std::sort(names.begin(), names.end());
   auto& managers = m_catalogues->geniusManagers;
   for (const std::u16string& entry : names) {
-    const std::u16string name = NrvResource::internal::GeniusFolderName(entry);
+    const std::u16string name = NrvCore::internal::GeniusFolderName(entry);
     if (name != entry) continue;
     const std::u16string languageFolder = JoinPath(
         JoinPath(genius, name), NrvCore::internal::DecimalText(language->GetId()));
@@ -553,7 +553,7 @@ int32_t CrvResourceApplication::RemoveResourceFileDictionary(
                            record->GetFileName());
     }
   }
-  NrvResource::internal::DeleteCatalogueWith(commit, project, catalogue);
+  NrvCore::internal::DeleteCatalogueWith(commit, project, catalogue);
   const std::u16string files = JoinPath(folder, u"Files");
   for (const char16_t* category : {u"Audios", u"Videos", u"Documents", u"Other"}) {
     folders.push_back(JoinPath(files, category));

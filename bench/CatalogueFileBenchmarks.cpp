@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchSupport.h"
 #include "application/ApplicationContext.h"
+#include "bench/BenchSupport.h"
 #include "bench/RawWrite.h"
 #include "catalogue/RecordCatalogue.h"
 #include "images/CrvImageFile.h"
@@ -110,8 +110,8 @@ void BM_ParseImageCatalogueFromMemory(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto device = std::make_unique<NrvCore::CrvMemoryDevice>(bytes);
-    auto* fresh = new CrvImageFileManager(
-        NrvResource::internal::ApplicationContext::Of(*static_cast<CrvResourceApplication*>(open.app)));
+    auto* fresh = new CrvImageFileManager(NrvResource::internal::ApplicationContext::Of(
+        *static_cast<CrvResourceApplication*>(open.app)));
     state.ResumeTiming();
     NrvCore::CrvArchive archive(*device, NrvCore::CrvArchive::Mode::kLoad);
     fresh->Serialize(archive);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/BlockWriter.h"
 #include "catalogue/CatalogueFileState.h"
+#include "core/BlockWriter.h"
 #include "platform/Platform.h"
 #include "rvResource/Archive.h"
 

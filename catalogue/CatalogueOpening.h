@@ -21,7 +21,7 @@
 #include "rvResource/Language.h"
 #include "rvResource/ResultCodes.h"
 
-namespace NrvResource {
+namespace NrvCore {
 namespace internal {
 
 // Creates the folder when nothing is found there, unless its parent resolves
@@ -31,7 +31,7 @@ namespace internal {
 inline bool EnsureFolder(const std::u16string& projectFolder,
                          const std::u16string& folder) {
   if (CrvFileOperHelper::FileDirCheck(folder) != 0) return true;
-  if (!NrvCore::internal::StaysInProject(projectFolder, folder, /*followLast=*/false)) {
+  if (!StaysInProject(projectFolder, folder, /*followLast=*/false)) {
     return false;
   }
   return CrvFileOperHelper::CreateDir(folder) != 0;
@@ -41,12 +41,11 @@ inline bool EnsureFolder(const std::u16string& projectFolder,
 // folders, in this order.
 template <class FileCatalogue>
 void EnsureCategoryFolders(FileCatalogue& catalogue) {
-  const std::u16string project =
-      NrvCore::internal::ProjectFolderOf(catalogue.GetApplication());
+  const std::u16string project = ProjectFolderOf(catalogue.GetApplication());
   const std::u16string files = catalogue.GetFolder(RES_FILE_ALL);
   EnsureFolder(project, files);
   for (const char16_t* category : {u"Audios", u"Videos", u"Documents", u"Other"}) {
-    EnsureFolder(project, NrvCore::internal::JoinPath(files, category));
+    EnsureFolder(project, JoinPath(files, category));
   }
 }
 
@@ -60,12 +59,11 @@ void EnsureCategoryFolders(FileCatalogue& catalogue) {
 // object as it is.
 template <class Catalogue, class MakeFolders>
 void HandOut(Catalogue& catalogue, bool& handedOut, MakeFolders makeFolders) {
-  const NrvCore::internal::CatalogueFileState& state = catalogue.FileState();
+  const CatalogueFileState& state = catalogue.FileState();
   const bool first = !handedOut;
   handedOut = true;
   if (first) makeFolders();
-  const bool inSync =
-      state.status() == NrvCore::internal::CatalogueFileState::Status::kInSync;
+  const bool inSync = state.status() == CatalogueFileState::Status::kInSync;
   if (first ? !inSync : state.IsRefused()) {
     catalogue.Load();
     if (state.IsMissing()) catalogue.Save();
@@ -111,7 +109,7 @@ class OpenOrLoaded {
   Catalogue* operator->() const { return m_catalogue; }
 
  private:
-  NrvCore::internal::Released<Catalogue> m_own;
+  Released<Catalogue> m_own;
   Catalogue* m_catalogue;
 };
 
@@ -127,7 +125,7 @@ bool Answers(const Catalogue& catalogue) {
 // it points at.
 inline void RemoveFileIfPresent(const std::u16string& projectFolder,
                                 const std::u16string& path) {
-  if (!NrvCore::internal::StaysInProject(projectFolder, path, /*followLast=*/false)) {
+  if (!StaysInProject(projectFolder, path, /*followLast=*/false)) {
     return;
   }
   if (CrvFileOperHelper::FileDirCheck(path) != 0) CrvFileOperHelper::FileRemove(path);
@@ -136,7 +134,8 @@ inline void RemoveFileIfPresent(const std::u16string& projectFolder,
 // The first entry of an open dictionary whose own language has the
 // language's id. Entries have an object, the dictionary.
 template <class Entry>
-Entry* FindByLanguageId(std::vector<Entry>& dictionaries, IrvLanguage* language) {
+Entry* FindByLanguageId(std::vector<Entry>& dictionaries,
+                        NrvResource::IrvLanguage* language) {
   if (language == nullptr) return nullptr;
   const int32_t id = language->GetId();
   for (Entry& entry : dictionaries) {
@@ -153,9 +152,8 @@ void Forget(std::vector<Entry>& dictionaries, Entry* entry) {
 }
 
 // The Genius-name rule stands with the other name rules.
-using NrvFileOps::internal::GeniusFolderName;
 
 }  // namespace internal
-}  // namespace NrvResource
+}  // namespace NrvCore
 
 #endif  // RVRESOURCE_CATALOGUE_CATALOGUE_OPENING_H_

@@ -132,7 +132,7 @@ int32_t MoveStoredFile(const std::u16string& projectFolder, std::u16string& stor
     return RES_E_FILE_RENAME;
   }
   if (HasEntry(newPath)) return RES_E_FILE_NAME_REPEAT;
-  if (!NrvFileOps::internal::NamesEntryInFolder(storedName) ||
+  if (!NrvCore::internal::NamesEntryInFolder(storedName) ||
       !StaysInProject(projectFolder, oldPath, /*followLast=*/true)) {
     return RES_E_FILE_RENAME;
   }

@@ -232,7 +232,7 @@ int32_t RenameRecord(RecordMap<Record>& records, const std::u16string& oldName,
 // The record under the trimmed name, or null (also for an empty name).
 template <class Record>
 Record* FindByTrimmedName(const RecordMap<Record>& records, const std::u16string& name) {
-  const std::u16string_view key = NrvFileOps::internal::TrimmedView(name);
+  const std::u16string_view key = NrvCore::internal::TrimmedView(name);
   return key.empty() ? nullptr : records.Find(key);
 }
 
@@ -252,7 +252,7 @@ Record* FindByTrimmedFileName(const RecordMap<Record>& records,
 // itself; what it points at stays.
 template <class Record>
 int32_t DeleteStoredFile(Record& record) {
-  if (!NrvFileOps::internal::NamesEntryInFolder(record.GetFileName())) return 0;
+  if (!NrvCore::internal::NamesEntryInFolder(record.GetFileName())) return 0;
   const std::u16string path = record.StoredFilePath();
   if (!StaysInProject(record.ProjectFolder(), path, /*followLast=*/false)) {
     return RES_E_DELETE_FILE;
@@ -287,7 +287,7 @@ bool CanChangeStoredFile(const std::u16string& projectFolder, const std::u16stri
 // operation.
 template <class Record>
 int32_t AddStoredFileDeletion(ProjectCommit& commit, Record& record) {
-  if (!NrvFileOps::internal::NamesEntryInFolder(record.GetFileName())) return 0;
+  if (!NrvCore::internal::NamesEntryInFolder(record.GetFileName())) return 0;
   const std::u16string path = record.StoredFilePath();
   const std::u16string project = record.ProjectFolder();
   if (!StaysInProject(project, path, /*followLast=*/false)) return RES_E_DELETE_FILE;

@@ -13,14 +13,14 @@
 #include "fileops/NameRules.h"
 #include "platform/Env.h"
 
-namespace NrvResource {
+namespace NrvCore {
 namespace internal {
 
 // Checks the commit, makes the change in memory, commits; undoes the change
 // when the commit is refused (its code returned) or raises (rethrown). A
 // failed check returns before anything changes.
 template <class Change, class Undo>
-int32_t CommitChange(NrvCore::internal::ProjectCommit& commit, Change change, Undo undo) {
+int32_t CommitChange(ProjectCommit& commit, Change change, Undo undo) {
   if (const int32_t checked = commit.Check()) return checked;
   change();
   int32_t result = 0;
@@ -37,17 +37,17 @@ int32_t CommitChange(NrvCore::internal::ProjectCommit& commit, Change change, Un
 // Whether path lies inside the project, its last component not followed:
 // nothing behind a link out of it is deleted (a link itself may be).
 inline bool StaysInside(const std::u16string& projectFolder, const std::u16string& path) {
-  return NrvCore::internal::StaysInProject(projectFolder, path, /*followLast=*/false);
+  return StaysInProject(projectFolder, path, /*followLast=*/false);
 }
 
 // Adds the deletion of the file a record names in folder. False, adding
 // nothing, when it lies behind a link out of the project. A stored name that
 // names no entry of the folder (a crafted catalogue) is never handed on.
-inline bool DeleteStoredFileWith(NrvCore::internal::ProjectCommit& commit,
+inline bool DeleteStoredFileWith(ProjectCommit& commit,
                                  const std::u16string& projectFolder,
                                  const std::u16string& folder,
                                  const std::u16string& fileName) {
-  if (!NrvFileOps::internal::NamesEntryInFolder(fileName)) return true;
+  if (!NamesEntryInFolder(fileName)) return true;
   std::u16string path = folder;
   if (!path.empty() && path.back() != NrvPlatform::kPathSeparator) {
     path += NrvPlatform::kPathSeparator;
@@ -60,7 +60,7 @@ inline bool DeleteStoredFileWith(NrvCore::internal::ProjectCommit& commit,
 
 // Adds the deletion of a catalogue file of something removed whole, unless
 // it lies behind a link out of the project: that one is left alone.
-inline void DeleteCatalogueWith(NrvCore::internal::ProjectCommit& commit,
+inline void DeleteCatalogueWith(ProjectCommit& commit,
                                 const std::u16string& projectFolder,
                                 const std::u16string& path) {
   if (StaysInside(projectFolder, path)) commit.Delete(path);
@@ -69,12 +69,12 @@ inline void DeleteCatalogueWith(NrvCore::internal::ProjectCommit& commit,
 // Adds the removal of the folders that the commit leaves empty, in the
 // order given (deepest first): part of the commit, so that the application
 // that completes a stopped one removes them too.
-inline void RemoveFoldersLeftEmptyWith(NrvCore::internal::ProjectCommit& commit,
+inline void RemoveFoldersLeftEmptyWith(ProjectCommit& commit,
                                        const std::vector<std::u16string>& folders) {
   for (const std::u16string& folder : folders) commit.RemoveFolderIfEmpty(folder);
 }
 
 }  // namespace internal
-}  // namespace NrvResource
+}  // namespace NrvCore
 
 #endif  // RVRESOURCE_CATALOGUE_REMOVALS_H_

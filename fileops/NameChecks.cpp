@@ -49,7 +49,7 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
 std::optional<std::u16string> CheckedExtension(std::u16string_view name,
                                                int32_t maxLength) {
   if (name.empty() || IsLongerThan(name, maxLength)) return std::nullopt;
-  if (!NrvFileOps::internal::NamesEntryInFolder(name)) return std::nullopt;
+  if (!NrvCore::internal::NamesEntryInFolder(name)) return std::nullopt;
   const std::u16string_view::size_type dot = name.rfind(u'.');
   if (dot == std::u16string_view::npos || dot == 0) return std::nullopt;
   if (name.substr(0, dot).find_first_of(kFileNameForbidden) !=
@@ -111,9 +111,9 @@ int32_t CrvFileOperHelper::IsSameFileType(const std::u16string& first,
 
 void CrvFileOperHelper::Trim(std::u16string& text) {
   std::u16string::size_type end = text.size();
-  while (end > 0 && NrvFileOps::internal::IsWhiteSpace(text[end - 1])) --end;
+  while (end > 0 && NrvCore::internal::IsWhiteSpace(text[end - 1])) --end;
   std::u16string::size_type begin = 0;
-  while (begin < end && NrvFileOps::internal::IsWhiteSpace(text[begin])) ++begin;
+  while (begin < end && NrvCore::internal::IsWhiteSpace(text[begin])) ++begin;
   text.erase(end);
   text.erase(0, begin);
 }

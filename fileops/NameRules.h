@@ -12,7 +12,7 @@
 
 #include "rvResource/FileOperHelper.h"
 
-namespace NrvFileOps {
+namespace NrvCore {
 namespace internal {
 
 // True for the white space that CrvFileOperHelper::Trim removes. The set is
@@ -53,6 +53,6 @@ inline std::u16string GeniusFolderName(const std::u16string& geniusName) {
 }
 
 }  // namespace internal
-}  // namespace NrvFileOps
+}  // namespace NrvCore
 
 #endif  // RVRESOURCE_FILEOPS_NAME_RULES_H_

@@ -25,7 +25,7 @@ namespace rvfuzz {
 
 namespace {
 
-using NrvFileOps::internal::NamesEntryInFolder;
+using NrvCore::internal::NamesEntryInFolder;
 
 void Require(bool condition, const char* what) {
   if (!condition) Fail(what);

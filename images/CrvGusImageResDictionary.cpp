@@ -17,10 +17,10 @@
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::DecimalText;
+using NrvCore::internal::EnsureFolder;
 using NrvCore::internal::JoinPath;
 using NrvCore::internal::TopFolderKind;
 using NrvCore::internal::Trimmed;
-using NrvResource::internal::EnsureFolder;
 
 CrvGusImageResDictionary::CrvGusImageResDictionary(
     NrvCore::internal::CatalogueContext& context, CrvGusResDicMgr* manager,
@@ -129,14 +129,14 @@ int32_t CrvGusImageResDictionary::RemoveByName(const std::u16string& name) {
 int32_t CrvGusImageResDictionary::RemoveAt(size_t index) {
   const std::u16string project = m_context.ProjectFolder();
   NrvCore::internal::ProjectCommit commit(project);
-  if (!NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
-                                                   m_records[index]->GetFileName())) {
+  if (!NrvCore::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
+                                               m_records[index]->GetFileName())) {
     return RES_E_DELETE_FILE;
   }
   SaveWith(commit);
   std::unique_ptr<CrvImageFile> removed;
   const auto position = m_records.begin() + static_cast<std::ptrdiff_t>(index);
-  const int32_t result = NrvResource::internal::CommitChange(
+  const int32_t result = NrvCore::internal::CommitChange(
       commit,
       [&] {
         removed = std::move(m_records[index]);
@@ -154,14 +154,14 @@ int32_t CrvGusImageResDictionary::RemoveAll() {
   const std::u16string project = m_context.ProjectFolder();
   NrvCore::internal::ProjectCommit commit(project);
   for (const auto& record : m_records) {
-    if (!NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
-                                                     record->GetFileName())) {
+    if (!NrvCore::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
+                                                 record->GetFileName())) {
       return RES_E_DELETE_FILE;
     }
   }
   SaveWith(commit);
   std::vector<std::unique_ptr<CrvImageFile>> removed;
-  return NrvResource::internal::CommitChange(
+  return NrvCore::internal::CommitChange(
       commit, [&] { removed.swap(m_records); }, [&] { removed.swap(m_records); });
 }
 
@@ -170,11 +170,11 @@ void CrvGusImageResDictionary::DeleteWith(NrvCore::internal::ProjectCommit& comm
   const std::u16string project = m_context.ProjectFolder();
   // Removed whole: what lies behind a link out of the project stays there.
   for (const auto& record : m_records) {
-    NrvResource::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
-                                                record->GetFileName());
+    NrvCore::internal::DeleteStoredFileWith(commit, project, ImagesFolderPath(),
+                                            record->GetFileName());
   }
-  NrvResource::internal::DeleteCatalogueWith(
-      commit, project, JoinPath(LanguageFolderPath(), u"Images.rvp"));
+  NrvCore::internal::DeleteCatalogueWith(commit, project,
+                                         JoinPath(LanguageFolderPath(), u"Images.rvp"));
   folders.push_back(ImagesFolderPath());
   folders.push_back(LanguageFolderPath());
 }

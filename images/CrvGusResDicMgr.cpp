@@ -67,14 +67,14 @@ NrvResource::IrvImageFileDictionary* CrvGusResDicMgr::GetDictionary(
   Entry& entry = EntryFor(language);
   CrvGusImageResDictionary& dictionary = *entry.dictionary;
   // Its language folder is made by the save that writes a missing file.
-  NrvResource::internal::HandOut(dictionary, entry.handedOut, [] {});
+  NrvCore::internal::HandOut(dictionary, entry.handedOut, [] {});
   return &dictionary;
 }
 
 CrvGusImageResDictionary& CrvGusResDicMgr::DictionaryForLookup(
     NrvResource::IrvLanguage* language) {
   const size_t index = IndexOf(language);
-  return NrvResource::internal::OpenedForLookup(
+  return NrvCore::internal::OpenedForLookup(
       index < m_dictionaries.size() ? m_dictionaries[index].dictionary.get() : nullptr,
       [&]() -> CrvGusImageResDictionary& { return *EntryFor(language).dictionary; });
 }
@@ -104,7 +104,7 @@ int32_t CrvGusResDicMgr::Drop(const std::vector<size_t>& indexes) {
     }
     m_dictionaries.swap(all);
   };
-  return NrvResource::internal::CommitChange(commit, change, undo);
+  return NrvCore::internal::CommitChange(commit, change, undo);
 }
 
 int32_t CrvGusResDicMgr::RemoveDictionary(NrvResource::IrvLanguage* language) {
@@ -122,9 +122,9 @@ int32_t CrvGusResDicMgr::DeleteLanguageWith(NrvResource::IrvLanguage* language,
     m_dictionaries[index].dictionary->DeleteWith(commit, folders);
     return 0;
   }
-  const NrvResource::internal::OpenOrLoaded<CrvGusImageResDictionary> unopened(
-      nullptr,
-      [&] { return MakeReleased<CrvGusImageResDictionary>(m_context, this, language); });
+  const NrvCore::internal::OpenOrLoaded<CrvGusImageResDictionary> unopened(nullptr, [&] {
+    return MakeReleased<CrvGusImageResDictionary>(m_context, this, language);
+  });
   // One that resolves out of the project is never read: what it names is
   // left alone.
   const std::u16string catalogue = NrvCore::internal::JoinPath(

@@ -1,12 +1,12 @@
 #include "images/CrvImageFile.h"
 
 #include "catalogue/CatalogueFileState.h"
-#include "core/Paths.h"
 #include "catalogue/ProjectCommit.h"
-#include "core/ProjectConfinement.h"
-#include "core/QueryInterface.h"
 #include "catalogue/RecordCatalogue.h"
 #include "catalogue/RecordLayouts.h"
+#include "core/Paths.h"
+#include "core/ProjectConfinement.h"
+#include "core/QueryInterface.h"
 #include "fileops/NameRules.h"
 #include "images/CrvGusImageResDictionary.h"
 #include "images/CrvImageFileManager.h"
@@ -14,9 +14,9 @@
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::NamesEntryInFolder;
 using NrvCore::internal::StaysInProject;
 using NrvCore::internal::Trimmed;
-using NrvFileOps::internal::NamesEntryInFolder;
 
 CrvImageFile::CrvImageFile(NrvResource::IrvImageFileManager* manager,
                            const std::u16string& name, const std::u16string& fileName)

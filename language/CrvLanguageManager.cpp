@@ -85,7 +85,7 @@ int32_t CrvLanguageManager::AddLanguage(const std::u16string& name, int32_t id,
   // through a link out of the project.
   const std::u16string folder = m_context.TopFolder(TopFolderKind::kLanguage) +
                                 NrvCore::internal::DecimalText(record->GetId());
-  if (!NrvResource::internal::EnsureFolder(m_context.ProjectFolder(), folder)) {
+  if (!NrvCore::internal::EnsureFolder(m_context.ProjectFolder(), folder)) {
     *language = nullptr;
     return RES_E_CREATE_DIRECTORY;
   }
@@ -121,13 +121,13 @@ int32_t CrvLanguageManager::RemoveLanguage(NrvResource::IrvLanguage* language) {
                     NrvCore::internal::DecimalText(language->GetId()));
   commit.Save(GetFilePath(), m_fileState,
               [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
-  NrvResource::internal::RemoveFoldersLeftEmptyWith(commit, folders);
+  NrvCore::internal::RemoveFoldersLeftEmptyWith(commit, folders);
 
   const int32_t id = language->GetId();
   const CurrentLanguageGuard guard(*this, id);
   std::unique_ptr<CrvLanguage> removed;
   size_t position = 0;
-  const int32_t result = NrvResource::internal::CommitChange(
+  const int32_t result = NrvCore::internal::CommitChange(
       commit,
       [&] {
         auto it = std::find_if(m_languages.begin(), m_languages.end(), isRecord);

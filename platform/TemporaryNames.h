@@ -9,7 +9,8 @@
 // these files by the same rule as the library.
 //
 //   std::u16string_view target;
-//   if (NrvPlatform::TemporaryKindOf(name, &target) == NrvPlatform::TemporaryKind::kSave) …
+//   if (NrvPlatform::TemporaryKindOf(name, &target) == NrvPlatform::TemporaryKind::kSave)
+//   …
 #ifndef RVRESOURCE_PLATFORM_TEMPORARY_NAMES_H_
 #define RVRESOURCE_PLATFORM_TEMPORARY_NAMES_H_
 
@@ -64,7 +65,8 @@ constexpr TemporaryKind TemporaryKindOf(std::basic_string_view<Char> entry,
   if (hex == body.size()) return TemporaryKind::kNone;
   for (const auto& [infix, kind] : {std::pair{kSaveInfix, TemporaryKind::kSave},
                                     std::pair{kCommitInfix, TemporaryKind::kCommit}}) {
-    if (hex > infix.size() && Equals(body.substr(hex - infix.size(), infix.size()), infix)) {
+    if (hex > infix.size() &&
+        Equals(body.substr(hex - infix.size(), infix.size()), infix)) {
       if (target != nullptr) *target = body.substr(0, hex - infix.size());
       return kind;
     }

@@ -1,21 +1,21 @@
 #include "resourcefiles/CrvResourceFile.h"
 
 #include "catalogue/CatalogueFileState.h"
-#include "core/Paths.h"
 #include "catalogue/ProjectCommit.h"
-#include "core/ProjectConfinement.h"
-#include "core/QueryInterface.h"
 #include "catalogue/RecordCatalogue.h"
 #include "catalogue/RecordLayouts.h"
+#include "core/Paths.h"
+#include "core/ProjectConfinement.h"
+#include "core/QueryInterface.h"
 #include "fileops/NameRules.h"
 #include "resourcefiles/CrvResourceFileManager.h"
 #include "rvResource/FileOperHelper.h"
 #include "rvResource/ResultCodes.h"
 
 using NrvCore::internal::JoinPath;
+using NrvCore::internal::NamesEntryInFolder;
 using NrvCore::internal::StaysInProject;
 using NrvCore::internal::Trimmed;
-using NrvFileOps::internal::NamesEntryInFolder;
 
 CrvResourceFile::CrvResourceFile(NrvResource::IrvResourceFileManager* manager,
                                  int32_t type, const std::u16string& name,

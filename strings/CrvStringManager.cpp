@@ -136,7 +136,7 @@ int32_t CrvStringManager::RemoveEntries(const std::vector<std::u16string>& keys)
       removed.dictionary->Restore(removed.key, removed.translation);
     }
   };
-  return NrvResource::internal::CommitChange(commit, change, undo);
+  return NrvCore::internal::CommitChange(commit, change, undo);
 }
 
 CrvStringItem* CrvStringManager::FindString(const std::u16string& text) {

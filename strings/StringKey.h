@@ -46,7 +46,7 @@ inline std::u16string StringKey(const std::u16string& text) {
 // StringKey without copying: a view into text.
 inline std::u16string_view StringKeyView(const std::u16string& text) {
   const std::u16string_view view(text);
-  return NrvFileOps::internal::TrimmedView(view.substr(0, LengthUpToNull(view)));
+  return NrvCore::internal::TrimmedView(view.substr(0, LengthUpToNull(view)));
 }
 
 }  // namespace internal

@@ -6,21 +6,31 @@
 /// archive of catalogue files, the file helpers, the host interfaces, every
 /// interface of the library and the concrete resource application.
 ///
-/// Example:
+/// Example, taken from examples/start_and_translate.cpp (the README shows it
+/// whole; the tests check that every line here is in it, in this order):
 ///
 /// \code
 /// #include <rvResource/rvResource.h>
 ///
-/// rvf_InitializeResource();
-/// NrvCore::IrvUnknown* unknown = nullptr;
-/// rvf_GetServiceManager()->GetService(NrvResource::IID_IrvResourceService,
-///                                     &unknown);
-/// auto* service = static_cast<NrvResource::IrvResourceService*>(unknown);
-/// NrvCore::CrvFolderProject project(u"/srv/hmi/plant1/");
-/// NrvResource::IrvResourceApplication* app = nullptr;
-/// service->CreateApplicationForProject(&project, &app);
-/// ...
-/// app->Release();
+///   // Once per process: register the resource service with the service manager.
+///   if (rvf_InitializeResource() != 0) return 1;
+///   NrvCore::IrvUnknown* unknown = nullptr;
+///   void* object = nullptr;
+///   if (rvf_GetServiceManager()->GetService(NrvResource::IID_IrvResourceService,
+///                                           &unknown) != 0 ||
+///       unknown->QueryInterface(NrvResource::IID_IrvResourceService, &object) != 0) {
+///     return 1;
+///   }
+///   auto* service = static_cast<NrvResource::IrvResourceService*>(object);
+///
+///   // One application per project; the caller owns it, the project is borrowed.
+///   NrvCore::CrvFolderProject project(NrvCore::Utf8ToUtf16(argv[1]));
+///   NrvResource::IrvResourceApplication* app = nullptr;
+///   if (service->CreateApplicationForProject(&project, &app) != 0) return 1;
+///   ...
+///   app->SetCurrentLanguage(german);
+///   ...
+///   app->Release();  // releases every manager and dictionary; saves nothing
 /// \endcode
 #ifndef RVRESOURCE_RVRESOURCE_H_
 #define RVRESOURCE_RVRESOURCE_H_
@@ -38,6 +48,7 @@
 #include "rvResource/ResultCodes.h"
 #include "rvResource/Strings.h"
 #include "rvResource/TextConversion.h"
+#include "rvResource/Version.h"
 #include "rvResource/Unknown.h"
 #include "rvResource/host/Image.h"
 #include "rvResource/host/Project.h"

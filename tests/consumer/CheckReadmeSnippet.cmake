@@ -21,3 +21,35 @@ if(NOT snippet STREQUAL example)
   message(FATAL_ERROR "readme: the host program differs from "
                       "examples/start_and_translate.cpp; copy the file into the README")
 endif()
+
+# The umbrella header's example is an excerpt of the same program: each of its
+# lines but "..." is a line of the program, in the same order.
+file(READ "${RV_SOURCE_ROOT}/include/rvResource/rvResource.h" umbrella)
+string(FIND "${umbrella}" "/// \\code\n" begin)
+string(FIND "${umbrella}" "/// \\endcode" end)
+if(begin EQUAL -1 OR end LESS begin)
+  message(FATAL_ERROR "rvResource.h: no \\code block")
+endif()
+math(EXPR begin "${begin} + 10")
+math(EXPR length "${end} - ${begin}")
+string(SUBSTRING "${umbrella}" ${begin} ${length} excerpt)
+# Semicolons would split the lists below.
+string(REPLACE ";" "<semicolon>" excerpt "${excerpt}")
+string(REPLACE ";" "<semicolon>" rest "\n${example}")
+string(REPLACE "\n" ";" excerptLines "${excerpt}")
+foreach(line IN LISTS excerptLines)
+  string(REGEX REPLACE "^///( |$)" "" line "${line}")
+  if(line STREQUAL "" OR line STREQUAL "  ...")
+    continue()
+  endif()
+  string(FIND "${rest}" "\n${line}\n" at)
+  if(at EQUAL -1)
+    string(REPLACE "<semicolon>" ";" shown "${line}")
+    message(FATAL_ERROR "rvResource.h: the example line \"${shown}\" is not in "
+                        "examples/start_and_translate.cpp, or not in that order")
+  endif()
+  # What follows the matched line, from the line break that ends it.
+  string(LENGTH "${line}" skip)
+  math(EXPR at "${at} + 1 + ${skip}")
+  string(SUBSTRING "${rest}" ${at} -1 rest)
+endforeach()

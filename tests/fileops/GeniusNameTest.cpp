@@ -8,7 +8,7 @@
 
 namespace {
 
-using NrvFileOps::internal::GeniusFolderName;
+using NrvCore::internal::GeniusFolderName;
 
 TEST(GeniusFolderNameTest, TrimsValidNamesAndRefusesTheRest) {
   const struct {

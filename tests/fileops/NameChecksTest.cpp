@@ -239,18 +239,17 @@ TEST(TrimTest, WhiteSpaceIsExactlyTheFixedSet) {
     std::u16string text = std::u16string(1, c) + u"x" + std::u16string(1, c);
     Helper::Trim(text);
     ASSERT_EQ(text == u"x", expected) << "U+" << std::hex << unit;
-    ASSERT_EQ(NrvFileOps::internal::IsWhiteSpace(c), expected)
-        << "U+" << std::hex << unit;
+    ASSERT_EQ(NrvCore::internal::IsWhiteSpace(c), expected) << "U+" << std::hex << unit;
   }
 }
 
 TEST(NameRulesTest, NamesEntryInFolder) {
-  EXPECT_TRUE(NrvFileOps::internal::NamesEntryInFolder(u"a.png"));
-  EXPECT_TRUE(NrvFileOps::internal::NamesEntryInFolder(u"..."));
+  EXPECT_TRUE(NrvCore::internal::NamesEntryInFolder(u"a.png"));
+  EXPECT_TRUE(NrvCore::internal::NamesEntryInFolder(u"..."));
   for (const std::u16string& name :
        {std::u16string(), std::u16string(u"."), std::u16string(u".."),
         std::u16string(u"a/b"), std::u16string(u"a\\b"), WithNul(u"a\0")}) {
-    EXPECT_FALSE(NrvFileOps::internal::NamesEntryInFolder(name)) << Show(name);
+    EXPECT_FALSE(NrvCore::internal::NamesEntryInFolder(name)) << Show(name);
   }
 }
 

@@ -164,7 +164,7 @@ class Project {
 std::u16string Trimmed(std::u16string text);
 // The trimmed genius name when it can name a folder, else empty: the
 // library's own rule.
-using NrvFileOps::internal::GeniusFolderName;
+using NrvCore::internal::GeniusFolderName;
 
 }  // namespace rvres
 

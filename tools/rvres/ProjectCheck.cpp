@@ -158,7 +158,7 @@ class Checker {
       const std::string name = Quoted(U8(record.name));
       const std::string value = U8(record.value);
       const std::string& folder = folderOf(record);
-      if (!NrvFileOps::internal::NamesEntryInFolder(record.value)) {
+      if (!NrvCore::internal::NamesEntryInFolder(record.value)) {
         Add(ProblemKind::kInvalidFileName, path,
             Joined({"record ", name, " names ", Quoted(value),
                     ", which is no file inside ", folder}));
