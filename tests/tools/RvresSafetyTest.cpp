@@ -182,12 +182,12 @@ TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
        [](const std::string& p, const std::string&) {
          WriteBytes(p + "/rvResource.commit", CommitIntent());
          WriteText(p + "/Resources/.Images.rvp.rvcommit-77.tmp", "new");
-         WriteText(p + "/Language/2/.Files.rvp.rvcommit-x1.tmp", "new");
+         WriteText(p + "/Language/2/.Files.rvp.rvcommit-c1.tmp", "new");
          WriteText(p + "/Resources/.notes.rvcommit-1.tmp", "not a commit");
        },
        {{"unfinished-commit", "rvResource.commit"},
         {"temporary-file", "Resources/.Images.rvp.rvcommit-77.tmp"},
-        {"temporary-file", "Language/2/.Files.rvp.rvcommit-x1.tmp"}}},
+        {"temporary-file", "Language/2/.Files.rvp.rvcommit-c1.tmp"}}},
       {"mismatch",
        [](const std::string& p, const std::string&) {
          WriteText(p + "/Language/2/StringDictionary.rvp", StringDictionaryOf(3));

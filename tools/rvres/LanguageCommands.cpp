@@ -89,7 +89,7 @@ LanguageRemoved RunRemove(const LanguageOptions& options) {
   if (options.current) {
     project->App().SetCurrentLanguage(&project->Language(*options.current));
   }
-  const LanguageRemoved removed{RowOf(language)};
+  LanguageRemoved removed{RowOf(language)};
   const bool current = &language == project->App().GetCurrentLanguage();
   std::vector<std::string> geniusFolders;
   if (!current) geniusFolders = OpenEveryDictionary(*project, language);

@@ -8,6 +8,7 @@
 
 #include "CatalogueDecoder.h"
 #include "Utf8.h"
+#include "platform/TemporaryNames.h"
 
 namespace rvres {
 namespace {
@@ -43,50 +44,32 @@ std::optional<std::string> DamagedCopyOf(const fs::path& folder, std::string_vie
 
 enum class Temporary { kNone, kOfCatalogue, kOfFolder, kOfCommit };
 
-// ".<catalogue>.rvcommit-<unique>.tmp": a new version of the catalogue that a
-// commit of several files wrote before it recorded its intent.
-bool IsCommitTemporary(const fs::path& folder, std::string_view name,
-                       std::string& catalogue) {
-  constexpr std::string_view kCommit = ".rvcommit-";
-  if (name.size() < 2 || name.front() != '.' || !EndsWith(name, ".tmp")) return false;
-  name.remove_suffix(4);
-  const size_t mark = name.rfind(kCommit);
-  if (mark == std::string_view::npos || mark < 2 ||
-      mark + kCommit.size() == name.size()) {
-    return false;
-  }
-  const auto beside = CatalogueBeside(folder, name.substr(1, mark - 1));
-  if (!beside) return false;
-  catalogue = *beside;
-  return true;
-}
-
-// ".<catalogue>.rvsave-<unique>.tmp", and ".rvsave-<pid>-<n>.tmp" of older
-// versions, which does not tell its catalogue.
+// ".<catalogue>.rvsave-<unique>.tmp" and ".<catalogue>.rvcommit-<unique>.tmp",
+// by the library's own rule, and ".rvsave-<pid>-<n>.tmp" of older versions,
+// which does not tell its catalogue.
 Temporary TemporaryKind(const fs::path& folder, std::string_view name,
                         std::string& catalogue) {
-  if (IsCommitTemporary(folder, name, catalogue)) return Temporary::kOfCommit;
+  std::string_view target;
+  const NrvPlatform::TemporaryKind kind = NrvPlatform::TemporaryKindOf(name, &target);
+  if (kind != NrvPlatform::TemporaryKind::kNone) {
+    const auto beside = CatalogueBeside(folder, target);
+    if (!beside) return Temporary::kNone;
+    catalogue = *beside;
+    return kind == NrvPlatform::TemporaryKind::kCommit ? Temporary::kOfCommit
+                                                       : Temporary::kOfCatalogue;
+  }
   constexpr std::string_view kSave = ".rvsave-";
-  if (name.size() < kSave.size() || name.front() != '.' || !EndsWith(name, ".tmp")) {
+  if (name.size() < kSave.size() || name.substr(0, kSave.size()) != kSave ||
+      !EndsWith(name, ".tmp")) {
     return Temporary::kNone;
   }
   name.remove_suffix(4);
-  if (name.substr(0, kSave.size()) == kSave) {
-    const std::string_view numbers = name.substr(kSave.size());
-    const size_t dash = numbers.find('-');
-    const bool numbered =
-        dash != std::string_view::npos && dash > 0 && dash + 1 < numbers.size() &&
-        AllDigits(numbers.substr(0, dash)) && AllDigits(numbers.substr(dash + 1));
-    return numbered ? Temporary::kOfFolder : Temporary::kNone;
-  }
-  const size_t mark = name.find(kSave);
-  if (mark == std::string_view::npos || mark + kSave.size() == name.size()) {
-    return Temporary::kNone;
-  }
-  const auto beside = CatalogueBeside(folder, name.substr(1, mark - 1));
-  if (!beside) return Temporary::kNone;
-  catalogue = *beside;
-  return Temporary::kOfCatalogue;
+  const std::string_view numbers = name.substr(kSave.size());
+  const size_t dash = numbers.find('-');
+  const bool numbered = dash != std::string_view::npos && dash > 0 &&
+                        dash + 1 < numbers.size() && AllDigits(numbers.substr(0, dash)) &&
+                        AllDigits(numbers.substr(dash + 1));
+  return numbered ? Temporary::kOfFolder : Temporary::kNone;
 }
 
 // Where a link leads, resolved through every link on the way; a link that

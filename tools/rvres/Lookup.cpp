@@ -105,6 +105,7 @@ std::string LookupKindName(LookupKind kind) {
 
 std::vector<std::string> LookupKindNames() {
   std::vector<std::string> names;
+  names.reserve(kKindNames.size());
   for (const auto& entry : kKindNames) names.push_back(entry.second);
   return names;
 }

@@ -143,6 +143,7 @@ int DroppedTranslations(Project& project, NrvResource::IrvStringManager& strings
 
 std::vector<std::string> U8All(const std::vector<std::u16string>& texts) {
   std::vector<std::string> out;
+  out.reserve(texts.size());
   for (const std::u16string& text : texts) out.push_back(U8(text));
   return out;
 }
