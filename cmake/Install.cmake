@@ -28,9 +28,6 @@ install(TARGETS rvResource rvCommon rvGDI
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/rvResource
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   COMPONENT development)
-install(FILES ${PROJECT_BINARY_DIR}/include/rvResource/Version.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/rvResource
-  COMPONENT development)
 
 install(EXPORT rvResourceTargets
   NAMESPACE rvResource::
