@@ -8,12 +8,14 @@
 ///
 /// Example:
 ///
-///   #include <rvResource/Version.h>
+/// \code
+/// #include <rvResource/Version.h>
 ///
-///   #if RVRESOURCE_VERSION_MAJOR == 0 && RVRESOURCE_VERSION_MINOR < 2
-///   // ...
-///   #endif
-///   std::puts(RVRESOURCE_VERSION_STRING);  // "0.1.0"
+/// #if RVRESOURCE_VERSION_MAJOR == 0 && RVRESOURCE_VERSION_MINOR < 2
+/// // ...
+/// #endif
+/// std::puts(RVRESOURCE_VERSION_STRING);  // "0.1.0"
+/// \endcode
 #ifndef RVRESOURCE_VERSION_H_
 #define RVRESOURCE_VERSION_H_
 
