@@ -337,13 +337,15 @@ NrvResource::IrvGusResDicMgr* CrvResourceApplication::GetGeniusManager(
 
 NrvResource::IrvGusResDicMgr* CrvResourceApplication::FindGeniusManager(
     const std::u16string& geniusName) {
+  // An open manager is found without a copy of the name or a look at the
+  // disk. A new name gets its manager whether or not its folder is there:
+  // the load of its dictionary at the first lookup reads the disk, once,
+  // and a name without a folder then finds nothing as cheaply as any other.
+  auto& managers = m_catalogues->geniusManagers;
+  const auto open = managers.find(NrvCore::internal::TrimmedView(geniusName));
+  if (open != managers.end()) return open->second.get();
   const std::u16string name = NrvCore::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return nullptr;
-  // A name without a folder has no images: nothing is opened for it.
-  if (m_catalogues->geniusManagers.count(name) == 0 &&
-      CrvFileOperHelper::FileDirCheck(GeniusFolderPath() + name) == 0) {
-    return nullptr;
-  }
   return &ListedGeniusManager(*m_catalogues, *m_context, name);
 }
 
@@ -439,14 +441,15 @@ NrvResource::IrvResourceFile* CrvResourceApplication::FindResourceFile(
 
 NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
     const std::u16string& geniusName, const std::u16string& imageName) {
-  std::u16string image = imageName;
-  CrvFileOperHelper::Trim(image);
+  const std::u16string_view image = NrvCore::internal::TrimmedView(imageName);
   // No fallback to the image catalogue; no current language finds nothing.
   if (image.empty() || m_currentLanguage == nullptr) return nullptr;
   auto* manager = static_cast<CrvGusResDicMgr*>(FindGeniusManager(geniusName));
   if (manager == nullptr) return nullptr;
+  // Read from the disk once, at the first lookup of the language; answered
+  // from memory after that.
   CrvGusImageResDictionary& dictionary = manager->DictionaryForLookup(m_currentLanguage);
-  return Answers(dictionary) ? dictionary.FindByName(image) : nullptr;
+  return Answers(dictionary) ? dictionary.FindNamed(image) : nullptr;
 }
 
 std::u16string CrvResourceApplication::TranslateString(const std::u16string& text) {

@@ -10,6 +10,7 @@
 #ifndef RVRESOURCE_APPLICATION_OWNED_CATALOGUES_H_
 #define RVRESOURCE_APPLICATION_OWNED_CATALOGUES_H_
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,8 +46,10 @@ struct OwnedCatalogues {
   // the resource-file catalogue; then the string, image and resource-file
   // dictionaries; then the Genius managers in ascending code-unit order of
   // their names. Keep that order: Release() is documented with it.
+  // Looked up by a view of the name too (std::less<>), so that a lookup
+  // copies no name.
   NrvCore::internal::ReleasedInOrder<
-      std::map<std::u16string, NrvCore::internal::Released<CrvGusResDicMgr>>>
+      std::map<std::u16string, NrvCore::internal::Released<CrvGusResDicMgr>, std::less<>>>
       geniusManagers;
   OpenedList<CrvResourceFileDictionary> resourceFileDictionaries;
   OpenedList<CrvImageFileDictionary> imageFileDictionaries;

@@ -130,5 +130,145 @@ BENCHMARK(BM_FindResourceFile)
     ->Repetitions(5)
     ->DisplayAggregatesOnly(true);
 
+// ---- Genius image lookup ---------------------------------------------------
+// One genius of 1,000 or 50,000 images in the current language, names asked
+// in random order: names it holds, names it does not hold, and a genius name
+// that has no folder at all.
+
+constexpr char16_t kGenius[] = u"Pump";
+
+class GeniusLookupData {
+ public:
+  // The data of a genius of count images, made once per count.
+  static GeniusLookupData& Get(size_t count) {
+    static std::vector<std::unique_ptr<GeniusLookupData>> made;
+    for (const auto& data : made) {
+      if (data->Count() == count) return *data;
+    }
+    made.emplace_back(new GeniusLookupData(count));
+    return *made.back();
+  }
+
+  size_t Count() const { return m_held.size(); }
+  const std::vector<std::u16string>& Held() const { return m_held; }
+  // Every held name once, in random order.
+  const std::vector<std::u16string>& Hits() const { return m_hits; }
+  // As many names that no record holds, in random order.
+  const std::vector<std::u16string>& Misses() const { return m_misses; }
+  Project& GetProject() { return m_project; }
+
+ private:
+  explicit GeniusLookupData(size_t count) {
+    // Alternate names of one sorted run: a miss looks like a hit.
+    const std::vector<std::u16string> names = MakeNames(2 * count);
+    for (size_t i = 0; i < names.size(); ++i)
+      (i % 2 == 0 ? m_held : m_misses).push_back(names[i]);
+    for (size_t i : RandomOrder(count, 3)) m_hits.push_back(m_held[i]);
+    std::vector<std::u16string> misses;
+    for (size_t i : RandomOrder(count, 4)) misses.push_back(m_misses[i]);
+    m_misses.swap(misses);
+
+    CrvResourceApplication* app = m_project.Open();
+    NrvResource::IrvLanguage* german = nullptr;
+    if (app->GetLanguageManager()->AddLanguage(u"Deutsch", kLanguageId, &german) != 0 ||
+        app->GetLanguageManager()->Save() != 0) {
+      throw std::runtime_error("cannot add the language");
+    }
+    app->Release();
+    const std::string folder =
+        "Genius/" + Utf8(kGenius) + "/" + std::to_string(kLanguageId);
+    std::filesystem::create_directories(m_project.Join(folder + "/Images"));
+    // The Genius layout: marker, language record, count, records (no
+    // catalogue marker before the count).
+    const auto body = [&](NrvCore::CrvArchive& archive) {
+      archive.WriteInt32(1);
+      archive.WriteInt32(1);
+      archive.WriteString(u"Deutsch");
+      archive.WriteInt32(kLanguageId);
+      archive.WriteInt32(static_cast<int32_t>(m_held.size()));
+      for (const std::u16string& name : m_held) {
+        archive.WriteInt32(1);
+        archive.WriteString(name);
+        archive.WriteString(name + u".png");
+      }
+    };
+    if (NrvCore::CrvCatalogueFile::Save(Utf16(m_project.Join(folder + "/Images.rvp")),
+                                        body) != 0) {
+      throw std::runtime_error("cannot write the Genius dictionary");
+    }
+  }
+
+  std::vector<std::u16string> m_held;
+  std::vector<std::u16string> m_hits;
+  std::vector<std::u16string> m_misses;
+  Project m_project;
+};
+
+// Runs FindGeniusImageFile(genius, names[i]) over the names in turn; every
+// answer must be a record or none, as found says.
+void RunGeniusLookups(benchmark::State& state, const std::u16string& genius, bool found,
+                      bool misses) {
+  GeniusLookupData& data = GeniusLookupData::Get(static_cast<size_t>(state.range(0)));
+  CrvResourceApplication* app = data.GetProject().Open();
+  app->SetCurrentLanguage(app->GetLanguageManager()->FindLanguage(kLanguageId));
+  const std::vector<std::u16string>& names = misses ? data.Misses() : data.Hits();
+  // The first lookups open the dictionary; then the whole file must be in it.
+  const char* error = nullptr;
+  for (const std::u16string& name : {names.front(), names.back()}) {
+    if ((app->FindGeniusImageFile(genius, name) != nullptr) != found) {
+      error = found ? "a held name is not found" : "a name is found that is not held";
+    }
+  }
+  NrvResource::IrvImageFileDictionary* dictionary =
+      app->GetGeniusImageDictionary(kGenius, app->GetCurrentLanguage());
+  if (dictionary == nullptr ||
+      dictionary->GetCount() != static_cast<int32_t>(data.Count())) {
+    error = "the Genius dictionary did not load completely";
+  }
+  if (error != nullptr) {
+    state.SkipWithError(error);
+    app->Release();
+    return;
+  }
+  size_t next = 0;
+  for (auto _ : state) {
+    NrvResource::IrvImageFile* image = app->FindGeniusImageFile(genius, names[next]);
+    benchmark::DoNotOptimize(image);
+    if (++next == names.size()) next = 0;
+  }
+  state.SetItemsProcessed(state.iterations());
+  app->Release();
+}
+
+void BM_FindGeniusImageFileHit(benchmark::State& state) {
+  RunGeniusLookups(state, kGenius, /*found=*/true, /*misses=*/false);
+}
+BENCHMARK(BM_FindGeniusImageFileHit)
+    ->Arg(1000)
+    ->Arg(50000)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+
+void BM_FindGeniusImageFileMiss(benchmark::State& state) {
+  RunGeniusLookups(state, kGenius, /*found=*/false, /*misses=*/true);
+}
+BENCHMARK(BM_FindGeniusImageFileMiss)
+    ->Arg(1000)
+    ->Arg(50000)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+
+// A genius name with no folder: nothing to find, whatever the image.
+void BM_FindGeniusImageFileNoFolder(benchmark::State& state) {
+  RunGeniusLookups(state, u"Valve", /*found=*/false, /*misses=*/false);
+}
+BENCHMARK(BM_FindGeniusImageFileNoFolder)
+    ->Arg(1000)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->DisplayAggregatesOnly(true);
+
 }  // namespace
 }  // namespace rvbench

@@ -9,6 +9,7 @@
 #include "catalogue/RecordCatalogue.h"
 #include "catalogue/RecordLayouts.h"
 #include "catalogue/Removals.h"
+#include "catalogue/TextKey.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "images/CrvGusResDicMgr.h"
@@ -21,6 +22,7 @@ using NrvCore::internal::EnsureFolder;
 using NrvCore::internal::JoinPath;
 using NrvCore::internal::TopFolderKind;
 using NrvCore::internal::Trimmed;
+using NrvCore::internal::TrimmedView;
 
 CrvGusImageResDictionary::CrvGusImageResDictionary(
     NrvCore::internal::CatalogueContext& context, CrvGusResDicMgr* manager,
@@ -96,15 +98,16 @@ int32_t CrvGusImageResDictionary::ImportImage(const std::u16string& name,
   }
   if (CrvFileOperHelper::FileCopy(source, target) == 0) return RES_E_FILE_COPY;
 
-  CrvImageFile* added = nullptr;
+  CrvGusImageFile* added = nullptr;
   try {
-    auto created = std::make_unique<CrvImageFile>(this, key, file);
+    auto created = std::make_unique<CrvGusImageFile>(this, key, file);
     added = created.get();
     m_records.push_back(std::move(created));
   } catch (const std::bad_alloc&) {
     CrvFileOperHelper::FileRemove(target);
     return RES_E_OUT_OF_MEMORY;
   }
+  m_names.Appended(*added);
   *record = added;
   return 0;
 }
@@ -116,12 +119,12 @@ int32_t CrvGusImageResDictionary::RemoveImage(NrvResource::IrvImageFile* record)
 
 int32_t CrvGusImageResDictionary::RemoveByName(const std::u16string& name) {
   if (name.empty()) return RES_E_RESOURCE_NAME;
-  const std::u16string key = Trimmed(name);
+  const std::u16string_view key = TrimmedView(name);
   // A blank argument finds nothing, as in FindByName, even where a file
   // holds a record without a name.
   if (key.empty()) return RES_E_RESOURCE_NOT_EXIST;
   for (size_t i = 0; i < m_records.size(); ++i) {
-    if (m_records[i]->GetName() == key) return RemoveAt(i);
+    if (NrvCore::internal::SameText(m_records[i]->Name(), key)) return RemoveAt(i);
   }
   return RES_E_RESOURCE_NOT_EXIST;
 }
@@ -134,17 +137,21 @@ int32_t CrvGusImageResDictionary::RemoveAt(size_t index) {
     return RES_E_DELETE_FILE;
   }
   SaveWith(commit);
-  std::unique_ptr<CrvImageFile> removed;
+  std::unique_ptr<CrvGusImageFile> removed;
   const auto position = m_records.begin() + static_cast<std::ptrdiff_t>(index);
+  // The removed record lives on in removed, so the index may still view its
+  // name while it moves to the next record of that name.
   const int32_t result = NrvCore::internal::CommitChange(
       commit,
       [&] {
         removed = std::move(m_records[index]);
         m_records.erase(position);
+        m_names.Refresh(removed->Name(), m_records);
       },
       [&] {
         m_records.insert(m_records.begin() + static_cast<std::ptrdiff_t>(index),
                          std::move(removed));
+        m_names.Refresh(m_records[index]->Name(), m_records);
       });
   return result;
 }
@@ -160,9 +167,12 @@ int32_t CrvGusImageResDictionary::RemoveAll() {
     }
   }
   SaveWith(commit);
-  std::vector<std::unique_ptr<CrvImageFile>> removed;
-  return NrvCore::internal::CommitChange(
-      commit, [&] { removed.swap(m_records); }, [&] { removed.swap(m_records); });
+  std::vector<std::unique_ptr<CrvGusImageFile>> removed;
+  const auto swap = [&] {
+    m_names.Reset();
+    removed.swap(m_records);
+  };
+  return NrvCore::internal::CommitChange(commit, swap, swap);
 }
 
 void CrvGusImageResDictionary::DeleteWith(NrvCore::internal::ProjectCommit& commit,
@@ -185,6 +195,8 @@ void CrvGusImageResDictionary::SaveWith(NrvCore::internal::ProjectCommit& commit
 }
 
 // ---- Lookups: first in list order ----------------------------------------
+// Names go through the index; file names, asked far less often, walk the
+// list.
 
 NrvResource::IrvImageFile* CrvGusImageResDictionary::FindByFileName(
     const std::u16string& fileName) {
@@ -198,12 +210,23 @@ NrvResource::IrvImageFile* CrvGusImageResDictionary::FindByFileName(
 
 NrvResource::IrvImageFile* CrvGusImageResDictionary::FindByName(
     const std::u16string& name) {
-  const std::u16string key = Trimmed(name);
-  if (key.empty()) return nullptr;
-  for (const auto& record : m_records) {
-    if (record->GetName() == key) return record.get();
-  }
-  return nullptr;
+  const std::u16string_view key = TrimmedView(name);
+  return key.empty() ? nullptr : FindNamed(key);
+}
+
+CrvGusImageFile* CrvGusImageResDictionary::FindNamed(std::u16string_view name) {
+  return m_names.Find(name, m_records);
+}
+
+void CrvGusImageResDictionary::Renamed(CrvGusImageFile& record, std::u16string name) {
+  if (name == record.Name()) return;
+  // The old name's slot may view this record's name: dropped before the
+  // name changes, then pointed at the first record left of the old name.
+  m_names.Forget(record.Name());
+  std::u16string old = std::move(record.m_name);
+  record.m_name = std::move(name);
+  m_names.Refresh(old, m_records);
+  m_names.Refresh(record.Name(), m_records);
 }
 
 int32_t CrvGusImageResDictionary::GetCount() {
@@ -261,6 +284,7 @@ std::u16string CrvGusImageResDictionary::GetCatalogueFilePath() {
 }
 
 int32_t CrvGusImageResDictionary::Load() {
+  m_names.Reset();
   m_records.clear();
   return NrvCore::internal::LoadCatalogue(
       m_context.ProjectFolder(), JoinPath(LanguageFolderPath(), u"Images.rvp"),
@@ -283,6 +307,8 @@ void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
     for (const auto& record : m_records) record->Serialize(archive);
     return;
   }
+  // Records read here are indexed at the next lookup.
+  m_names.Reset();
   if (!NrvCore::internal::ReadMarker(archive)) return;
   m_language.LoadAsOwnRecord(archive);
   const int32_t count = archive.ReadInt32();
@@ -291,10 +317,11 @@ void CrvGusImageResDictionary::Serialize(NrvCore::CrvArchive& archive) {
   // record stays as the blank record it reads as; later ones would only
   // repeat it and are dropped, their object reused.
   bool keptEmpty = false;
-  std::unique_ptr<CrvImageFile> record;
+  std::unique_ptr<CrvGusImageFile> record;
   for (int32_t i = 0; i < count; ++i) {
     if (!record)
-      record = std::make_unique<CrvImageFile>(this, std::u16string(), std::u16string());
+      record =
+          std::make_unique<CrvGusImageFile>(this, std::u16string(), std::u16string());
     const bool empty = NrvCore::internal::LoadRecordIsEmpty(archive, *record);
     if (empty && keptEmpty) continue;
     keptEmpty = keptEmpty || empty;

@@ -3,7 +3,11 @@
 //
 // It stands alone: it does not depend on the image catalogue, keeps its
 // records in a plain list (names may repeat; the name operations find the
-// first), and supports only importing, finding and removing images. A
+// first), and supports only importing, finding and removing images. Names
+// are found through a hash index of the first record of each name, which
+// follows every import, removal, load and a record's SetName: a lookup costs
+// the same whatever the number of records, copies no name and touches no
+// file. A
 // stored language record of another id (a copied folder) does not change
 // the language: the dictionary keeps its own id and name, and with them its
 // folders and file. Load creates nothing; GetFolder and Save make the
@@ -20,12 +24,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/ProjectCommit.h"
-#include "images/CrvImageFile.h"
+#include "images/CrvGusImageFile.h"
+#include "images/FirstOfNameIndex.h"
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Images.h"
@@ -81,6 +87,12 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
                   std::vector<std::u16string>& folders);
   // Adds the save of this dictionary to commit.
   void SaveWith(NrvCore::internal::ProjectCommit& commit);
+  // The first record in list order whose name is exactly name, or null:
+  // FindByName without the trimming.
+  CrvGusImageFile* FindNamed(std::u16string_view name);
+  // Gives record its new name and keeps the index in step; record's SetName
+  // calls it. REQUIRES: record is one of this dictionary's.
+  void Renamed(CrvGusImageFile& record, std::u16string name);
 
  private:
   // Removes the record at index with its picture as one commit, the
@@ -94,7 +106,9 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   NrvCore::internal::CatalogueContext& m_context;
   CrvGusResDicMgr* m_manager;
   CrvLanguage m_language;
-  std::vector<std::unique_ptr<CrvImageFile>> m_records;
+  std::vector<std::unique_ptr<CrvGusImageFile>> m_records;
+  // The first record of each name in m_records.
+  NrvResource::internal::FirstOfNameIndex<CrvGusImageFile> m_names;
   // How the last load of the catalogue file ended and what it saw.
   NrvCore::internal::CatalogueFileState m_fileState;
 };

@@ -1,12 +1,21 @@
 // CrvGusResDicMgr: the Genius image dictionaries of one genius name, one per
 // language, under Genius/<name>/<id>.
 //
-// The application keeps one manager per trimmed genius name. The manager
-// owns the dictionaries it opened; releasing it releases them without saving
-// and without touching their files. GetDictionary hands a dictionary out as
-// the application's getters do (loaded, or written empty when its file is
-// missing; a damaged file raises once and the dictionary stays open); a
-// lookup opens one by a load alone, which creates nothing and never raises.
+// The application keeps one manager per trimmed genius name, listed at the
+// first getter or lookup for the name, whether or not its folder is there.
+// The manager owns the dictionaries it opened; releasing it releases them
+// without saving and without touching their files. GetDictionary hands a
+// dictionary out as the application's getters do (loaded, or written empty
+// when its file is missing; a damaged file raises once and the dictionary
+// stays open); a lookup opens one by a load alone, which creates nothing and
+// never raises.
+//
+// A lookup reads the disk only when it opens a dictionary: later lookups
+// answer from memory, with no file-system call. So a folder or file that
+// another program adds later is not seen by this application's lookups until
+// GetDictionary loads again a dictionary whose file was missing (or a new
+// application opens the project); one removed later leaves the lookups
+// answering from what was read.
 // GetCount and GetAt list both kinds. RemoveDictionary and RemoveAll delete
 // the open dictionaries' pictures and catalogue files as one commit, checked
 // first: when a file cannot be deleted they return RES_E_DELETE_FILE and the

@@ -172,6 +172,10 @@ class IrvResourceApplication : public NrvCore::IrvUnknown {
   /// current language, for an empty image name, and for a genius name that has
   /// no folder (none is made). A lookup: never writes, never raises; a
   /// dictionary file missing, unreadable or damaged answers as empty. Borrowed.
+  /// The dictionary is read at the first lookup of the genius in the language
+  /// and answered from memory after that, at the same cost whatever its size:
+  /// a folder that another program adds later is seen once
+  /// GetGeniusImageDictionary reads it, or by a new application.
   virtual IrvImageFile* FindGeniusImageFile(const std::u16string& geniusName,
                                             const std::u16string& imageName) = 0;
   /// The image of the trimmed name in the current language's image dictionary,

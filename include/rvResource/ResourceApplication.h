@@ -159,8 +159,9 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   std::u16string LanguageIdFolderPath(NrvResource::IrvLanguage* language);
   std::u16string TopFolderPath(const char16_t* word);
   std::u16string TopFolder(const char16_t* word);
-  // The manager of the trimmed name when one is open or its folder exists;
-  // creates no folder.
+  // The manager of the trimmed name for a lookup: the open one, else one
+  // listed now (touching no file) when the name can be a folder name and the
+  // project has a folder; null otherwise.
   NrvResource::IrvGusResDicMgr* FindGeniusManager(const std::u16string& geniusName);
 
   NrvCore::IrvProject* m_project;
