@@ -369,12 +369,13 @@ void BM_RecordMapHeapThroughEdits(benchmark::State& state) {
       filled = perRecord(static_cast<double>(names.size()));
       benchmark::DoNotOptimize(records.Find(names.front()));
       indexed = perRecord(static_cast<double>(names.size()));
-      std::vector<std::unique_ptr<CrvImageFile>> taken;
-      for (size_t i = 0; i < order.size(); i += 2)
-        taken.push_back(records.Take(names[order[i]]));
-      halved = perRecord(static_cast<double>(names.size() - taken.size()));
+      for (size_t i = 0; i < order.size(); i += 2) records.Take(names[order[i]]).reset();
+      const size_t kept = names.size() - (names.size() + 1) / 2;
+      halved = perRecord(static_cast<double>(kept));
       for (size_t i = 0; i < order.size(); i += 2) {
-        records.Insert(names[order[i]], std::move(taken[i / 2]));
+        const std::u16string& name = names[order[i]];
+        records.Insert(name,
+                       std::make_unique<CrvImageFile>(nullptr, name, name + u".png"));
       }
       refilled = perRecord(static_cast<double>(names.size()));
       peak =
