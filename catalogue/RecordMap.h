@@ -56,11 +56,8 @@ class RecordMap {
 
   // The first record in key order whose file name equals fileName.
   Record* FindByFileName(const std::u16string& fileName) const {
-    Record* found = nullptr;
-    m_table.ForEach([&](std::u16string_view, void* record) {
-      if (found == nullptr && Of(record)->GetFileName() == fileName) found = Of(record);
-    });
-    return found;
+    return Of(m_table.FindFirst(
+        [&fileName](void* record) { return Of(record)->GetFileName() == fileName; }));
   }
 
   // The record at that position in key order, or null.

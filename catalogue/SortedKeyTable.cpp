@@ -136,6 +136,7 @@ void SortedKeyTable::InsertAt(Position at, Ref ref, void* value) {
     lower.size = kHalf;
     m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(at.block + 1),
                     std::move(upper));
+    Moved(at.block + 1);
     if (at.entry > kHalf) at = {at.block + 1, at.entry - kHalf};
   }
   Block& block = *m_blocks[at.block];

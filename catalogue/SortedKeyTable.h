@@ -57,6 +57,17 @@ class SortedKeyTable {
   // Removes key; returns its value, or null when key is not there.
   void* Remove(std::u16string_view key);
 
+  // The first value in key order for which matches(value) holds, or null.
+  template <class Matches>
+  void* FindFirst(Matches matches) const {
+    for (const std::unique_ptr<Block>& block : m_blocks) {
+      for (uint32_t i = 0; i < block->size; ++i) {
+        if (matches(block->values[i])) return block->values[i];
+      }
+    }
+    return nullptr;
+  }
+
   // fn(key, value) for every key in order. REQUIRES: fn changes no table.
   template <class Fn>
   void ForEach(Fn fn) const {

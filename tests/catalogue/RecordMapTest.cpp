@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "catalogue/RecordMap.h"
@@ -24,24 +24,20 @@ struct Record {
 
 // What the map must show: its keys in code unit order, each with the id of
 // the record stored under it.
-using Model = std::vector<std::pair<std::u16string, int>>;
+using Model = std::map<std::u16string, int>;
 
 class MapAndModel {
  public:
-  bool Has(const std::u16string& key) const { return Locate(key) != m_model.end(); }
+  bool Has(const std::u16string& key) const { return m_model.count(key) != 0; }
 
   void Insert(const std::u16string& key) {
     const int id = m_nextId++;
     const bool inserted = m_map.Insert(key, std::make_unique<Record>(Record{id, key}));
     ASSERT_EQ(inserted, !Has(key)) << Text(key);
-    if (inserted) {
-      m_model.insert(
-          std::lower_bound(m_model.begin(), m_model.end(), std::make_pair(key, 0)),
-          {key, id});
-    }
+    if (inserted) m_model.emplace(key, id);
   }
   void Remove(const std::u16string& key, bool take) {
-    const auto at = Locate(key);
+    const auto at = m_model.find(key);
     if (take) {
       std::unique_ptr<Record> taken = m_map.Take(key);
       ASSERT_EQ(taken == nullptr, at == m_model.end()) << Text(key);
@@ -55,14 +51,12 @@ class MapAndModel {
   }
   // REQUIRES (as of the map): oldKey held, newKey free.
   void Rekey(const std::u16string& oldKey, const std::u16string& newKey) {
-    const auto at = Locate(oldKey);
+    const auto at = m_model.find(oldKey);
     ASSERT_TRUE(at != m_model.end() && !Has(newKey));
     const int id = at->second;
     m_map.Rekey(oldKey, newKey);
     m_model.erase(at);
-    m_model.insert(
-        std::lower_bound(m_model.begin(), m_model.end(), std::make_pair(newKey, 0)),
-        {newKey, id});
+    m_model.emplace(newKey, id);
   }
   // Empties the map and inserts the model's keys in order, as a load does.
   void Reload() {
@@ -73,49 +67,53 @@ class MapAndModel {
     }
   }
   void Find(const std::u16string& key) const {
-    const auto at = Locate(key);
+    const auto at = m_model.find(key);
     const Record* found = m_map.Find(key);
     ASSERT_EQ(found == nullptr ? -1 : found->id, at == m_model.end() ? -1 : at->second)
         << Text(key);
   }
 
+  // The first and the last position against the model.
+  void ExpectEnds() const {
+    if (m_model.empty()) return;
+    const Record* first = m_map.At(0);
+    const Record* last = m_map.At(static_cast<int32_t>(m_model.size()) - 1);
+    ASSERT_TRUE(first != nullptr && first->id == m_model.begin()->second);
+    ASSERT_TRUE(last != nullptr && last->id == m_model.rbegin()->second);
+  }
+
   // Every position, every key and the walk against the model.
   void ExpectAgrees(const std::string& where) const {
     ASSERT_EQ(m_map.Count(), static_cast<int32_t>(m_model.size())) << where;
-    for (size_t i = 0; i < m_model.size(); ++i) {
-      const Record* at = m_map.At(static_cast<int32_t>(i));
-      ASSERT_NE(at, nullptr) << where << ", index " << i;
-      ASSERT_EQ(at->id, m_model[i].second) << where << ", index " << i;
+    int32_t index = 0;
+    for (const auto& [key, id] : m_model) {
+      const Record* at = m_map.At(index);
+      ASSERT_TRUE(at != nullptr && at->id == id) << where << ", index " << index;
+      ++index;
     }
     EXPECT_EQ(m_map.At(-1), nullptr) << where;
-    EXPECT_EQ(m_map.At(static_cast<int32_t>(m_model.size())), nullptr) << where;
+    EXPECT_EQ(m_map.At(index), nullptr) << where;
     for (const auto& [key, id] : m_model) {
       const Record* found = m_map.Find(key);
       ASSERT_TRUE(found != nullptr && found->id == id) << where << ", " << Text(key);
     }
-    size_t next = 0;
+    auto next = m_model.begin();
     bool inOrder = true;
     m_map.ForEachInOrder([&](std::u16string_view key, const Record& record) {
-      inOrder = inOrder && next < m_model.size() && key == m_model[next].first &&
-                record.id == m_model[next].second;
-      ++next;
+      inOrder = inOrder && next != m_model.end() && key == next->first &&
+                record.id == next->second;
+      if (next != m_model.end()) ++next;
     });
-    EXPECT_TRUE(inOrder && next == m_model.size()) << where;
+    EXPECT_TRUE(inOrder && next == m_model.end()) << where;
   }
 
-  const Model& Keys() const { return m_model; }
+  std::vector<std::u16string> Keys() const {
+    std::vector<std::u16string> keys;
+    for (const auto& [key, id] : m_model) keys.push_back(key);
+    return keys;
+  }
 
  private:
-  Model::const_iterator Locate(const std::u16string& key) const {
-    const auto at =
-        std::lower_bound(m_model.begin(), m_model.end(), std::make_pair(key, 0),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    return at != m_model.end() && at->first == key ? at : m_model.end();
-  }
-  Model::iterator Locate(const std::u16string& key) {
-    const auto at = std::as_const(*this).Locate(key);
-    return m_model.begin() + (at - m_model.cbegin());
-  }
   static std::string Text(const std::u16string& key) {
     return std::string(key.begin(), key.begin() + static_cast<std::ptrdiff_t>(
                                                       std::min<size_t>(key.size(), 40)));
@@ -171,22 +169,20 @@ Step RandomEdits(int edits, int keyRange, unsigned seed) {
           } else {
             both.Remove(key, /*take=*/kind == 2);
           }
-          // A position and a lookup between edits: positions are
-          // recounted lazily, so they must be right at any moment.
-          if (!both.Keys().empty()) {
-            const size_t at = random() % both.Keys().size();
-            both.Find(both.Keys()[at].first);
-            both.Find(key);
-          }
+          // Positions and lookups between edits: positions are recounted
+          // lazily, so they must be right at any moment.
+          both.ExpectEnds();
+          both.Find(key);
+          both.Find(Key(static_cast<int>(random() % keyRange)));
         }
       }};
 }
 
 Step RemoveEvery(int stride, bool take) {
   return {"every " + std::to_string(stride) + ". key removed", [=](MapAndModel& both) {
-            const Model keys = both.Keys();
+            const std::vector<std::u16string> keys = both.Keys();
             for (size_t i = 0; i < keys.size(); i += static_cast<size_t>(stride)) {
-              both.Remove(keys[i].first, take);
+              both.Remove(keys[i], take);
             }
           }};
 }
@@ -227,8 +223,7 @@ TEST(RecordMap, PositionsAndLookupsFollowEverySequenceOfEdits) {
         Do("reload", [](MapAndModel& both) { both.Reload(); }),
         Do("emptied and filled again",
            [](MapAndModel& both) {
-             const Model keys = both.Keys();
-             for (const auto& [key, id] : keys) both.Remove(key, false);
+             for (const std::u16string& key : both.Keys()) both.Remove(key, false);
              both.Insert(u"x");
            })}},
       {"loads of many blocks, then removals that merge them",
@@ -248,9 +243,9 @@ TEST(RecordMap, PositionsAndLookupsFollowEverySequenceOfEdits) {
       {"renames of every key to one that sorts elsewhere",
        {InOrder(0, 1200), Do("each key renamed, the table walked backwards",
                              [](MapAndModel& both) {
-                               const Model keys = both.Keys();
+                               const std::vector<std::u16string> keys = both.Keys();
                                for (auto k = keys.rbegin(); k != keys.rend(); ++k)
-                                 both.Rekey(k->first, u"0" + k->first);
+                                 both.Rekey(*k, u"0" + *k);
                              })}},
       {"most keys removed, so the key text is copied afresh",
        {InOrder(0, 8000), RemoveEvery(1, false), InOrder(0, 10),
