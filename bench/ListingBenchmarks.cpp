@@ -343,13 +343,16 @@ BENCHMARK(BM_LanguageListHeap)
 // The record map of a catalogue through edits: filled in name order as a
 // load fills it, its index built by a lookup, every second record taken out
 // in random order, and each put back in random order. The heap per record
-// held at the end of each step, beyond the text of the names and file names.
+// held at the end of each step, beyond the text of the names and file names;
+// and what the record objects alone take of it, so that the rest is the
+// map's.
 void BM_RecordMapHeapThroughEdits(benchmark::State& state) {
   const std::vector<std::u16string> names =
       MakeNames(static_cast<size_t>(state.range(0)));
   const std::vector<size_t> order = RandomOrder(names.size(), 3);
   const double textPerRecord =
       NameAndFileText(names, 4) / static_cast<double>(names.size());
+  double records = 0;
   double filled = 0;
   double indexed = 0;
   double halved = 0;
@@ -358,24 +361,32 @@ void BM_RecordMapHeapThroughEdits(benchmark::State& state) {
   for (auto _ : state) {
     HeapCounter::Start();
     {
-      NrvCore::internal::RecordMap<CrvImageFile> records;
+      NrvCore::internal::RecordMap<CrvImageFile> map;
       const auto perRecord = [&](double held) {
         return static_cast<double>(HeapCounter::Current()) / held - textPerRecord;
       };
-      for (const std::u16string& name : names) {
-        records.Insert(name,
-                       std::make_unique<CrvImageFile>(nullptr, name, name + u".png"));
+      // The records alone first (the same for every map), then given to it.
+      {
+        std::vector<std::unique_ptr<CrvImageFile>> made;
+        made.reserve(names.size());
+        const int64_t vector = HeapCounter::Current();
+        for (const std::u16string& name : names) {
+          made.push_back(std::make_unique<CrvImageFile>(nullptr, name, name + u".png"));
+        }
+        records = perRecord(static_cast<double>(names.size())) -
+                  static_cast<double>(vector) / static_cast<double>(names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+          map.Insert(names[i], std::move(made[i]));
       }
       filled = perRecord(static_cast<double>(names.size()));
-      benchmark::DoNotOptimize(records.Find(names.front()));
+      benchmark::DoNotOptimize(map.Find(names.front()));
       indexed = perRecord(static_cast<double>(names.size()));
-      for (size_t i = 0; i < order.size(); i += 2) records.Take(names[order[i]]).reset();
+      for (size_t i = 0; i < order.size(); i += 2) map.Take(names[order[i]]).reset();
       const size_t kept = names.size() - (names.size() + 1) / 2;
       halved = perRecord(static_cast<double>(kept));
       for (size_t i = 0; i < order.size(); i += 2) {
         const std::u16string& name = names[order[i]];
-        records.Insert(name,
-                       std::make_unique<CrvImageFile>(nullptr, name, name + u".png"));
+        map.Insert(name, std::make_unique<CrvImageFile>(nullptr, name, name + u".png"));
       }
       refilled = perRecord(static_cast<double>(names.size()));
       peak =
@@ -384,6 +395,7 @@ void BM_RecordMapHeapThroughEdits(benchmark::State& state) {
     }
     HeapCounter::Stop();
   }
+  state.counters["records_alone_beyond_text_per_record"] = records;
   state.counters["filled_beyond_text_per_record"] = filled;
   state.counters["indexed_beyond_text_per_record"] = indexed;
   state.counters["halved_beyond_text_per_record"] = halved;
