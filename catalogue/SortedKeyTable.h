@@ -9,14 +9,22 @@
 //     amortised, no search, no index work before the first lookup. Any
 //     other key: O(log n) comparisons and O(B) moves; a full block splits.
 //   - Find: one hash slot and one key; the index is built, O(n), on the
-//     first lookup after a load or a Clear.
-//   - Remove: O(log n + B); a block that fits into a neighbour merges with
-//     it, so two neighbouring blocks always hold more than B entries.
+//     first lookup after a load, a Clear or a copy of the key arena. Find
+//     never raises: without memory for the index it searches the order.
+//   - Remove: O(log n + B), never raises; a block that fits into a
+//     neighbour merges with it, so two neighbouring blocks always hold more
+//     than B entries. The key arena's copy costs O(n) after at least n/2
+//     removals.
 //   - A rename is an Insert and a Remove.
 // Memory per key beyond its text: 12 bytes in a block (24 at worst, when
 // blocks are half full), a 12-byte header in the key arena, and an 8-byte
 // index slot at a load of between 2/5 and 4/5. The key arena is copied
 // afresh once removed keys take more room than the live ones.
+//
+// Why blocks: one sorted vector would make an insert or removal in a table
+// of a million keys move megabytes, and a balanced tree with subtree counts
+// would take three pointers and a count per key; blocks of counted
+// positions cost a few bytes per key and one block's moves per change.
 //
 // The table owns no value; values are never null. Not thread-safe: even
 // Find and At may build the index or recount positions.
