@@ -79,7 +79,7 @@ class RecordMap {
   // std::bad_alloc, with the record released and the map unchanged.
   bool Insert(std::u16string_view key, std::unique_ptr<Record> record) {
     if (!m_table.Insert(key, record.get())) return false;
-    record.release();  // the map owns it now
+    static_cast<void>(record.release());  // the map owns it now
     return true;
   }
 
