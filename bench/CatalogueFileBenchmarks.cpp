@@ -83,17 +83,19 @@ BENCHMARK(BM_LoadImageCatalogue)
 void BM_BuildImageCatalogueInMemory(benchmark::State& state) {
   OpenCatalogue open;
   ImageCatalogueData& data = ImageCatalogueData::Get();
-  NrvCore::internal::RecordMap<CrvImageFile>::Map records;
+  NrvCore::internal::RecordMap<CrvImageFile> records;
   for (auto _ : state) {
-    records.clear();
+    records.Clear();
     for (size_t i = 0; i < kRecordCount; ++i) {
-      records.try_emplace(records.end(), data.Names()[i],
-                          std::make_unique<CrvImageFile>(open.catalogue, data.Names()[i],
-                                                         data.FileNames()[i]));
+      records.Insert(data.Names()[i],
+                     std::make_unique<CrvImageFile>(open.catalogue, data.Names()[i],
+                                                    data.FileNames()[i]));
     }
     benchmark::DoNotOptimize(records);
   }
-  if (records.size() != kRecordCount) state.SkipWithError("wrong record count");
+  if (records.Count() != static_cast<int32_t>(kRecordCount)) {
+    state.SkipWithError("wrong record count");
+  }
 }
 BENCHMARK(BM_BuildImageCatalogueInMemory)
     ->Unit(benchmark::kMillisecond)

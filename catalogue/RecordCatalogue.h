@@ -6,14 +6,12 @@
 // one commit.
 //
 // Records (CrvImageFile, CrvResourceFile) provide GetName, GetFileName,
-// StoredFilePath, ProjectFolder and Serialize; the map owns them.
+// StoredFilePath, ProjectFolder and Serialize; their RecordMap owns them.
 #ifndef RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_
 #define RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_
 
 #include <cstdint>
 #include <functional>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,11 +21,9 @@
 #include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/EmptyRecord.h"
-#include "catalogue/NameIndex.h"
-#include "catalogue/NodePool.h"
-#include "catalogue/PositionCursor.h"
 #include "catalogue/ProjectCommit.h"
 #include "catalogue/RecordLayouts.h"
+#include "catalogue/RecordMap.h"
 #include "core/ProjectConfinement.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
@@ -89,109 +85,6 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
                       const std::function<std::u16string()>& folder,
                       PreparedImport* prepared);
-
-// Named records ordered by plain UTF-16 code unit comparison; owns them.
-template <class Record>
-class RecordMap {
- public:
-  // Nodes from a pool of the map's own: a load inserts them in name order,
-  // so walks in name order read them side by side.
-  using Map = std::map<
-      std::u16string, std::unique_ptr<Record>, std::less<std::u16string>,
-      NodePoolAllocator<std::pair<const std::u16string, std::unique_ptr<Record>>>>;
-
-  RecordMap() = default;
-  RecordMap(const RecordMap&) = delete;
-  RecordMap& operator=(const RecordMap&) = delete;
-
-  void Clear() {
-    m_index.Reset();
-    m_records.clear();
-    m_cursor.Invalidate();
-  }
-  bool Empty() const { return m_records.empty(); }
-  int32_t Count() const { return static_cast<int32_t>(m_records.size()); }
-  const Map& Entries() const { return m_records; }
-
-  // The record stored under exactly key, or null.
-  Record* Find(std::u16string_view key) const { return m_index.Find(key, m_records); }
-
-  // The first record in name order whose file name equals fileName.
-  Record* FindByFileName(const std::u16string& fileName) const {
-    for (const auto& [key, record] : m_records) {
-      if (record->GetFileName() == fileName) return record.get();
-    }
-    return nullptr;
-  }
-
-  // The record at that position in name order, or null.
-  Record* At(int32_t index) const {
-    if (index < 0 || static_cast<size_t>(index) >= m_records.size()) return nullptr;
-    return m_cursor.At(m_records, static_cast<size_t>(index))->second.get();
-  }
-
-  template <class Interface>
-  void AppendAll(std::vector<Interface*>& out) const {
-    for (const auto& [key, record] : m_records) out.push_back(record.get());
-  }
-
-  // Inserts under key; when the key is taken the new record is released and
-  // false returned (the first record of a name wins). Keys that arrive in
-  // order, as a catalogue file holds them, go in without a search.
-  bool Insert(std::u16string key, std::unique_ptr<Record> record) {
-    const size_t before = m_records.size();
-    auto entry =
-        m_records.try_emplace(m_records.end(), std::move(key), std::move(record));
-    if (m_records.size() == before) return false;
-    Index(entry);
-    m_cursor.Invalidate();
-    return true;
-  }
-
-  // Moves the record under oldKey to newKey. REQUIRES: oldKey present,
-  // newKey free.
-  void Rekey(const std::u16string& oldKey, const std::u16string& newKey) {
-    // Not by extract and insert: the node handle of libstdc++ 12 leaks its
-    // copy of a stateful allocator. The new entry comes first, so that
-    // running out of memory changes nothing.
-    auto moved = m_records.try_emplace(newKey).first;
-    auto old = m_records.find(oldKey);
-    moved->second = std::move(old->second);
-    m_index.Remove(oldKey);
-    m_records.erase(old);
-    Index(moved);
-    m_cursor.Invalidate();
-  }
-
-  // Hands over the record under key, or null; it is no longer in the map.
-  std::unique_ptr<Record> Take(const std::u16string& key) {
-    auto found = m_records.find(key);
-    if (found == m_records.end()) return nullptr;
-    std::unique_ptr<Record> record = std::move(found->second);
-    m_index.Remove(found->first);
-    m_records.erase(found);
-    m_cursor.Invalidate();
-    return record;
-  }
-
-  // Releases the record under key, if any.
-  void Erase(const std::u16string& key) {
-    auto found = m_records.find(key);
-    if (found == m_records.end()) return;
-    m_index.Remove(found->first);
-    m_records.erase(found);
-    m_cursor.Invalidate();
-  }
-
- private:
-  void Index(typename Map::iterator entry) {
-    m_index.Add(entry->first, entry->second.get());
-  }
-
-  Map m_records;
-  NameIndex<Record> m_index;
-  PositionCursor<Map> m_cursor;
-};
 
 // The checks of a rename, in their order, changing nothing: RES_E_INVALID_ARG
 // when either trimmed name is invalid, RES_E_RESOURCE_NOT_EXIST for an
@@ -492,7 +385,8 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
                       const std::function<std::unique_ptr<Record>()>& makeRecord) {
   if (archive.IsStoring()) {
     WriteListHeader(archive, records.Count());
-    for (const auto& [key, record] : records.Entries()) record->Serialize(archive);
+    records.ForEachInOrder(
+        [&archive](std::u16string_view, Record& record) { record.Serialize(archive); });
     return;
   }
   int32_t count = 0;

@@ -82,9 +82,9 @@ int32_t CrvImageFileDictionary::Rename(const std::u16string& oldName,
 int32_t CrvImageFileDictionary::RemoveAll() {
   // One commit: the dictionary is saved, then every stored file deleted.
   std::vector<NrvCore::internal::RemovalKey> keys;
-  for (const auto& [key, record] : m_records.Entries()) {
-    keys.push_back({key, /*withTranslations=*/false});
-  }
+  m_records.ForEachInOrder([&keys](std::u16string_view key, const CrvImageFile&) {
+    keys.push_back({std::u16string(key), /*withTranslations=*/false});
+  });
   return RemoveKeys(keys);
 }
 

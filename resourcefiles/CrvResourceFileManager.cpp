@@ -140,9 +140,11 @@ int32_t CrvResourceFileManager::RemoveAll() {
   // empty key (a file can hold them), cannot be reached by name: their
   // records go with their stored files, their translations stay.
   std::vector<NrvCore::internal::RemovalKey> keys;
-  for (const auto& [key, record] : m_records.Entries()) {
-    keys.push_back({key, !key.empty() && Trimmed(key) == key});
-  }
+  m_records.ForEachInOrder([&keys](std::u16string_view view, const CrvResourceFile&) {
+    std::u16string key(view);
+    const bool reachable = !key.empty() && Trimmed(key) == key;
+    keys.push_back({std::move(key), reachable});
+  });
   const int32_t result = RemoveKeys(keys);
   return result == RES_E_DELETE_TRANSLATION ? RES_E_DELETE_FILE : result;
 }
@@ -190,9 +192,10 @@ NrvResource::IrvResourceFile* CrvResourceFileManager::GetAt(int32_t index) {
 
 int32_t CrvResourceFileManager::GetByType(
     int32_t mask, std::vector<NrvResource::IrvResourceFile*>& records) {
-  for (const auto& [key, record] : m_records.Entries()) {
-    if ((record->GetType() & mask) != 0) records.push_back(record.get());
-  }
+  m_records.ForEachInOrder(
+      [mask, &records](std::u16string_view, CrvResourceFile& record) {
+        if ((record.GetType() & mask) != 0) records.push_back(&record);
+      });
   return 0;
 }
 

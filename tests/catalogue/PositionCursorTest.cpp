@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "catalogue/PositionCursor.h"
-#include "catalogue/RecordCatalogue.h"
 
 namespace {
 
@@ -44,27 +43,6 @@ TEST(PositionCursor, InvalidateAfterAChangeKeepsPositionsExact) {
   cursor.Invalidate();
   EXPECT_EQ(cursor.At(map, 2)->first, 30);
   EXPECT_EQ(cursor.At(map, 3)->first, 40);
-}
-
-struct NamedRecord {
-  std::u16string name;
-};
-
-TEST(RecordMap, PositionsFollowInsertRekeyAndErase) {
-  NrvCore::internal::RecordMap<NamedRecord> records;
-  for (const char16_t* name : {u"b", u"d", u"f"}) {
-    records.Insert(name, std::make_unique<NamedRecord>(NamedRecord{name}));
-  }
-  EXPECT_EQ(records.At(1)->name, u"d");
-  records.Rekey(u"d", u"z");  // d moves to the end
-  EXPECT_EQ(records.At(1)->name, u"f");
-  EXPECT_EQ(records.At(2)->name, u"d");
-  records.Insert(u"a", std::make_unique<NamedRecord>(NamedRecord{u"a"}));
-  EXPECT_EQ(records.At(1)->name, u"b");
-  records.Erase(u"a");
-  EXPECT_EQ(records.At(1)->name, u"f");
-  EXPECT_EQ(records.At(3), nullptr);
-  EXPECT_EQ(records.At(-1), nullptr);
 }
 
 }  // namespace

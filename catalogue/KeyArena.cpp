@@ -1,0 +1,95 @@
+#include "catalogue/KeyArena.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace NrvCore {
+namespace internal {
+
+namespace {
+
+constexpr uint64_t kAddressUnits = uint64_t{1} << 32;
+
+}  // namespace
+
+KeyArena::Ref KeyArena::Add(std::u16string_view key, void* value) {
+  if (key.size() > UINT32_MAX - kHeaderUnits) throw std::bad_alloc();
+  const size_t units = kHeaderUnits + key.size();
+  const Ref ref = Place(units);
+  char16_t* entry = m_bases[ref >> kChunkShift] + (ref & (kChunkUnits - 1));
+  const auto length = static_cast<uint32_t>(key.size());
+  std::memcpy(entry, &value, sizeof value);
+  std::memcpy(entry + kValueUnits, &length, sizeof length);
+  if (!key.empty())
+    std::memcpy(entry + kHeaderUnits, key.data(), key.size() * sizeof(char16_t));
+  m_liveUnits += units;
+  return ref;
+}
+
+KeyArena::Ref KeyArena::Place(size_t units) {
+  const uint64_t chunk = m_next >> kChunkShift;
+  const size_t offset = static_cast<size_t>(m_next & (kChunkUnits - 1));
+  // The newest chunk takes entries until one does not fit; m_next is on a
+  // chunk boundary whenever no chunk is open.
+  const bool open = chunk < m_bases.size();
+  if (open && units <= kChunkUnits - offset) {
+    if (offset + units > m_newestCapacity) {
+      const size_t capacity =
+          std::min(kChunkUnits, std::max(2 * m_newestCapacity, offset + units));
+      std::unique_ptr<char16_t[]> grown(new char16_t[capacity]);
+      std::memcpy(grown.get(), m_buffers.back().get(), offset * sizeof(char16_t));
+      m_bases.back() = grown.get();
+      m_buffers.back() = std::move(grown);
+      m_newestCapacity = capacity;
+    }
+    const auto ref = static_cast<Ref>(m_next);
+    m_next += units;
+    return ref;
+  }
+  const uint64_t start = open ? (chunk + 1) << kChunkShift : m_next;
+  const size_t chunks = (units + kChunkUnits - 1) / kChunkUnits;
+  if (start + chunks * kChunkUnits > kAddressUnits) throw std::bad_alloc();
+  // A first chunk starts small; later ones, and oversized entries, get their
+  // whole size at once.
+  const size_t capacity = chunks > 1   ? units
+                          : start == 0 ? std::max(kFirstChunkUnits, units)
+                                       : kChunkUnits;
+  std::unique_ptr<char16_t[]> buffer(new char16_t[capacity]);
+  m_bases.reserve(m_bases.size() + chunks);
+  m_buffers.reserve(m_buffers.size() + 1);
+  for (size_t i = 0; i < chunks; ++i) m_bases.push_back(buffer.get() + i * kChunkUnits);
+  m_buffers.push_back(std::move(buffer));
+  if (chunks > 1) {
+    // Nothing joins an oversized entry in its chunks.
+    m_newestCapacity = 0;
+    m_next = start + chunks * kChunkUnits;
+  } else {
+    m_newestCapacity = capacity;
+    m_next = start + units;
+  }
+  return static_cast<Ref>(start);
+}
+
+void KeyArena::Drop(Ref ref) {
+  const size_t units = kHeaderUnits + Key(ref).size();
+  m_liveUnits -= units;
+  m_deadUnits += units;
+}
+
+void KeyArena::Clear() {
+  KeyArena empty;
+  Swap(empty);
+}
+
+void KeyArena::Swap(KeyArena& other) noexcept {
+  m_bases.swap(other.m_bases);
+  m_buffers.swap(other.m_buffers);
+  std::swap(m_newestCapacity, other.m_newestCapacity);
+  std::swap(m_next, other.m_next);
+  std::swap(m_liveUnits, other.m_liveUnits);
+  std::swap(m_deadUnits, other.m_deadUnits);
+}
+
+}  // namespace internal
+}  // namespace NrvCore

@@ -1,0 +1,112 @@
+// RecordMap: the named records of one catalogue (image, resource file, and
+// their language dictionaries), ordered by plain UTF-16 code unit
+// comparison of their keys; the map owns them.
+//
+// A record is stored under the key it was inserted with, which its own name
+// may leave: SetName on a record does not move it. Positions (At) follow the
+// key order at every moment, through inserts, removals and rekeys.
+//
+// The keys, the order and the hash index are a SortedKeyTable (see there
+// for the costs): At is O(log n), a lookup by key one hash probe, a load in
+// key order appends without searching, an insert, removal or rekey elsewhere
+// costs O(log n) comparisons and the move of one block's entries.
+//
+// Records handed out stay valid until they leave the map (Take hands them
+// over; Erase, Clear and the map's end delete them). Not thread-safe: even
+// the lookups build the index or recount positions.
+#ifndef RVRESOURCE_CATALOGUE_RECORD_MAP_H_
+#define RVRESOURCE_CATALOGUE_RECORD_MAP_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/SortedKeyTable.h"
+
+namespace NrvCore {
+namespace internal {
+
+template <class Record>
+class RecordMap {
+ public:
+  RecordMap() = default;
+  ~RecordMap() { Clear(); }
+  RecordMap(const RecordMap&) = delete;
+  RecordMap& operator=(const RecordMap&) = delete;
+
+  void Clear() {
+    m_table.ForEach([](std::u16string_view, void* record) { delete Of(record); });
+    m_table.Clear();
+  }
+  bool Empty() const { return m_table.Size() == 0; }
+  int32_t Count() const { return static_cast<int32_t>(m_table.Size()); }
+
+  // fn(key, record) for every record in key order. REQUIRES: fn changes no
+  // map.
+  template <class Fn>
+  void ForEachInOrder(Fn fn) const {
+    m_table.ForEach(
+        [&fn](std::u16string_view key, void* record) { fn(key, *Of(record)); });
+  }
+
+  // The record stored under exactly key, or null.
+  Record* Find(std::u16string_view key) const { return Of(m_table.Find(key)); }
+
+  // The first record in key order whose file name equals fileName.
+  Record* FindByFileName(const std::u16string& fileName) const {
+    return Of(m_table.FindFirst(
+        [&fileName](void* record) { return Of(record)->GetFileName() == fileName; }));
+  }
+
+  // The record at that position in key order, or null.
+  Record* At(int32_t index) const {
+    if (index < 0 || static_cast<size_t>(index) >= m_table.Size()) return nullptr;
+    return Of(m_table.At(static_cast<size_t>(index)));
+  }
+
+  template <class Interface>
+  void AppendAll(std::vector<Interface*>& out) const {
+    out.reserve(out.size() + m_table.Size());
+    m_table.ForEach(
+        [&out](std::u16string_view, void* record) { out.push_back(Of(record)); });
+  }
+
+  // Inserts under key; when the key is taken the new record is released and
+  // false returned (the first record of a name wins). Keys that arrive in
+  // order, as a catalogue file holds them, go in without a search. Throws
+  // std::bad_alloc, with the record released and the map unchanged.
+  bool Insert(std::u16string_view key, std::unique_ptr<Record> record) {
+    if (!m_table.Insert(key, record.get())) return false;
+    static_cast<void>(record.release());  // the map owns it now
+    return true;
+  }
+
+  // Moves the record under oldKey to newKey. REQUIRES: oldKey present,
+  // newKey free.
+  void Rekey(const std::u16string& oldKey, const std::u16string& newKey) {
+    // The new entry comes first, so that running out of memory changes
+    // nothing.
+    m_table.Insert(newKey, m_table.Find(oldKey));
+    m_table.Remove(oldKey);
+  }
+
+  // Hands over the record under key, or null; it is no longer in the map.
+  std::unique_ptr<Record> Take(const std::u16string& key) {
+    return std::unique_ptr<Record>(Of(m_table.Remove(key)));
+  }
+
+  // Releases the record under key, if any.
+  void Erase(const std::u16string& key) { delete Of(m_table.Remove(key)); }
+
+ private:
+  static Record* Of(void* record) { return static_cast<Record*>(record); }
+
+  SortedKeyTable m_table;
+};
+
+}  // namespace internal
+}  // namespace NrvCore
+
+#endif  // RVRESOURCE_CATALOGUE_RECORD_MAP_H_
