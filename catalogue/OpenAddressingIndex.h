@@ -32,8 +32,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/Platform.h"
-
 namespace NrvCore {
 namespace internal {
 
@@ -53,9 +51,6 @@ class OpenAddressingIndex {
     size_t capacity = kMinSlots;
     while (4 * capacity < 5 * count) capacity *= 2;
     m_slots.clear();
-    m_slots.reserve(capacity);
-    // Advised before the slots are written, so that they land on large pages.
-    NrvPlatform::AdviseRandomAccessTable(m_slots.data(), capacity * sizeof(Slot));
     m_slots.assign(capacity, Slot{});
     m_count = 0;
     m_built = true;

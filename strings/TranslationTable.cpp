@@ -4,7 +4,6 @@
 #include <new>
 
 #include "catalogue/TextKey.h"
-#include "platform/Platform.h"
 
 namespace NrvResource {
 namespace internal {
@@ -33,9 +32,6 @@ void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
   m_text.reserve(m_text.size() + static_cast<size_t>(std::min<uint64_t>(units, kNone)));
   m_order.reserve(m_order.size() +
                   static_cast<size_t>(std::min<uint64_t>(entries, kNone)));
-  // Advised before the records arrive, so that they land on large pages.
-  NrvPlatform::AdviseRandomAccessTable(m_text.data(),
-                                       m_text.capacity() * sizeof(char16_t));
 }
 
 uint32_t TranslationTable::SizeAt(size_t unit) const {
