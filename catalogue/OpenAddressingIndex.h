@@ -9,9 +9,12 @@
 // instead of leaving a marker, so runs never lengthen.
 //
 // The index starts unbuilt and, until its owner builds it, ignores Insert
-// and Remove: an owner fills its own store (a load) without index work and
-// builds the index on the first lookup. Running out of memory while growing
-// drops the index back to unbuilt, and the owner builds it afresh.
+// and Remove. An owner either fills its own store (a load) without index
+// work and builds the index on the first lookup, or prepares the index
+// before a load (Prepare, sized from the record count, or Reserve) and
+// inserts every entry as it arrives, so that the first lookup finds it
+// ready. Running out of memory while growing drops the index back to
+// unbuilt, and the owner builds it afresh.
 //
 // Entry: default-constructed, it marks an empty slot; Empty() tells one.
 // The owner keeps the index in step with its store; the index owns no entry.
@@ -54,6 +57,16 @@ class OpenAddressingIndex {
     m_slots.assign(capacity, Slot{});
     m_count = 0;
     m_built = true;
+  }
+
+  // Grows a built index so that count entries in all fit without growing
+  // again, e.g. before a load inserts them; does nothing while unbuilt.
+  // Throws std::bad_alloc, leaving the index as it was.
+  void Reserve(size_t count) {
+    if (!m_built) return;
+    size_t capacity = m_slots.size();
+    while (4 * capacity < 5 * count) capacity *= 2;
+    if (capacity != m_slots.size()) Rehash(capacity);
   }
 
   // Forgets every entry, gives the memory back and leaves the index unbuilt.
@@ -125,9 +138,11 @@ class OpenAddressingIndex {
     slots[i] = slot;
   }
 
+  void Grow() { Rehash(2 * m_slots.size()); }
+
   // Leaves the index as it was when memory runs out.
-  void Grow() {
-    std::vector<Slot> slots(2 * m_slots.size());
+  void Rehash(size_t capacity) {
+    std::vector<Slot> slots(capacity);
     for (const Slot& slot : m_slots) {
       if (!slot.entry.Empty()) Place(slots, slot);
     }

@@ -68,12 +68,12 @@ int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
   // the way through the file.
   const std::u16string text = NrvResource::internal::UpToFirstNull(translation);
   Table::Ref ref = m_table.Find(key);
-  // The buffer gets the translation too, although the item holds it: should
-  // making the item fail, the entry is still whole.
-  if (ref == Table::kNone) ref = m_table.Append(key, text);
-  Item* found = m_table.Materialise(ref);
-  found->SetTranslationText(text);
-  *item = found;
+  if (ref == Table::kNone) {
+    ref = m_table.Append(key, text);
+  } else {
+    m_table.SetTranslation(ref, text);
+  }
+  *item = m_table.Materialise(ref);
   return 0;
 }
 

@@ -4,17 +4,27 @@
 // asked for them while screens are drawn. Every entry is one record in a
 // single text buffer: a small header, the source and the translation side
 // by side, so that a lookup reads one index slot and then one place in
-// memory, and a loaded entry costs a few bytes beyond its text.
+// memory, and an entry costs a few bytes beyond its text. The buffer is the
+// only copy of the texts, whatever callers ask for.
+//
+// An entry is known by its number (Ref), which stays the same until the
+// entry is removed or the table cleared; records move when the buffer is
+// rewritten, numbers do not. The index is kept in step with every append,
+// a load's included, so that the first lookup finds it ready.
 //
 // An entry gets a CrvStringTranslateItem only when a caller asks for it
-// (Materialise). From then on the item holds the entry's translation (its
-// owner may change it through the item) and lives until the entry is
-// removed or the table cleared.
+// (Materialise): a small view made in a block of items the table owns,
+// which lives until the entry is removed or the table cleared. The view
+// reads and changes the entry through the table. The std::u16string copies
+// its getters hand out are made on their first call and kept with the
+// entry (TextsOf).
 //
 // Order: ForEachInOrder visits the entries in their sources' UTF-16 code
 // unit order; entries appended out of order are sorted on the next ordered
 // walk. Sources are unique, except between the appends of a load and its
 // FinishLoad, which keeps the first entry of each source.
+//
+// Not thread-safe.
 //
 // Example:
 //
@@ -26,6 +36,7 @@
 #ifndef RVRESOURCE_STRINGS_TRANSLATION_TABLE_H_
 #define RVRESOURCE_STRINGS_TRANSLATION_TABLE_H_
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,20 +54,27 @@ namespace internal {
 class TranslationTable {
  public:
   using Item = CrvStringTranslateItem;
-  // An entry: the offset of its record. Valid until the entry is removed,
-  // the table cleared or, after any Remove, compacted.
+  // An entry's number; valid until the entry is removed or the table cleared.
   using Ref = uint32_t;
   static constexpr Ref kNone = UINT32_MAX;
 
+  // The std::u16string copies of an entry's texts that its item hands out.
+  struct Texts {
+    std::u16string source;
+    std::u16string translation;
+  };
+
   TranslationTable() = default;
+  ~TranslationTable();
   TranslationTable(const TranslationTable&) = delete;
   TranslationTable& operator=(const TranslationTable&) = delete;
 
   size_t Size() const { return m_liveCount; }
   // Removes every entry and item and gives the memory back.
   void Clear();
-  // Room for units more code units of records and for entries more
-  // entries, e.g. as estimated from the size of a file about to be read.
+  // Room for units more code units of texts and for entries more entries,
+  // index slots included, e.g. as estimated from the size of a file about
+  // to be read. Throws std::bad_alloc.
   void Reserve(uint64_t units, uint64_t entries);
 
   // Adds an entry with a copy of source and translation. REQUIRES: no entry
@@ -69,12 +87,19 @@ class TranslationTable {
 
   // The entry with exactly that source, or kNone.
   Ref Find(std::u16string_view source) const;
+  // Views into the buffer, valid until the next change of the table.
   std::u16string_view Source(Ref ref) const;
-  // The item's translation once there is an item.
   std::u16string_view Translation(Ref ref) const;
-  // The entry's item, made on the first call.
+  // Replaces the entry's translation. Throws std::bad_alloc; the entry is
+  // unchanged then.
+  void SetTranslation(Ref ref, std::u16string_view translation);
+  // The entry's item, made on the first call. Throws std::bad_alloc.
   Item* Materialise(Ref ref);
-  // Removes the entry and its item.
+  // The entry's texts as strings, made on the first call and kept (at the
+  // same place) until the entry is removed or the table cleared. Throws
+  // std::bad_alloc.
+  const Texts& TextsOf(Ref ref);
+  // Removes the entry with its item and texts.
   void Remove(Ref ref);
 
   // fn(Ref) for every entry in source order.
@@ -85,10 +110,16 @@ class TranslationTable {
   }
 
  private:
-  // The record: flags, then the two sizes as 32-bit numbers, then the texts.
-  static constexpr size_t kHeaderUnits = 5;
-  static constexpr char16_t kMaterialised = 1;
-  static constexpr char16_t kRemoved = 2;
+  // The record: the source's and the translation's sizes as 32-bit numbers,
+  // then the two texts.
+  static constexpr size_t kHeaderUnits = 4;
+  // What m_offsets holds for a number that has no record: removed but still
+  // in m_order, and free for a new entry.
+  static constexpr uint32_t kRemoved = UINT32_MAX;
+  static constexpr uint32_t kFree = UINT32_MAX - 1;
+  static constexpr uint32_t kMaxUnits = UINT32_MAX - 2;
+  // Items are made in blocks of this many, one block per run of numbers.
+  static constexpr size_t kItemsPerBlock = 256;
 
   // What an index slot holds beside the source's hash.
   struct IndexEntry {
@@ -96,34 +127,51 @@ class TranslationTable {
     bool Empty() const { return ref == kNone; }
   };
 
-  char16_t Flags(Ref ref) const { return m_text[ref]; }
+  struct ItemBlock;
+  struct ItemBlockDeleter {
+    void operator()(ItemBlock* block) const;
+  };
+
   uint32_t SizeAt(size_t unit) const;
-  uint32_t SourceSize(Ref ref) const { return SizeAt(ref + 1); }
-  uint32_t TranslationSize(Ref ref) const { return SizeAt(ref + 3); }
+  uint32_t Offset(Ref ref) const { return m_offsets[ref]; }
+  uint32_t SourceSize(Ref ref) const { return SizeAt(Offset(ref)); }
+  uint32_t TranslationSize(Ref ref) const { return SizeAt(Offset(ref) + 2); }
   size_t RecordUnits(Ref ref) const {
     return kHeaderUnits + size_t{SourceSize(ref)} + TranslationSize(ref);
   }
   static uint32_t Hash(std::u16string_view source);
 
+  // Room for units more code units at the buffer's end, growing it by a
+  // small fraction at a time. Throws std::bad_alloc.
+  void MakeRoom(size_t units);
+  // Writes a record at the buffer's end and returns its offset. REQUIRES:
+  // MakeRoom(kHeaderUnits + source.size() + translation.size()).
+  uint32_t WriteRecord(std::u16string_view source, std::u16string_view translation);
+  // A number for a new entry. Throws std::bad_alloc.
+  Ref NewNumber();
+  // Builds the index over every entry, with room for extra more.
+  void BuildIndex(size_t extra) const;
   // Drops removed entries from the order and sorts it where needed.
   void Tidy();
-  // Remove without compaction, which would rewrite the order under a walk.
+  // Remove without compaction, which would rewrite the buffer under a walk.
   void Drop(Ref ref);
+  void DestroyItem(Ref ref);
   void CompactIfWasteful();
-  // Rewrites the buffer without removed records.
+  // Rewrites the buffer without unused records, in source order.
   void Compact();
 
-  void BuildIndex() const;
-
-  std::u16string m_text;     // the records, one after another
-  std::vector<Ref> m_order;  // every record, removed ones until Tidy
-  bool m_ordered = true;     // m_order is in source order
+  std::vector<char16_t> m_text;    // the records, one after another
+  std::vector<uint32_t> m_offsets;  // by number: the record's offset, or kRemoved/kFree
+  std::vector<Ref> m_free;          // numbers free for new entries
+  std::vector<Ref> m_order;         // every entry, removed ones until Tidy
+  bool m_ordered = true;            // m_order is in source order
   size_t m_liveCount = 0;
-  size_t m_removedUnits = 0;
-  std::unordered_map<Ref, std::unique_ptr<Item>> m_items;
+  size_t m_unusedUnits = 0;         // of records no entry uses any more
+  std::vector<std::unique_ptr<ItemBlock, ItemBlockDeleter>> m_itemBlocks;
+  std::unordered_map<Ref, Texts> m_texts;
 
-  // Sources by hash, eight bytes a slot; built on the first lookup after a
-  // load, so that loading costs no index work.
+  // Sources by hash, eight bytes a slot; kept in step with every change.
+  // Mutable only to be rebuilt after running out of memory while growing.
   mutable NrvCore::internal::OpenAddressingIndex<IndexEntry, uint32_t> m_index;
 };
 

@@ -72,32 +72,59 @@ class RVRESOURCE_EXPORT CrvStringItem {
 
 namespace NrvResource {
 
+namespace internal {
+class TranslationTable;
+}  // namespace internal
+
 /// A translation of one text of the string table into one language. Owned by
 /// its string dictionary; the host borrows it until the item is removed, the
 /// dictionary is loaded or cleared, or the dictionary is released.
+///
+/// An item of a dictionary is a small view of the dictionary's own entry:
+/// the texts are kept once, by the dictionary, and the strings GetSource and
+/// GetTranslation return are made on their first call and live as long as
+/// the item. An item made by its constructor (or copied) holds its own texts;
+/// an assignment to it or a read into it replaces them, and with them the
+/// strings handed out before.
 class RVRESOURCE_EXPORT CrvStringTranslateItem final {
  public:
   /// An item translating source into translation, both kept as given.
   CrvStringTranslateItem(const std::u16string& source, const std::u16string& translation);
+  /// An item of its own with the texts of other.
+  CrvStringTranslateItem(const CrvStringTranslateItem& other);
+  /// Takes the texts of other; an item of a dictionary takes the translation
+  /// only, since its source is its key there.
+  CrvStringTranslateItem& operator=(const CrvStringTranslateItem& other);
+  ~CrvStringTranslateItem();
 
   /// Reads or writes the item record: int32 marker 1, string source, string
   /// translation. A marker of 0 reads nothing more. Raises what the archive
-  /// raises.
+  /// raises. Reading into an item of a dictionary keeps its source (its key
+  /// there) and takes the translation.
   virtual void Serialize(NrvCore::CrvArchive& archive);
 
   /// The text of the string table this item translates (its key, trimmed).
-  const std::u16string& GetSource() const { return m_source; }
-  /// The translation, as given.
-  const std::u16string& GetTranslation() const { return m_translation; }
+  /// The reference stays valid as long as the item. May raise std::bad_alloc
+  /// on the first call.
+  const std::u16string& GetSource() const;
+  /// The translation, as given. The reference stays valid as long as the
+  /// item and shows the translation as it changes. May raise std::bad_alloc
+  /// on the first call.
+  const std::u16string& GetTranslation() const;
   /// Replaces the translation in memory, unchecked; saves nothing.
   /// IrvStringDictionary::SetTranslation is the checked way.
-  void SetTranslationText(const std::u16string& translation) {
-    m_translation = translation;
-  }
+  void SetTranslationText(const std::u16string& translation);
 
  private:
-  std::u16string m_source;
-  std::u16string m_translation;
+  friend class internal::TranslationTable;
+  // An item of the table's entry number entry.
+  CrvStringTranslateItem(internal::TranslationTable* table, uint32_t entry) noexcept;
+
+  // Where the texts are: the dictionary's table, borrowed, or the item's
+  // own one-entry table.
+  internal::TranslationTable* m_table;
+  uint32_t m_entry;
+  bool m_ownsTable;
 };
 
 /// The project's table of translatable texts, kept in `Resources/string.rvp`.
