@@ -145,9 +145,11 @@ TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
   m_offsets[ref] = WriteRecord(source, translation);
   m_order.push_back(ref);
   ++m_liveCount;
-  if (m_ordered && m_order.size() > 1 &&
-      !(Source(m_order[m_order.size() - 2]) < source)) {
-    m_ordered = false;
+  if (m_ordered && m_order.size() > 1) {
+    // A removed neighbour has no source to compare: sorting is then left
+    // to the next ordered walk.
+    const Ref previous = m_order[m_order.size() - 2];
+    if (m_offsets[previous] == kRemoved || !(Source(previous) < source)) m_ordered = false;
   }
   m_index.Insert(Hash(source), IndexEntry{ref});
   return ref;

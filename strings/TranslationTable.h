@@ -70,6 +70,9 @@ class TranslationTable {
   TranslationTable& operator=(const TranslationTable&) = delete;
 
   size_t Size() const { return m_liveCount; }
+  // Returns true iff a lookup finds the index built and does no index work
+  // (so after every load and append, unless memory ran out on the way).
+  bool ReadyForLookups() const { return m_index.Built(); }
   // Removes every entry and item and gives the memory back.
   void Clear();
   // Room for units more code units of texts and for entries more entries,
