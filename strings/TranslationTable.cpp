@@ -21,22 +21,6 @@ using NrvCore::internal::SameText;
 
 }  // namespace
 
-// Storage for the items of kItemsPerBlock consecutive numbers; made[i] tells
-// whether item i lives.
-struct TranslationTable::ItemBlock {
-  std::bitset<kItemsPerBlock> made;
-  alignas(Item) unsigned char storage[kItemsPerBlock][sizeof(Item)];
-
-  Item* At(size_t i) { return std::launder(reinterpret_cast<Item*>(storage[i])); }
-};
-
-void TranslationTable::ItemBlockDeleter::operator()(ItemBlock* block) const {
-  for (size_t i = 0; i < kItemsPerBlock; ++i) {
-    if (block->made[i]) block->At(i)->~Item();
-  }
-  delete block;
-}
-
 TranslationTable::~TranslationTable() = default;
 
 void TranslationTable::Clear() {
@@ -44,8 +28,7 @@ void TranslationTable::Clear() {
   std::vector<uint32_t>().swap(m_offsets);
   std::vector<Ref>().swap(m_free);
   std::vector<Ref>().swap(m_order);
-  m_itemBlocks.clear();
-  m_itemBlocks.shrink_to_fit();
+  m_items.Clear();
   m_texts.clear();
   m_index.Reset();
   m_ordered = true;
@@ -235,16 +218,7 @@ void TranslationTable::Tidy() {
 }
 
 TranslationTable::Item* TranslationTable::Materialise(Ref ref) {
-  const size_t blockIndex = ref / kItemsPerBlock;
-  if (blockIndex >= m_itemBlocks.size()) m_itemBlocks.resize(blockIndex + 1);
-  auto& block = m_itemBlocks[blockIndex];
-  if (!block) block.reset(new ItemBlock());
-  const size_t i = ref % kItemsPerBlock;
-  if (!block->made[i]) {
-    new (block->storage[i]) Item(this, ref);
-    block->made[i] = true;
-  }
-  return block->At(i);
+  return m_items.Get(ref, [this, ref](void* place) { return new (place) Item(this, ref); });
 }
 
 const TranslationTable::Texts& TranslationTable::TextsOf(Ref ref) {
@@ -252,16 +226,6 @@ const TranslationTable::Texts& TranslationTable::TextsOf(Ref ref) {
   if (found != m_texts.end()) return found->second;
   Texts texts{std::u16string(Source(ref)), std::u16string(Translation(ref))};
   return m_texts.emplace(ref, std::move(texts)).first->second;
-}
-
-void TranslationTable::DestroyItem(Ref ref) {
-  const size_t blockIndex = ref / kItemsPerBlock;
-  if (blockIndex >= m_itemBlocks.size() || !m_itemBlocks[blockIndex]) return;
-  ItemBlock& block = *m_itemBlocks[blockIndex];
-  const size_t i = ref % kItemsPerBlock;
-  if (!block.made[i]) return;
-  block.At(i)->~Item();
-  block.made[i] = false;
 }
 
 void TranslationTable::Remove(Ref ref) {
@@ -273,7 +237,7 @@ void TranslationTable::Drop(Ref ref) {
   if (m_index.Built()) {
     m_index.Remove(Hash(Source(ref)), [ref](IndexEntry entry) { return entry.ref == ref; });
   }
-  DestroyItem(ref);
+  m_items.Destroy(ref);
   m_texts.erase(ref);
   m_unusedUnits += RecordUnits(ref);
   m_offsets[ref] = kRemoved;

@@ -36,7 +36,6 @@
 #ifndef RVRESOURCE_STRINGS_TRANSLATION_TABLE_H_
 #define RVRESOURCE_STRINGS_TRANSLATION_TABLE_H_
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +46,7 @@
 
 #include "catalogue/OpenAddressingIndex.h"
 #include "rvResource/Strings.h"
+#include "strings/ItemBlocks.h"
 
 namespace NrvResource {
 namespace internal {
@@ -88,6 +88,10 @@ class TranslationTable {
   // an earlier-appended entry has.
   void FinishLoad();
 
+  // One more than the highest number an entry has had since the table was
+  // last cleared.
+  size_t NumberLimit() const { return m_offsets.size(); }
+
   // The entry with exactly that source, or kNone.
   Ref Find(std::u16string_view source) const;
   // Views into the buffer, valid until the next change of the table.
@@ -121,18 +125,11 @@ class TranslationTable {
   static constexpr uint32_t kRemoved = UINT32_MAX;
   static constexpr uint32_t kFree = UINT32_MAX - 1;
   static constexpr uint32_t kMaxUnits = UINT32_MAX - 2;
-  // Items are made in blocks of this many, one block per run of numbers.
-  static constexpr size_t kItemsPerBlock = 256;
 
   // What an index slot holds beside the source's hash.
   struct IndexEntry {
     Ref ref = kNone;  // kNone: an empty slot
     bool Empty() const { return ref == kNone; }
-  };
-
-  struct ItemBlock;
-  struct ItemBlockDeleter {
-    void operator()(ItemBlock* block) const;
   };
 
   uint32_t SizeAt(size_t unit) const;
@@ -158,7 +155,6 @@ class TranslationTable {
   void Tidy();
   // Remove without compaction, which would rewrite the buffer under a walk.
   void Drop(Ref ref);
-  void DestroyItem(Ref ref);
   void CompactIfWasteful();
   // Rewrites the buffer without unused records, in source order.
   void Compact();
@@ -170,7 +166,7 @@ class TranslationTable {
   bool m_ordered = true;            // m_order is in source order
   size_t m_liveCount = 0;
   size_t m_unusedUnits = 0;         // of records no entry uses any more
-  std::vector<std::unique_ptr<ItemBlock, ItemBlockDeleter>> m_itemBlocks;
+  ItemBlocks<Item> m_items;
   std::unordered_map<Ref, Texts> m_texts;
 
   // Sources by hash, eight bytes a slot; kept in step with every change.
