@@ -151,14 +151,9 @@ void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
   m_language.LoadAsOwnRecord(archive);
   int32_t count = 0;
   if (!NrvCore::internal::ReadListHeader(archive, count)) return;
-  // A record takes at least its 4-byte marker and needs about as many code
-  // units as the file has bytes; the count alone is not to be trusted. Nor
-  // is the size: a sparse or zero-filled file is all empty records, so the
-  // reservation stops at what a big real dictionary needs, and a bigger file
-  // grows the table as its records arrive.
-  constexpr uint64_t kReservedForBytes = uint64_t{16} << 20;
-  const uint64_t left = std::min(archive.GetRemaining(), kReservedForBytes);
-  m_table.Reserve(left / 2, std::min<uint64_t>(count < 0 ? 0 : count, left / 4));
+  const NrvResource::internal::LoadReservation room =
+      NrvResource::internal::ReservationForLoad(archive.GetRemaining(), count);
+  m_table.Reserve(room.units, room.entries);
   std::u16string source;
   std::u16string translation;
   // Set once an entry of the empty source is in: FinishLoad would drop every

@@ -21,6 +21,13 @@ using NrvCore::internal::SameText;
 
 }  // namespace
 
+LoadReservation ReservationForLoad(uint64_t bytesLeft, int32_t count) {
+  constexpr uint64_t kReservedForBytes = uint64_t{16} << 20;
+  const uint64_t bytes = std::min(bytesLeft, kReservedForBytes);
+  const uint64_t records = count < 0 ? 0 : static_cast<uint64_t>(count);
+  return {bytes / 2, std::min(records, bytes / 16)};
+}
+
 TranslationTable::~TranslationTable() = default;
 
 void TranslationTable::Clear() {

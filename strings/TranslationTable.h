@@ -51,6 +51,18 @@
 namespace NrvResource {
 namespace internal {
 
+// What a load of count records from the bytesLeft bytes after the count
+// reserves: about a code unit per byte and an entry (index slots included)
+// per 16 bytes, since a record of real texts takes more. Neither the count
+// nor the size of a damaged or sparse file is to be trusted, so the
+// reservation stops at what a big real catalogue needs; a bigger file grows
+// the table as its records arrive.
+struct LoadReservation {
+  uint64_t units;
+  uint64_t entries;
+};
+LoadReservation ReservationForLoad(uint64_t bytesLeft, int32_t count);
+
 class TranslationTable {
  public:
   using Item = CrvStringTranslateItem;
@@ -109,6 +121,11 @@ class TranslationTable {
   // Removes the entry with its item and texts.
   void Remove(Ref ref);
 
+  // The entry at index in source order, or kNone past the end.
+  Ref InOrder(size_t index) {
+    Tidy();
+    return index < m_order.size() ? m_order[index] : kNone;
+  }
   // fn(Ref) for every entry in source order.
   template <class Fn>
   void ForEachInOrder(Fn fn) {
