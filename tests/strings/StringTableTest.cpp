@@ -234,6 +234,7 @@ TEST_F(StringTableTest, EntriesAndTheirTextsStayValidWhileTheTableChanges) {
   ASSERT_EQ(Table().RemoveUnreferenced(), 0);
   for (const std::u16string& other : others) ASSERT_EQ(Add(other, 1), 0);
 
+  EXPECT_EQ(&pump->GetText(), &text);
   EXPECT_EQ(text, u"Pump");
   EXPECT_EQ(Table().FindString(u"Pump"), pump);
   EXPECT_EQ(pump->GetReferenceCount(), 1);
