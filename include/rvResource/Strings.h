@@ -63,6 +63,8 @@ class RVRESOURCE_EXPORT CrvStringItem {
   /// Takes the count and flag of other; an entry of its own takes the text
   /// too (the text of a table's entry is its key there).
   CrvStringItem& operator=(const CrvStringItem& other);
+  /// Frees the text of an entry of its own; an entry of the table is the
+  /// table's to end.
   ~CrvStringItem();
 
   /// The text, the entry's key in the table. The reference stays valid as
@@ -122,6 +124,8 @@ class RVRESOURCE_EXPORT CrvStringTranslateItem final {
   /// Takes the texts of other; an item of a dictionary takes the translation
   /// only, since its source is its key there.
   CrvStringTranslateItem& operator=(const CrvStringTranslateItem& other);
+  /// Frees the texts of an item of its own; an item of a dictionary is the
+  /// dictionary's to end.
   ~CrvStringTranslateItem();
 
   /// Reads or writes the item record: int32 marker 1, string source, string
