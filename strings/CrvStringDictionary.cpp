@@ -8,6 +8,7 @@
 #include "core/QueryInterface.h"
 #include "rvResource/Application.h"
 #include "rvResource/ResultCodes.h"
+#include "strings/CrvStringManager.h"
 #include "strings/StringKey.h"
 
 using NrvCore::internal::TopFolderKind;
@@ -60,10 +61,10 @@ int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
   // The trimmed translation serves only the emptiness test.
   if (key.empty() || StringKeyView(translation).empty()) return RES_E_INVALID_ARG;
 
-  NrvResource::IrvStringManager* table = m_context.Application()->GetStringManager();
-  if (table == nullptr || table->FindString(std::u16string(key)) == nullptr) {
-    return RES_E_RESOURCE_NOT_EXIST;
-  }
+  // The string table of the context is this layer's own.
+  auto* table =
+      static_cast<CrvStringManager*>(m_context.Application()->GetStringManager());
+  if (table == nullptr || !table->HoldsText(key)) return RES_E_RESOURCE_NOT_EXIST;
   // Kept as given, blanks included; only a U+0000 ends it, as it would on
   // the way through the file.
   const std::u16string text = NrvResource::internal::UpToFirstNull(translation);

@@ -120,20 +120,23 @@ int32_t CrvStringManager::RemoveEntries(const std::vector<std::u16string>& keys)
   std::vector<Entries::Ref> entries;
   entries.reserve(keys.size());
   for (const std::u16string& key : keys) entries.push_back(m_entries.Find(key));
+  std::sort(entries.begin(), entries.end());
+  std::vector<Entries::Ref> hidden = entries;
   const auto change = [&] {
     for (const Removed& removed : translations) {
       removed.dictionary->RemoveItem(removed.key);
     }
-    for (Entries::Ref ref : entries) m_entries.Hide(ref);
+    m_entries.Hide(std::move(hidden));
   };
   const auto undo = [&] {
-    for (Entries::Ref ref : entries) m_entries.Show(ref);
+    m_entries.ShowAll();
     for (const Removed& removed : translations) {
       removed.dictionary->Restore(removed.key, removed.translation);
     }
   };
   const int32_t result = NrvCore::internal::CommitChange(commit, change, undo);
   if (result == 0) {
+    m_entries.ShowAll();
     for (Entries::Ref ref : entries) m_entries.Remove(ref);
   }
   return result;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/CatalogueContext.h"
@@ -52,6 +53,11 @@ class CrvStringManager : public NrvResource::IrvStringManager {
   std::u16string GetFilePath();
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
+  // Returns true iff the table holds exactly that text. Unlike FindString
+  // it makes no entry object, so that checking every text costs nothing.
+  bool HoldsText(std::u16string_view text) const {
+    return m_entries.Find(text) != Entries::kNone;
+  }
   // Returns true iff the next lookup does no index work first; a load
   // leaves the table so.
   bool ReadyForLookups() const { return m_entries.ReadyForLookups(); }

@@ -10,7 +10,7 @@ void StringTableEntries::Clear() {
   m_items.Clear();
   m_texts.Clear();
   std::vector<Counts>().swap(m_counts);
-  m_hiddenCount = 0;
+  m_hidden.clear();
 }
 
 void StringTableEntries::Reserve(uint64_t units, uint64_t entries) {
@@ -26,7 +26,7 @@ StringTableEntries::Ref StringTableEntries::Append(std::u16string_view text,
   }
   const Ref ref = m_texts.Append(text, u"");
   if (ref >= m_counts.size()) m_counts.resize(ref + 1);
-  m_counts[ref] = Counts{referenceCount, fixed, false};
+  m_counts[ref] = Counts{referenceCount, fixed};
   return ref;
 }
 
@@ -37,7 +37,7 @@ void StringTableEntries::FinishLoad() {
 
 StringTableEntries::Ref StringTableEntries::Find(std::u16string_view text) const {
   const Ref ref = m_texts.Find(text);
-  return ref == kNone || m_counts[ref].hidden ? kNone : ref;
+  return ref == kNone || IsHidden(ref) ? kNone : ref;
 }
 
 CrvStringItem* StringTableEntries::Materialise(Ref ref) {
@@ -46,23 +46,14 @@ CrvStringItem* StringTableEntries::Materialise(Ref ref) {
 }
 
 void StringTableEntries::Remove(Ref ref) {
-  Show(ref);
   m_items.Destroy(ref);
   m_counts[ref] = Counts{};
   m_texts.Remove(ref);
 }
 
-void StringTableEntries::Hide(Ref ref) {
-  if (m_counts[ref].hidden) return;
-  m_counts[ref].hidden = true;
-  ++m_hiddenCount;
-}
+void StringTableEntries::Hide(std::vector<Ref>&& refs) noexcept { m_hidden.swap(refs); }
 
-void StringTableEntries::Show(Ref ref) {
-  if (!m_counts[ref].hidden) return;
-  m_counts[ref].hidden = false;
-  --m_hiddenCount;
-}
+void StringTableEntries::ShowAll() noexcept { std::vector<Ref>().swap(m_hidden); }
 
 StringTableEntries::Ref StringTableEntries::At(size_t index) { return m_texts.InOrder(index); }
 

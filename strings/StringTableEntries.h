@@ -20,6 +20,7 @@
 #ifndef RVRESOURCE_STRINGS_STRING_TABLE_ENTRIES_H_
 #define RVRESOURCE_STRINGS_STRING_TABLE_ENTRIES_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -43,7 +44,7 @@ class StringTableEntries {
   StringTableEntries& operator=(const StringTableEntries&) = delete;
 
   // The number of entries not hidden.
-  size_t Size() const { return m_texts.Size() - m_hiddenCount; }
+  size_t Size() const { return m_texts.Size() - m_hidden.size(); }
   // Returns true iff a lookup does no index work first.
   bool ReadyForLookups() const { return m_texts.ReadyForLookups(); }
   // Removes every entry and item and gives the memory back.
@@ -68,10 +69,12 @@ class StringTableEntries {
   // The entry's text as a string, made on the first call and kept (at the
   // same place) until the entry is removed. Throws std::bad_alloc.
   const std::u16string& TextOf(Ref ref) { return m_texts.TextsOf(ref).source; }
-  // Removes the entry with its item.
+  // Removes the entry with its item. REQUIRES: the entry is not hidden.
   void Remove(Ref ref);
-  void Hide(Ref ref);
-  void Show(Ref ref);
+  // Hides the entries of refs (sorted) instead of those hidden before.
+  // Allocates nothing, so that a change can hide them after its failures.
+  void Hide(std::vector<Ref>&& refs) noexcept;
+  void ShowAll() noexcept;
 
   // The entry at index in text order among those not hidden, or kNone.
   // REQUIRES: no entry is hidden.
@@ -80,7 +83,7 @@ class StringTableEntries {
   template <class Fn>
   void ForEachInOrder(Fn fn) {
     m_texts.ForEachInOrder([&](Ref ref) {
-      if (!m_counts[ref].hidden) fn(ref);
+      if (!IsHidden(ref)) fn(ref);
     });
   }
 
@@ -88,12 +91,17 @@ class StringTableEntries {
   struct Counts {
     int32_t referenceCount = 0;
     int32_t fixed = 0;
-    bool hidden = false;
   };
+
+  bool IsHidden(Ref ref) const {
+    return !m_hidden.empty() && std::binary_search(m_hidden.begin(), m_hidden.end(), ref);
+  }
 
   TranslationTable m_texts;
   std::vector<Counts> m_counts;  // by entry number
-  size_t m_hiddenCount = 0;
+  // Entries are hidden only while a removal commits, so a list of their
+  // own, sorted, costs nothing the rest of the time.
+  std::vector<Ref> m_hidden;
   ItemBlocks<CrvStringItem> m_items;
 };
 
