@@ -104,6 +104,35 @@ class OpenAddressingIndex {
     }
   }
 
+  // Puts replacement in the place of the first entry of that hash for which
+  // matches(entry) holds; returns false when there is none. REQUIRES:
+  // replacement leads to an entry of the same hash. Allocates nothing; does
+  // nothing while the index is not built.
+  template <class Matches>
+  bool Replace(HashWord hash, Matches matches, const Entry& replacement) {
+    if (!m_built) return false;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = m_slots[i];
+      if (slot.entry.Empty()) return false;
+      if (slot.hash == hash && matches(slot.entry)) {
+        slot.entry = replacement;
+        return true;
+      }
+    }
+  }
+
+  // Replaces every entry e by rewrite(e), e.g. when the owner's entries
+  // moved. REQUIRES: rewrite(e) leads to an entry of e's hash and is not
+  // empty. Allocates nothing; does nothing while the index is not built.
+  template <class Rewrite>
+  void RewriteEntries(Rewrite rewrite) {
+    if (!m_built) return;
+    for (Slot& slot : m_slots) {
+      if (!slot.entry.Empty()) slot.entry = rewrite(slot.entry);
+    }
+  }
+
   // Removes the first entry of that hash for which matches(entry) holds,
   // if any. Does nothing while the index is not built.
   template <class Matches>

@@ -95,9 +95,9 @@ int32_t CrvStringDictionary::Translate(const std::u16string& source,
                                        std::u16string& translation) {
   const std::u16string_view key = StringKeyView(source);
   if (key.empty()) return RES_E_INVALID_ARG;
-  const Table::Ref ref = m_table.Find(key);
-  if (ref == Table::kNone) return RES_E_RESOURCE_NOT_EXIST;
-  translation.assign(m_table.Translation(ref));
+  std::u16string_view found;
+  if (!m_table.LookUp(key, found)) return RES_E_RESOURCE_NOT_EXIST;
+  translation.assign(found);
   return 0;
 }
 

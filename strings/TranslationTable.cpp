@@ -57,23 +57,24 @@ void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
   }
 }
 
-uint32_t TranslationTable::SizeAt(size_t unit) const {
-  return static_cast<uint32_t>(m_text[unit]) |
-         (static_cast<uint32_t>(m_text[unit + 1]) << 16);
-}
-
 uint32_t TranslationTable::Hash(std::u16string_view source) {
   const size_t hash = NrvCore::internal::HashText(source);
   return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
 }
 
-std::u16string_view TranslationTable::Source(Ref ref) const {
-  return std::u16string_view(m_text.data() + Offset(ref) + kHeaderUnits, SourceSize(ref));
+std::u16string_view TranslationTable::SourceAt(uint32_t offset) const {
+  return std::u16string_view(m_text.data() + offset + kHeaderUnits, SourceSizeAt(offset));
 }
 
+std::u16string_view TranslationTable::TranslationAt(uint32_t offset) const {
+  return std::u16string_view(m_text.data() + offset + kHeaderUnits + SourceSizeAt(offset),
+                             TranslationSizeAt(offset));
+}
+
+std::u16string_view TranslationTable::Source(Ref ref) const { return SourceAt(Offset(ref)); }
+
 std::u16string_view TranslationTable::Translation(Ref ref) const {
-  return std::u16string_view(m_text.data() + Offset(ref) + kHeaderUnits + SourceSize(ref),
-                             TranslationSize(ref));
+  return TranslationAt(Offset(ref));
 }
 
 void TranslationTable::MakeRoom(size_t units) {
@@ -85,12 +86,14 @@ void TranslationTable::MakeRoom(size_t units) {
   m_text.reserve(std::min<size_t>(std::max(needed, grown), kMaxUnits));
 }
 
-uint32_t TranslationTable::WriteRecord(std::u16string_view source,
+uint32_t TranslationTable::WriteRecord(Ref ref, std::u16string_view source,
                                        std::u16string_view translation) {
   const auto offset = static_cast<uint32_t>(m_text.size());
   const auto sourceSize = static_cast<uint32_t>(source.size());
   const auto translationSize = static_cast<uint32_t>(translation.size());
   const char16_t header[kHeaderUnits] = {
+      static_cast<char16_t>(ref & 0xFFFF),
+      static_cast<char16_t>(ref >> 16),
       static_cast<char16_t>(sourceSize & 0xFFFF),
       static_cast<char16_t>(sourceSize >> 16),
       static_cast<char16_t>(translationSize & 0xFFFF),
@@ -132,7 +135,8 @@ TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
   const Ref ref = NewNumber();
   // Nothing below allocates but the index, which drops itself rather than
   // throw and is rebuilt on the next lookup.
-  m_offsets[ref] = WriteRecord(source, translation);
+  const uint32_t offset = WriteRecord(ref, source, translation);
+  m_offsets[ref] = offset;
   m_order.push_back(ref);
   ++m_liveCount;
   if (m_ordered && m_order.size() > 1) {
@@ -141,7 +145,7 @@ TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
     const Ref previous = m_order[m_order.size() - 2];
     if (m_offsets[previous] == kRemoved || !(Source(previous) < source)) m_ordered = false;
   }
-  m_index.Insert(Hash(source), IndexEntry{ref});
+  m_index.Insert(Hash(source), IndexEntry{offset});
   return ref;
 }
 
@@ -165,7 +169,12 @@ void TranslationTable::SetTranslation(Ref ref, std::u16string_view translation) 
     MakeRoom(kHeaderUnits + SourceSize(ref) + translation.size());
     // The source is copied from its old record, which stays where it is.
     const std::u16string_view source = Source(ref);
-    m_offsets[ref] = WriteRecord(source, translation);
+    const uint32_t oldOffset = Offset(ref);
+    const uint32_t offset = WriteRecord(ref, source, translation);
+    m_offsets[ref] = offset;
+    m_index.Replace(
+        Hash(source), [oldOffset](IndexEntry entry) { return entry.offset == oldOffset; },
+        IndexEntry{offset});
     m_unusedUnits += oldUnits;
   }
   auto texts = m_texts.find(ref);
@@ -242,7 +251,9 @@ void TranslationTable::Remove(Ref ref) {
 
 void TranslationTable::Drop(Ref ref) {
   if (m_index.Built()) {
-    m_index.Remove(Hash(Source(ref)), [ref](IndexEntry entry) { return entry.ref == ref; });
+    const uint32_t offset = Offset(ref);
+    m_index.Remove(Hash(Source(ref)),
+                   [offset](IndexEntry entry) { return entry.offset == offset; });
   }
   m_items.Destroy(ref);
   m_texts.erase(ref);
@@ -275,26 +286,43 @@ void TranslationTable::Compact() {
     m_offsets[ref] = static_cast<uint32_t>(text.size());
     text.insert(text.end(), m_text.begin() + offset, m_text.begin() + offset + units);
   }
+  // The slots follow their records: the old record's header names the
+  // entry, whose offset is now the new one.
+  m_index.RewriteEntries([this](IndexEntry entry) {
+    return IndexEntry{m_offsets[WordAt(m_text, entry.offset)]};
+  });
   m_text.swap(text);
   m_unusedUnits = 0;
 }
 
 // ---- The index --------------------------------------------------------------
 
-TranslationTable::Ref TranslationTable::Find(std::u16string_view source) const {
+TranslationTable::IndexEntry TranslationTable::FindEntry(std::u16string_view source) const {
   // Built by every load and append; unbuilt only after running out of
   // memory while growing.
   if (!m_index.Built()) BuildIndex(0);
-  return m_index
-      .Find(Hash(source),
-            [this, source](IndexEntry entry) { return SameText(Source(entry.ref), source); })
-      .ref;
+  return m_index.Find(Hash(source), [this, source](IndexEntry entry) {
+    return SameText(SourceAt(entry.offset), source);
+  });
+}
+
+TranslationTable::Ref TranslationTable::Find(std::u16string_view source) const {
+  const IndexEntry entry = FindEntry(source);
+  return entry.Empty() ? kNone : WordAt(m_text, entry.offset);
+}
+
+bool TranslationTable::LookUp(std::u16string_view source,
+                              std::u16string_view& translation) const {
+  const IndexEntry entry = FindEntry(source);
+  if (entry.Empty()) return false;
+  translation = TranslationAt(entry.offset);
+  return true;
 }
 
 void TranslationTable::BuildIndex(size_t extra) const {
   m_index.Prepare(m_liveCount + extra);
   for (Ref ref : m_order) {
-    if (m_offsets[ref] != kRemoved) m_index.Insert(Hash(Source(ref)), IndexEntry{ref});
+    if (m_offsets[ref] != kRemoved) m_index.Insert(Hash(Source(ref)), IndexEntry{Offset(ref)});
   }
 }
 

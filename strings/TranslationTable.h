@@ -3,9 +3,10 @@
 // A dictionary of a big project holds some 100,000 translations and is
 // asked for them while screens are drawn. Every entry is one record in a
 // single text buffer: a small header, the source and the translation side
-// by side, so that a lookup reads one index slot and then one place in
-// memory, and an entry costs a few bytes beyond its text. The buffer is the
-// only copy of the texts, whatever callers ask for.
+// by side. An index slot holds the hash and the record's place, so that a
+// lookup (LookUp) reads one slot and then one place in memory, and an
+// entry costs a few bytes beyond its text. The buffer is the only copy of
+// the texts, whatever callers ask for.
 //
 // An entry is known by its number (Ref), which stays the same until the
 // entry is removed or the table cleared; records move when the buffer is
@@ -106,6 +107,10 @@ class TranslationTable {
 
   // The entry with exactly that source, or kNone.
   Ref Find(std::u16string_view source) const;
+  // Sets translation to a view of the translation of the entry with exactly
+  // that source (valid until the next change) and returns true; false when
+  // there is none. A screen's lookups take this way.
+  bool LookUp(std::u16string_view source, std::u16string_view& translation) const;
   // Views into the buffer, valid until the next change of the table.
   std::u16string_view Source(Ref ref) const;
   std::u16string_view Translation(Ref ref) const;
@@ -134,36 +139,46 @@ class TranslationTable {
   }
 
  private:
-  // The record: the source's and the translation's sizes as 32-bit numbers,
-  // then the two texts.
-  static constexpr size_t kHeaderUnits = 4;
+  // The record: the entry's number, the source's and the translation's
+  // sizes, each as a 32-bit number, then the two texts. The number leads
+  // from an index slot, which holds the record's offset, back to the entry.
+  static constexpr size_t kHeaderUnits = 6;
   // What m_offsets holds for a number that has no record: removed but still
   // in m_order, and free for a new entry.
   static constexpr uint32_t kRemoved = UINT32_MAX;
   static constexpr uint32_t kFree = UINT32_MAX - 1;
   static constexpr uint32_t kMaxUnits = UINT32_MAX - 2;
 
-  // What an index slot holds beside the source's hash.
+  // What an index slot holds beside the source's hash: the record's offset.
   struct IndexEntry {
-    Ref ref = kNone;  // kNone: an empty slot
-    bool Empty() const { return ref == kNone; }
+    uint32_t offset = kNone;  // kNone: an empty slot
+    bool Empty() const { return offset == kNone; }
   };
 
-  uint32_t SizeAt(size_t unit) const;
+  static uint32_t WordAt(const std::vector<char16_t>& text, size_t unit) {
+    return static_cast<uint32_t>(text[unit]) | (static_cast<uint32_t>(text[unit + 1]) << 16);
+  }
   uint32_t Offset(Ref ref) const { return m_offsets[ref]; }
-  uint32_t SourceSize(Ref ref) const { return SizeAt(Offset(ref)); }
-  uint32_t TranslationSize(Ref ref) const { return SizeAt(Offset(ref) + 2); }
+  uint32_t SourceSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 2); }
+  uint32_t TranslationSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 4); }
+  std::u16string_view SourceAt(uint32_t offset) const;
+  std::u16string_view TranslationAt(uint32_t offset) const;
+  uint32_t SourceSize(Ref ref) const { return SourceSizeAt(Offset(ref)); }
+  uint32_t TranslationSize(Ref ref) const { return TranslationSizeAt(Offset(ref)); }
   size_t RecordUnits(Ref ref) const {
     return kHeaderUnits + size_t{SourceSize(ref)} + TranslationSize(ref);
   }
+  // The index entry of that source, or an empty one.
+  IndexEntry FindEntry(std::u16string_view source) const;
   static uint32_t Hash(std::u16string_view source);
 
   // Room for units more code units at the buffer's end, growing it by a
   // small fraction at a time. Throws std::bad_alloc.
   void MakeRoom(size_t units);
-  // Writes a record at the buffer's end and returns its offset. REQUIRES:
-  // MakeRoom(kHeaderUnits + source.size() + translation.size()).
-  uint32_t WriteRecord(std::u16string_view source, std::u16string_view translation);
+  // Writes the record of entry ref at the buffer's end and returns its
+  // offset. REQUIRES: MakeRoom(kHeaderUnits + source.size() +
+  // translation.size()).
+  uint32_t WriteRecord(Ref ref, std::u16string_view source, std::u16string_view translation);
   // A number for a new entry. Throws std::bad_alloc.
   Ref NewNumber();
   // Builds the index over every entry, with room for extra more.
