@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -13,20 +14,32 @@
 
 namespace {
 
-// Returns true iff some mapping of this process carries the huge-page
-// advice ("hg" among its VmFlags).
-bool AnyMappingAdvisedHuge() {
+// The address ranges of this process's mappings that carry the huge-page
+// advice ("hg" among their VmFlags). Advice on part of a mapping splits it,
+// so new advice shows as a range that was not there before.
+std::set<std::string> RangesAdvisedHuge() {
+  std::set<std::string> ranges;
   std::ifstream smaps("/proc/self/smaps");
   std::string line;
+  std::string range;
   while (std::getline(smaps, line)) {
-    if (line.rfind("VmFlags:", 0) != 0) continue;
+    if (line.rfind("VmFlags:", 0) != 0) {
+      // A mapping's first line starts with its range, "start-end".
+      const size_t dash = line.find('-');
+      const size_t space = line.find(' ');
+      if (dash != std::string::npos && space != std::string::npos && dash < space &&
+          line.find(':') > space) {
+        range = line.substr(0, space);
+      }
+      continue;
+    }
     std::istringstream flags(line.substr(8));
     std::string flag;
     while (flags >> flag) {
-      if (flag == "hg") return true;
+      if (flag == "hg") ranges.insert(range);
     }
   }
-  return false;
+  return ranges;
 }
 
 struct Numbered {
@@ -39,7 +52,8 @@ TEST(NoMemoryAdviceTest, LargeTablesLeaveTheirPagesAsTheHeapGaveThem) {
       !std::filesystem::exists("/proc/self/smaps")) {
     GTEST_SKIP() << "no huge pages to advise here";
   }
-  ASSERT_FALSE(AnyMappingAdvisedHuge()) << "advised before the tables were made";
+  // A sanitizer's runtime may advise its own mappings: only new advice counts.
+  const std::set<std::string> before = RangesAdvisedHuge();
 
   // Big enough to span several huge pages each.
   NrvResource::internal::TranslationTable table;
@@ -51,7 +65,9 @@ TEST(NoMemoryAdviceTest, LargeTablesLeaveTheirPagesAsTheHeapGaveThem) {
   index.Prepare(size_t{1} << 21);
   index.Insert(7, Numbered{1});
 
-  EXPECT_FALSE(AnyMappingAdvisedHuge());
+  for (const std::string& range : RangesAdvisedHuge()) {
+    EXPECT_EQ(before.count(range), 1u) << "advised: " << range;
+  }
 }
 
 }  // namespace
