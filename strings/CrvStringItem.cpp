@@ -19,7 +19,8 @@ CrvStringItem::CrvStringItem(const std::u16string& text, int32_t fixed)
 }
 
 CrvStringItem::CrvStringItem(const CrvStringItem& other)
-    : CrvStringItem(std::u16string(other.m_table->Text(other.m_entry)), other.GetFixed()) {
+    : CrvStringItem(std::u16string(other.m_table->Text(other.m_entry)),
+                    other.GetFixed()) {
   m_table->ReferenceCount(m_entry) = other.GetReferenceCount();
 }
 
@@ -45,9 +46,13 @@ CrvStringItem::~CrvStringItem() {
 
 const std::u16string& CrvStringItem::GetText() const { return m_table->TextOf(m_entry); }
 
-int32_t CrvStringItem::GetReferenceCount() const { return m_table->ReferenceCount(m_entry); }
+int32_t CrvStringItem::GetReferenceCount() const {
+  return m_table->ReferenceCount(m_entry);
+}
 
-int32_t CrvStringItem::IncrementReferenceCount() { return m_table->ReferenceCount(m_entry)++; }
+int32_t CrvStringItem::IncrementReferenceCount() {
+  return m_table->ReferenceCount(m_entry)++;
+}
 
 void CrvStringItem::ResetReferenceCount() { m_table->ReferenceCount(m_entry) = 0; }
 
@@ -64,7 +69,8 @@ void CrvStringItem::Serialize(NrvCore::CrvArchive& archive) {
   std::u16string text(m_table->Text(m_entry));
   int32_t referenceCount = GetReferenceCount();
   int32_t fixed = GetFixed();
-  if (!NrvCore::internal::ReadStringEntryRecord(archive, text, referenceCount, fixed)) return;
+  if (!NrvCore::internal::ReadStringEntryRecord(archive, text, referenceCount, fixed))
+    return;
   if (m_ownsTable) {
     CrvStringItem read(text, fixed);
     std::swap(m_table, read.m_table);

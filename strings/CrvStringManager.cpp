@@ -222,7 +222,8 @@ void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {
     for (int32_t i = 0; i < count; ++i) {
       int32_t referenceCount = 1;
       int32_t fixed = 0;
-      if (!NrvCore::internal::ReadStringEntryRecord(archive, text, referenceCount, fixed)) {
+      if (!NrvCore::internal::ReadStringEntryRecord(archive, text, referenceCount,
+                                                    fixed)) {
         if (emptyTextTaken) continue;
         text.clear();
       }

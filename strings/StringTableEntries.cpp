@@ -15,11 +15,13 @@ void StringTableEntries::Clear() {
 
 void StringTableEntries::Reserve(uint64_t units, uint64_t entries) {
   m_texts.Reserve(units, entries);
-  m_counts.reserve(m_counts.size() + static_cast<size_t>(std::min<uint64_t>(entries, UINT32_MAX)));
+  m_counts.reserve(m_counts.size() +
+                   static_cast<size_t>(std::min<uint64_t>(entries, UINT32_MAX)));
 }
 
 StringTableEntries::Ref StringTableEntries::Append(std::u16string_view text,
-                                                   int32_t referenceCount, int32_t fixed) {
+                                                   int32_t referenceCount,
+                                                   int32_t fixed) {
   // Room for the counts first: once the text is in, nothing may fail.
   if (m_counts.size() == m_counts.capacity()) {
     m_counts.reserve(m_counts.size() + m_counts.size() / 4 + 16);
@@ -41,8 +43,8 @@ StringTableEntries::Ref StringTableEntries::Find(std::u16string_view text) const
 }
 
 CrvStringItem* StringTableEntries::Materialise(Ref ref) {
-  return m_items.Get(ref,
-                     [this, ref](void* place) { return new (place) CrvStringItem(this, ref); });
+  return m_items.Get(
+      ref, [this, ref](void* place) { return new (place) CrvStringItem(this, ref); });
 }
 
 void StringTableEntries::Remove(Ref ref) {
@@ -55,7 +57,9 @@ void StringTableEntries::Hide(std::vector<Ref>&& refs) noexcept { m_hidden.swap(
 
 void StringTableEntries::ShowAll() noexcept { std::vector<Ref>().swap(m_hidden); }
 
-StringTableEntries::Ref StringTableEntries::At(size_t index) { return m_texts.InOrder(index); }
+StringTableEntries::Ref StringTableEntries::At(size_t index) {
+  return m_texts.InOrder(index);
+}
 
 }  // namespace internal
 }  // namespace NrvResource

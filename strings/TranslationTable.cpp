@@ -71,7 +71,9 @@ std::u16string_view TranslationTable::TranslationAt(uint32_t offset) const {
                              TranslationSizeAt(offset));
 }
 
-std::u16string_view TranslationTable::Source(Ref ref) const { return SourceAt(Offset(ref)); }
+std::u16string_view TranslationTable::Source(Ref ref) const {
+  return SourceAt(Offset(ref));
+}
 
 std::u16string_view TranslationTable::Translation(Ref ref) const {
   return TranslationAt(Offset(ref));
@@ -82,7 +84,8 @@ void TranslationTable::MakeRoom(size_t units) {
   if (units > kMaxUnits - m_text.size()) throw std::bad_alloc();
   const size_t needed = m_text.size() + units;
   if (needed <= m_text.capacity()) return;
-  const size_t grown = m_text.size() + m_text.size() / kSlackShare + kCompactionFloorUnits;
+  const size_t grown =
+      m_text.size() + m_text.size() / kSlackShare + kCompactionFloorUnits;
   m_text.reserve(std::min<size_t>(std::max(needed, grown), kMaxUnits));
 }
 
@@ -143,7 +146,8 @@ TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
     // A removed neighbour has no source to compare: sorting is then left
     // to the next ordered walk.
     const Ref previous = m_order[m_order.size() - 2];
-    if (m_offsets[previous] == kRemoved || !(Source(previous) < source)) m_ordered = false;
+    if (m_offsets[previous] == kRemoved || !(Source(previous) < source))
+      m_ordered = false;
   }
   m_index.Insert(Hash(source), IndexEntry{offset});
   return ref;
@@ -234,7 +238,8 @@ void TranslationTable::Tidy() {
 }
 
 TranslationTable::Item* TranslationTable::Materialise(Ref ref) {
-  return m_items.Get(ref, [this, ref](void* place) { return new (place) Item(this, ref); });
+  return m_items.Get(ref,
+                     [this, ref](void* place) { return new (place) Item(this, ref); });
 }
 
 const TranslationTable::Texts& TranslationTable::TextsOf(Ref ref) {
@@ -284,7 +289,8 @@ void TranslationTable::Compact() {
     const uint32_t offset = Offset(ref);
     const size_t units = RecordUnits(ref);
     m_offsets[ref] = static_cast<uint32_t>(text.size());
-    text.insert(text.end(), m_text.begin() + offset, m_text.begin() + offset + units);
+    const char16_t* record = m_text.data() + offset;
+    text.insert(text.end(), record, record + units);
   }
   // The slots follow their records: the old record's header names the
   // entry, whose offset is now the new one.
@@ -297,7 +303,8 @@ void TranslationTable::Compact() {
 
 // ---- The index --------------------------------------------------------------
 
-TranslationTable::IndexEntry TranslationTable::FindEntry(std::u16string_view source) const {
+TranslationTable::IndexEntry TranslationTable::FindEntry(
+    std::u16string_view source) const {
   // Built by every load and append; unbuilt only after running out of
   // memory while growing.
   if (!m_index.Built()) BuildIndex(0);
@@ -322,7 +329,8 @@ bool TranslationTable::LookUp(std::u16string_view source,
 void TranslationTable::BuildIndex(size_t extra) const {
   m_index.Prepare(m_liveCount + extra);
   for (Ref ref : m_order) {
-    if (m_offsets[ref] != kRemoved) m_index.Insert(Hash(Source(ref)), IndexEntry{Offset(ref)});
+    if (m_offsets[ref] != kRemoved)
+      m_index.Insert(Hash(Source(ref)), IndexEntry{Offset(ref)});
   }
 }
 

@@ -156,7 +156,8 @@ class TranslationTable {
   };
 
   static uint32_t WordAt(const std::vector<char16_t>& text, size_t unit) {
-    return static_cast<uint32_t>(text[unit]) | (static_cast<uint32_t>(text[unit + 1]) << 16);
+    return static_cast<uint32_t>(text[unit]) |
+           (static_cast<uint32_t>(text[unit + 1]) << 16);
   }
   uint32_t Offset(Ref ref) const { return m_offsets[ref]; }
   uint32_t SourceSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 2); }
@@ -178,7 +179,8 @@ class TranslationTable {
   // Writes the record of entry ref at the buffer's end and returns its
   // offset. REQUIRES: MakeRoom(kHeaderUnits + source.size() +
   // translation.size()).
-  uint32_t WriteRecord(Ref ref, std::u16string_view source, std::u16string_view translation);
+  uint32_t WriteRecord(Ref ref, std::u16string_view source,
+                       std::u16string_view translation);
   // A number for a new entry. Throws std::bad_alloc.
   Ref NewNumber();
   // Builds the index over every entry, with room for extra more.
@@ -191,13 +193,13 @@ class TranslationTable {
   // Rewrites the buffer without unused records, in source order.
   void Compact();
 
-  std::vector<char16_t> m_text;    // the records, one after another
+  std::vector<char16_t> m_text;     // the records, one after another
   std::vector<uint32_t> m_offsets;  // by number: the record's offset, or kRemoved/kFree
   std::vector<Ref> m_free;          // numbers free for new entries
   std::vector<Ref> m_order;         // every entry, removed ones until Tidy
   bool m_ordered = true;            // m_order is in source order
   size_t m_liveCount = 0;
-  size_t m_unusedUnits = 0;         // of records no entry uses any more
+  size_t m_unusedUnits = 0;  // of records no entry uses any more
   ItemBlocks<Item> m_items;
   std::unordered_map<Ref, Texts> m_texts;
 

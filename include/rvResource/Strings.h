@@ -90,7 +90,8 @@ class RVRESOURCE_EXPORT CrvStringItem {
  private:
   friend class NrvResource::internal::StringTableEntries;
   // An entry of the table's entry number entry.
-  CrvStringItem(NrvResource::internal::StringTableEntries* table, uint32_t entry) noexcept;
+  CrvStringItem(NrvResource::internal::StringTableEntries* table,
+                uint32_t entry) noexcept;
 
   // Where the entry is: the string table's entries, borrowed, or the
   // entry's own one-entry table.

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "language/CrvLanguage.h"
-#include "strings/CrvStringDictionary.h"
 #include "rvResource/rvResource.h"
+#include "strings/CrvStringDictionary.h"
 #include "tests/support/ProjectFixture.h"
 #include "tests/support/TestFiles.h"
 
