@@ -365,3 +365,119 @@ BENCHMARK(BM_StringDictionaryMemory)
 
 }  // namespace
 }  // namespace rvbench
+
+namespace rvbench {
+namespace {
+
+// ---- 7: memory of the dictionary and the string table, state by state --------
+
+// The heap held beyond the texts themselves (two bytes per code unit of
+// every text), per item, in each state a host brings a catalogue to: just
+// loaded and asked once, every item listed, every translation set anew.
+// What the host keeps of its own (the listing's vector) is reserved before
+// counting starts.
+void BM_StringDictionaryMemoryStates(benchmark::State& state) {
+  StringData& data = StringData::Get();
+  double textBytes = 0;
+  for (const TextPair& text : data.Texts()) {
+    textBytes += 2.0 * static_cast<double>(text.source.size() + text.translation.size());
+  }
+  // The new translations are one unit longer, so that none fits in place.
+  std::vector<std::u16string> changed;
+  changed.reserve(kTextCount);
+  for (const TextPair& text : data.Texts()) changed.push_back(text.translation + u"!");
+  double changedBytes = textBytes + 2.0 * static_cast<double>(kTextCount);
+  int64_t loaded = 0;
+  int64_t listed = 0;
+  int64_t translated = 0;
+  for (auto _ : state) {
+    CrvResourceApplication* app = data.GetProject().Open();
+    NrvResource::IrvLanguage* language =
+        app->GetLanguageManager()->FindLanguage(kLanguageId);
+    app->SetCurrentLanguage(language);
+    // The string table is the table's own figure, not the dictionary's.
+    app->GetStringManager();
+    std::vector<Item*> items;
+    items.reserve(kTextCount);
+    malloc_trim(0);
+    HeapCounter::Start();
+    NrvResource::IrvStringDictionary* dictionary = app->GetStringDictionary(language);
+    std::u16string shown = app->TranslateString(data.Texts()[0].source);
+    loaded = HeapCounter::Current() - static_cast<int64_t>(2 * shown.capacity() + 2);
+    dictionary->GetItems(items);
+    listed = HeapCounter::Current() - static_cast<int64_t>(2 * shown.capacity() + 2);
+    for (size_t i = 0; i < kTextCount; ++i) {
+      Item* item = nullptr;
+      if (dictionary->SetTranslation(data.Texts()[i].source, changed[i], &item) != 0) {
+        state.SkipWithError("SetTranslation failed");
+        break;
+      }
+    }
+    translated = HeapCounter::Current() - static_cast<int64_t>(2 * shown.capacity() + 2);
+    HeapCounter::Stop();
+    benchmark::DoNotOptimize(shown);
+    if (items.size() != kTextCount) state.SkipWithError("GetItems lost items");
+    app->Release();
+  }
+  const double count = static_cast<double>(kTextCount);
+  state.counters["text_bytes_per_item"] = textBytes / count;
+  state.counters["loaded_beyond_text_per_item"] =
+      (static_cast<double>(loaded) - textBytes) / count;
+  state.counters["listed_beyond_text_per_item"] =
+      (static_cast<double>(listed) - textBytes) / count;
+  state.counters["translated_beyond_text_per_item"] =
+      (static_cast<double>(translated) - changedBytes) / count;
+}
+BENCHMARK(BM_StringDictionaryMemoryStates)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The string table likewise: loaded, every entry listed (GetStrings), and
+// every text added once more (counting a use of each).
+void BM_StringTableMemoryStates(benchmark::State& state) {
+  StringData& data = StringData::Get();
+  double textBytes = 0;
+  for (const TextPair& text : data.Texts()) {
+    textBytes += 2.0 * static_cast<double>(text.source.size());
+  }
+  int64_t loaded = 0;
+  int64_t listed = 0;
+  int64_t counted = 0;
+  for (auto _ : state) {
+    CrvResourceApplication* app = data.GetProject().Open();
+    std::vector<CrvStringItem*> entries;
+    entries.reserve(kTextCount);
+    malloc_trim(0);
+    HeapCounter::Start();
+    NrvResource::IrvStringManager* table = app->GetStringManager();
+    CrvStringItem* first = table->FindString(data.Texts()[0].source);
+    loaded = HeapCounter::Current();
+    table->GetStrings(entries);
+    listed = HeapCounter::Current();
+    for (const TextPair& text : data.Texts()) {
+      CrvStringItem* entry = nullptr;
+      table->AddString(text.source, 0, &entry);
+    }
+    counted = HeapCounter::Current();
+    HeapCounter::Stop();
+    if (first == nullptr || entries.size() != kTextCount)
+      state.SkipWithError("the table lost entries");
+    app->Release();
+  }
+  const double count = static_cast<double>(kTextCount);
+  state.counters["text_bytes_per_item"] = textBytes / count;
+  state.counters["loaded_beyond_text_per_item"] =
+      (static_cast<double>(loaded) - textBytes) / count;
+  state.counters["listed_beyond_text_per_item"] =
+      (static_cast<double>(listed) - textBytes) / count;
+  state.counters["counted_beyond_text_per_item"] =
+      (static_cast<double>(counted) - textBytes) / count;
+}
+BENCHMARK(BM_StringTableMemoryStates)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace rvbench

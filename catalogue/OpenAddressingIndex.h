@@ -5,13 +5,18 @@
 // lookup reads one slot and then only the entries whose hash matches, and
 // growing never reads the entries. At most four fifths of the slots are in
 // use: the hashes in the slots keep long runs cheap, and a smaller table
-// stays in the cache. Removal moves the rest of a run back into the hole
-// instead of leaving a marker, so runs never lengthen.
+// stays in the cache. An index sized for a count takes a quarter more
+// slots than that, not the next power of two. Removal moves the rest of a
+// run back into the hole instead of leaving a marker, so runs never
+// lengthen.
 //
 // The index starts unbuilt and, until its owner builds it, ignores Insert
-// and Remove: an owner fills its own store (a load) without index work and
-// builds the index on the first lookup. Running out of memory while growing
-// drops the index back to unbuilt, and the owner builds it afresh.
+// and Remove. An owner either fills its own store (a load) without index
+// work and builds the index on the first lookup, or prepares the index
+// before a load (Prepare, sized from the record count, or Reserve) and
+// inserts every entry as it arrives, so that the first lookup finds it
+// ready. Running out of memory while growing drops the index back to
+// unbuilt, and the owner builds it afresh.
 //
 // Entry: default-constructed, it marks an empty slot; Empty() tells one.
 // The owner keeps the index in step with its store; the index owns no entry.
@@ -28,11 +33,10 @@
 #define RVRESOURCE_CATALOGUE_OPEN_ADDRESSING_INDEX_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <vector>
-
-#include "platform/Platform.h"
 
 namespace NrvCore {
 namespace internal {
@@ -50,15 +54,19 @@ class OpenAddressingIndex {
   // Empties the index and marks it built, with room for count entries; the
   // owner then inserts each of them. Throws std::bad_alloc.
   void Prepare(size_t count) {
-    size_t capacity = kMinSlots;
-    while (4 * capacity < 5 * count) capacity *= 2;
+    const size_t capacity = CapacityFor(count);
     m_slots.clear();
-    m_slots.reserve(capacity);
-    // Advised before the slots are written, so that they land on large pages.
-    NrvPlatform::AdviseRandomAccessTable(m_slots.data(), capacity * sizeof(Slot));
     m_slots.assign(capacity, Slot{});
     m_count = 0;
     m_built = true;
+  }
+
+  // Grows a built index so that count entries in all fit without growing
+  // again, e.g. before a load inserts them; does nothing while unbuilt.
+  // Throws std::bad_alloc, leaving the index as it was.
+  void Reserve(size_t count) {
+    if (!m_built) return;
+    if (4 * m_slots.size() < 5 * count) Rehash(CapacityFor(count));
   }
 
   // Forgets every entry, gives the memory back and leaves the index unbuilt.
@@ -88,11 +96,38 @@ class OpenAddressingIndex {
   // REQUIRES: built.
   template <class Matches>
   Entry Find(HashWord hash, Matches matches) const {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(m_slots, hash);; i = Next(m_slots, i)) {
       const Slot& slot = m_slots[i];
       if (slot.entry.Empty() || (slot.hash == hash && matches(slot.entry)))
         return slot.entry;
+    }
+  }
+
+  // Puts replacement in the place of the first entry of that hash for which
+  // matches(entry) holds; returns false when there is none. REQUIRES:
+  // replacement leads to an entry of the same hash. Allocates nothing; does
+  // nothing while the index is not built.
+  template <class Matches>
+  bool Replace(HashWord hash, Matches matches, const Entry& replacement) {
+    if (!m_built) return false;
+    for (size_t i = Home(m_slots, hash);; i = Next(m_slots, i)) {
+      Slot& slot = m_slots[i];
+      if (slot.entry.Empty()) return false;
+      if (slot.hash == hash && matches(slot.entry)) {
+        slot.entry = replacement;
+        return true;
+      }
+    }
+  }
+
+  // Replaces every entry e by rewrite(e), e.g. when the owner's entries
+  // moved. REQUIRES: rewrite(e) leads to an entry of e's hash and is not
+  // empty. Allocates nothing; does nothing while the index is not built.
+  template <class Rewrite>
+  void RewriteEntries(Rewrite rewrite) {
+    if (!m_built) return;
+    for (Slot& slot : m_slots) {
+      if (!slot.entry.Empty()) slot.entry = rewrite(slot.entry);
     }
   }
 
@@ -101,8 +136,7 @@ class OpenAddressingIndex {
   template <class Matches>
   void Remove(HashWord hash, Matches matches) {
     if (!m_built) return;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (size_t i = Home(m_slots, hash);; i = Next(m_slots, i)) {
       const Slot& slot = m_slots[i];
       if (slot.entry.Empty()) return;
       if (slot.hash == hash && matches(slot.entry)) {
@@ -117,22 +151,42 @@ class OpenAddressingIndex {
   // A built index never has fewer slots, so that lookups need no check.
   static constexpr size_t kMinSlots = 16;
 
+  // The fewest slots for count entries, so that an index sized once for a
+  // load wastes no more than it must: any number of slots will do.
+  static size_t CapacityFor(size_t count) {
+    const size_t capacity = count + (count + 3) / 4;
+    return capacity < kMinSlots ? kMinSlots : capacity;
+  }
+
   struct Slot {
     HashWord hash = 0;
     Entry entry{};
   };
 
-  // REQUIRES: slots.size() is a power of two and slots holds an empty slot.
+  // The slot a hash starts its run at: the hash's low 32 bits (a wider hash
+  // folded into them) scaled to the number of slots, so that the top bits
+  // choose and any number of slots will do.
+  static size_t Home(const std::vector<Slot>& slots, HashWord hash) {
+    uint64_t word = static_cast<uint64_t>(hash);
+    if constexpr (sizeof(HashWord) > sizeof(uint32_t)) word ^= word >> 32;
+    return static_cast<size_t>(((word & 0xFFFFFFFFu) * slots.size()) >> 32);
+  }
+  static size_t Next(const std::vector<Slot>& slots, size_t i) {
+    return i + 1 == slots.size() ? 0 : i + 1;
+  }
+
+  // REQUIRES: slots holds an empty slot.
   static void Place(std::vector<Slot>& slots, const Slot& slot) {
-    const size_t mask = slots.size() - 1;
-    size_t i = slot.hash & mask;
-    while (!slots[i].entry.Empty()) i = (i + 1) & mask;
+    size_t i = Home(slots, slot.hash);
+    while (!slots[i].entry.Empty()) i = Next(slots, i);
     slots[i] = slot;
   }
 
+  void Grow() { Rehash(2 * m_slots.size()); }
+
   // Leaves the index as it was when memory runs out.
-  void Grow() {
-    std::vector<Slot> slots(2 * m_slots.size());
+  void Rehash(size_t capacity) {
+    std::vector<Slot> slots(capacity);
     for (const Slot& slot : m_slots) {
       if (!slot.entry.Empty()) Place(slots, slot);
     }
@@ -143,9 +197,8 @@ class OpenAddressingIndex {
   // slot could cut a run in two and hide its later slots: every later slot
   // of the run whose home position lets it move back fills the hole.
   void Erase(size_t i) {
-    const size_t mask = m_slots.size() - 1;
-    for (size_t j = (i + 1) & mask; !m_slots[j].entry.Empty(); j = (j + 1) & mask) {
-      const size_t home = m_slots[j].hash & mask;
+    for (size_t j = Next(m_slots, i); !m_slots[j].entry.Empty(); j = Next(m_slots, j)) {
+      const size_t home = Home(m_slots, m_slots[j].hash);
       // Whether home lies cyclically in (i, j]: then the slot cannot move to i.
       const bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
       if (!reachable) {

@@ -267,13 +267,6 @@ int32_t GetAnsiCodePage();
 // multi-byte sequence becomes one U+FFFD.
 std::u16string DecodeAnsiText(const unsigned char* bytes, size_t size);
 
-// ---- Memory ------------------------------------------------------------
-
-// A hint that memory [data, data + size) holds a large table read at random
-// places, where fewer, larger pages save address translations. Only a hint:
-// nothing about the memory's contents or use changes.
-void AdviseRandomAccessTable(const void* data, size_t size);
-
 }  // namespace NrvPlatform
 
 #endif  // RVRESOURCE_PLATFORM_PLATFORM_H_

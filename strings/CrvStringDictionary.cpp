@@ -8,6 +8,7 @@
 #include "core/QueryInterface.h"
 #include "rvResource/Application.h"
 #include "rvResource/ResultCodes.h"
+#include "strings/CrvStringManager.h"
 #include "strings/StringKey.h"
 
 using NrvCore::internal::TopFolderKind;
@@ -60,20 +61,20 @@ int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
   // The trimmed translation serves only the emptiness test.
   if (key.empty() || StringKeyView(translation).empty()) return RES_E_INVALID_ARG;
 
-  NrvResource::IrvStringManager* table = m_context.Application()->GetStringManager();
-  if (table == nullptr || table->FindString(std::u16string(key)) == nullptr) {
-    return RES_E_RESOURCE_NOT_EXIST;
-  }
+  // The string table of the context is this layer's own.
+  auto* table =
+      static_cast<CrvStringManager*>(m_context.Application()->GetStringManager());
+  if (table == nullptr || !table->HoldsText(key)) return RES_E_RESOURCE_NOT_EXIST;
   // Kept as given, blanks included; only a U+0000 ends it, as it would on
   // the way through the file.
   const std::u16string text = NrvResource::internal::UpToFirstNull(translation);
   Table::Ref ref = m_table.Find(key);
-  // The buffer gets the translation too, although the item holds it: should
-  // making the item fail, the entry is still whole.
-  if (ref == Table::kNone) ref = m_table.Append(key, text);
-  Item* found = m_table.Materialise(ref);
-  found->SetTranslationText(text);
-  *item = found;
+  if (ref == Table::kNone) {
+    ref = m_table.Append(key, text);
+  } else {
+    m_table.SetTranslation(ref, text);
+  }
+  *item = m_table.Materialise(ref);
   return 0;
 }
 
@@ -94,9 +95,9 @@ int32_t CrvStringDictionary::Translate(const std::u16string& source,
                                        std::u16string& translation) {
   const std::u16string_view key = StringKeyView(source);
   if (key.empty()) return RES_E_INVALID_ARG;
-  const Table::Ref ref = m_table.Find(key);
-  if (ref == Table::kNone) return RES_E_RESOURCE_NOT_EXIST;
-  translation.assign(m_table.Translation(ref));
+  std::u16string_view found;
+  if (!m_table.LookUp(key, found)) return RES_E_RESOURCE_NOT_EXIST;
+  translation.assign(found);
   return 0;
 }
 
@@ -151,14 +152,9 @@ void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
   m_language.LoadAsOwnRecord(archive);
   int32_t count = 0;
   if (!NrvCore::internal::ReadListHeader(archive, count)) return;
-  // A record takes at least its 4-byte marker and needs about as many code
-  // units as the file has bytes; the count alone is not to be trusted. Nor
-  // is the size: a sparse or zero-filled file is all empty records, so the
-  // reservation stops at what a big real dictionary needs, and a bigger file
-  // grows the table as its records arrive.
-  constexpr uint64_t kReservedForBytes = uint64_t{16} << 20;
-  const uint64_t left = std::min(archive.GetRemaining(), kReservedForBytes);
-  m_table.Reserve(left / 2, std::min<uint64_t>(count < 0 ? 0 : count, left / 4));
+  const NrvResource::internal::LoadReservation room =
+      NrvResource::internal::ReservationForLoad(archive.GetRemaining(), count);
+  m_table.Reserve(room.units, room.entries);
   std::u16string source;
   std::u16string translation;
   // Set once an entry of the empty source is in: FinishLoad would drop every

@@ -55,6 +55,9 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   std::u16string GetFilePath();
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
+  // Returns true iff the next lookup does no index work first; a load
+  // leaves the dictionary so.
+  bool ReadyForLookups() const { return m_table.ReadyForLookups(); }
   // Adds the save of this dictionary, as it is when the commit runs.
   void SaveWith(NrvCore::internal::ProjectCommit& commit);
   // Puts back an entry that a failed removal took out, translation as given.

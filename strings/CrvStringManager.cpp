@@ -1,10 +1,8 @@
 #include "strings/CrvStringManager.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "catalogue/CatalogueFileState.h"
-#include "catalogue/EmptyRecord.h"
 #include "catalogue/RecordCatalogue.h"
 #include "catalogue/RecordLayouts.h"
 #include "catalogue/Removals.h"
@@ -41,36 +39,39 @@ std::u16string CrvStringManager::GetFilePath() {
 int32_t CrvStringManager::AddString(const std::u16string& text, int32_t fixed,
                                     CrvStringItem** item) {
   if (item == nullptr) return RES_E_INVALID_ARG;
-  const std::u16string key = NrvResource::internal::StringKey(text);
+  const std::u16string_view key = NrvResource::internal::StringKeyView(text);
   if (key.empty()) return RES_E_INVALID_ARG;
   if (fixed != 0 && fixed != 1) return RES_E_INVALID_ARG;
 
-  auto found = m_entries.find(key);
-  if (found == m_entries.end()) {
-    auto entry = std::make_unique<CrvStringItem>(key, fixed);
-    *item = entry.get();
-    m_entries.emplace(key, std::move(entry));
-    m_cursor.Invalidate();
+  Entries::Ref ref = m_entries.Find(key);
+  if (ref == Entries::kNone) {
+    ref = m_entries.Append(key, 1, fixed);
+    try {
+      *item = m_entries.Materialise(ref);
+    } catch (...) {
+      m_entries.Remove(ref);
+      throw;
+    }
     return 0;
   }
+  CrvStringItem* entry = m_entries.Materialise(ref);
   // A fixed entry is counted once for being fixed; every non-fixed use, and
   // a use with another flag read from a file, adds one.
-  CrvStringItem& entry = *found->second;
-  const int32_t current = entry.GetFixed();
+  const int32_t current = m_entries.Fixed(ref);
   if (current == 0) {
-    if (fixed == 1) entry.SetFixed(1);
-    entry.IncrementReferenceCount();
+    if (fixed == 1) m_entries.Fixed(ref) = 1;
+    ++m_entries.ReferenceCount(ref);
   } else if (fixed != current) {
-    entry.IncrementReferenceCount();
+    ++m_entries.ReferenceCount(ref);
   }
-  *item = &entry;
+  *item = entry;
   return RES_E_RESOURCE_NAME_REPEAT;
 }
 
 int32_t CrvStringManager::RemoveString(const std::u16string& text) {
   const std::u16string key = NrvResource::internal::StringKey(text);
   if (key.empty()) return RES_E_INVALID_ARG;
-  if (m_entries.find(key) == m_entries.end()) return RES_E_RESOURCE_NOT_EXIST;
+  if (m_entries.Find(key) == Entries::kNone) return RES_E_RESOURCE_NOT_EXIST;
   return RemoveEntries({key});
 }
 
@@ -114,70 +115,72 @@ int32_t CrvStringManager::RemoveEntries(const std::vector<std::u16string>& keys)
   commit.Save(GetFilePath(), m_fileState,
               [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 
-  std::vector<std::unique_ptr<CrvStringItem>> entries;
+  // The entries are hidden while the commit runs, so that the table saved
+  // lacks them and a failed commit gives back the very same entries.
+  std::vector<Entries::Ref> entries;
+  entries.reserve(keys.size());
+  for (const std::u16string& key : keys) entries.push_back(m_entries.Find(key));
+  std::sort(entries.begin(), entries.end());
+  std::vector<Entries::Ref> hidden = entries;
   const auto change = [&] {
     for (const Removed& removed : translations) {
       removed.dictionary->RemoveItem(removed.key);
     }
-    for (const std::u16string& key : keys) {
-      auto found = m_entries.find(key);
-      entries.push_back(std::move(found->second));
-      m_entries.erase(found);
-    }
-    m_cursor.Invalidate();
+    m_entries.Hide(std::move(hidden));
   };
   const auto undo = [&] {
-    for (std::unique_ptr<CrvStringItem>& entry : entries) {
-      std::u16string key = entry->GetText();
-      m_entries.emplace(std::move(key), std::move(entry));
-    }
-    m_cursor.Invalidate();
+    m_entries.ShowAll();
     for (const Removed& removed : translations) {
       removed.dictionary->Restore(removed.key, removed.translation);
     }
   };
-  return NrvCore::internal::CommitChange(commit, change, undo);
+  const int32_t result = NrvCore::internal::CommitChange(commit, change, undo);
+  if (result == 0) {
+    m_entries.ShowAll();
+    for (Entries::Ref ref : entries) m_entries.Remove(ref);
+  }
+  return result;
 }
 
 CrvStringItem* CrvStringManager::FindString(const std::u16string& text) {
-  auto found = m_entries.find(text);
-  return found == m_entries.end() ? nullptr : found->second.get();
+  const Entries::Ref ref = m_entries.Find(text);
+  return ref == Entries::kNone ? nullptr : m_entries.Materialise(ref);
 }
 
 int32_t CrvStringManager::Clear() {
-  m_entries.clear();
-  m_cursor.Invalidate();
+  m_entries.Clear();
   return 0;
 }
 
-int32_t CrvStringManager::GetCount() { return static_cast<int32_t>(m_entries.size()); }
+int32_t CrvStringManager::GetCount() { return static_cast<int32_t>(m_entries.Size()); }
 
 CrvStringItem* CrvStringManager::GetAt(int32_t index) {
-  if (index < 0 || static_cast<size_t>(index) >= m_entries.size()) return nullptr;
-  return m_cursor.At(m_entries, static_cast<size_t>(index))->second.get();
+  if (index < 0 || static_cast<size_t>(index) >= m_entries.Size()) return nullptr;
+  return m_entries.Materialise(m_entries.At(static_cast<size_t>(index)));
 }
 
 void CrvStringManager::GetStrings(std::vector<CrvStringItem*>& strings) {
-  for (const auto& [key, entry] : m_entries) strings.push_back(entry.get());
+  m_entries.ForEachInOrder(
+      [&](Entries::Ref ref) { strings.push_back(m_entries.Materialise(ref)); });
 }
 
 int32_t CrvStringManager::ResetReferenceCounts() {
-  for (const auto& [key, entry] : m_entries) {
-    if (entry->GetFixed() == 0) {
-      entry->ResetReferenceCount();
-    } else if (entry->GetFixed() == 1) {
-      entry->ResetReferenceCount();
-      entry->IncrementReferenceCount();
+  m_entries.ForEachInOrder([&](Entries::Ref ref) {
+    const int32_t fixed = m_entries.Fixed(ref);
+    if (fixed == 0) {
+      m_entries.ReferenceCount(ref) = 0;
+    } else if (fixed == 1) {
+      m_entries.ReferenceCount(ref) = 1;
     }
-  }
+  });
   return 0;
 }
 
 int32_t CrvStringManager::RemoveUnreferenced() {
   std::vector<std::u16string> keys;
-  for (const auto& [key, entry] : m_entries) {
-    if (entry->GetReferenceCount() == 0) keys.push_back(key);
-  }
+  m_entries.ForEachInOrder([&](Entries::Ref ref) {
+    if (m_entries.ReferenceCount(ref) == 0) keys.emplace_back(m_entries.Text(ref));
+  });
   if (keys.empty()) return 0;
   return RemoveEntries(keys);
 }
@@ -198,27 +201,40 @@ int32_t CrvStringManager::Save() {
 void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
     NrvCore::internal::WriteListHeader(archive, GetCount());
-    for (const auto& [key, entry] : m_entries) entry->Serialize(archive);
+    m_entries.ForEachInOrder([&](Entries::Ref ref) {
+      NrvCore::internal::WriteStringEntryRecord(archive, m_entries.Text(ref),
+                                                m_entries.ReferenceCount(ref),
+                                                m_entries.Fixed(ref));
+    });
     return;
   }
   int32_t count = 0;
   if (!NrvCore::internal::ReadListHeader(archive, count)) return;
-  // An empty record reads as an item with the empty text; once that text
-  // is taken, further empty records would be refused, so they are dropped
-  // at once and their untouched item reads the next record.
+  const NrvResource::internal::LoadReservation room =
+      NrvResource::internal::ReservationForLoad(archive.GetRemaining(), count);
+  m_entries.Reserve(room.units, room.entries);
+  // An empty record stands for an entry of the empty text, counted once and
+  // not fixed; once that text is taken, further empty records are dropped
+  // at once.
   bool emptyTextTaken = false;
-  std::unique_ptr<CrvStringItem> unused;
-  for (int32_t i = 0; i < count; ++i) {
-    std::unique_ptr<CrvStringItem> entry =
-        unused ? std::move(unused) : std::make_unique<CrvStringItem>(std::u16string(), 0);
-    if (NrvCore::internal::LoadRecordIsEmpty(archive, *entry) && emptyTextTaken) {
-      unused = std::move(entry);
-      continue;
+  std::u16string text;
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      int32_t referenceCount = 1;
+      int32_t fixed = 0;
+      if (!NrvCore::internal::ReadStringEntryRecord(archive, text, referenceCount,
+                                                    fixed)) {
+        if (emptyTextTaken) continue;
+        text.clear();
+      }
+      emptyTextTaken = emptyTextTaken || text.empty();
+      m_entries.Append(text, referenceCount, fixed);
     }
-    // The first record of a text wins; the counts are kept as stored.
-    std::u16string key = entry->GetText();
-    emptyTextTaken = emptyTextTaken || key.empty();
-    m_entries.try_emplace(m_entries.end(), std::move(key), std::move(entry));
-    m_cursor.Invalidate();
+  } catch (...) {
+    // What was read stays, as consistent as a complete load.
+    m_entries.FinishLoad();
+    throw;
   }
+  // The first record of a text wins; the counts are kept as stored.
+  m_entries.FinishLoad();
 }

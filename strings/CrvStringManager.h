@@ -14,16 +14,15 @@
 #define RVRESOURCE_STRINGS_CRV_STRING_MANAGER_H_
 
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
-#include "catalogue/PositionCursor.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
+#include "strings/StringTableEntries.h"
 
 class CrvStringManager : public NrvResource::IrvStringManager {
  public:
@@ -54,6 +53,14 @@ class CrvStringManager : public NrvResource::IrvStringManager {
   std::u16string GetFilePath();
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
+  // Returns true iff the table holds exactly that text. Unlike FindString
+  // it makes no entry object, so that checking every text costs nothing.
+  bool HoldsText(std::u16string_view text) const {
+    return m_entries.Find(text) != Entries::kNone;
+  }
+  // Returns true iff the next lookup does no index work first; a load
+  // leaves the table so.
+  bool ReadyForLookups() const { return m_entries.ReadyForLookups(); }
 
  private:
   // Removes the entries of the keys and their translations in every
@@ -65,11 +72,10 @@ class CrvStringManager : public NrvResource::IrvStringManager {
   NrvCore::internal::CatalogueContext& m_context;
   // How the last load of the catalogue file ended and what it saw.
   NrvCore::internal::CatalogueFileState m_fileState;
-  using Entries = std::map<std::u16string, std::unique_ptr<CrvStringItem>>;
-  // Ordered by UTF-16 code unit, exactly and case-sensitively.
+  using Entries = NrvResource::internal::StringTableEntries;
+  // Ordered by UTF-16 code unit, exactly and case-sensitively; entries
+  // are made only for the texts callers ask for.
   Entries m_entries;
-  // Invalidated whenever an entry comes or goes.
-  NrvCore::internal::PositionCursor<Entries> m_cursor;
 };
 
 #endif  // RVRESOURCE_STRINGS_CRV_STRING_MANAGER_H_

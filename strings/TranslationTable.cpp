@@ -1,46 +1,60 @@
 #include "strings/TranslationTable.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "catalogue/TextKey.h"
-#include "platform/Platform.h"
 
 namespace NrvResource {
 namespace internal {
 
 namespace {
 
-// Below this much garbage a removal never rewrites the buffer.
+// Below this much unused text a change never rewrites the buffer.
 constexpr size_t kCompactionFloorUnits = 4096;
+// The buffer grows, and is rewritten, at a sixteenth of its size: unused
+// text and spare room stay a few bytes an entry.
+constexpr size_t kSlackShare = 16;
 
 using NrvCore::internal::SameText;
 
 }  // namespace
 
+LoadReservation ReservationForLoad(uint64_t bytesLeft, int32_t count) {
+  constexpr uint64_t kReservedForBytes = uint64_t{16} << 20;
+  const uint64_t bytes = std::min(bytesLeft, kReservedForBytes);
+  const uint64_t records = count < 0 ? 0 : static_cast<uint64_t>(count);
+  return {bytes / 2, std::min(records, bytes / 16)};
+}
+
+TranslationTable::~TranslationTable() = default;
+
 void TranslationTable::Clear() {
-  std::u16string().swap(m_text);
+  std::vector<char16_t>().swap(m_text);
+  std::vector<uint32_t>().swap(m_offsets);
+  std::vector<Ref>().swap(m_free);
   std::vector<Ref>().swap(m_order);
+  m_items.Clear();
+  m_texts.clear();
   m_index.Reset();
-  m_items.clear();
   m_ordered = true;
   m_liveCount = 0;
-  m_removedUnits = 0;
+  m_unusedUnits = 0;
 }
 
 void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
-  // Neither can outgrow the 32-bit offsets.
-  m_text.reserve(m_text.size() + static_cast<size_t>(std::min<uint64_t>(units, kNone)));
-  m_order.reserve(m_order.size() +
-                  static_cast<size_t>(std::min<uint64_t>(entries, kNone)));
-  // Advised before the records arrive, so that they land on large pages.
-  NrvPlatform::AdviseRandomAccessTable(m_text.data(),
-                                       m_text.capacity() * sizeof(char16_t));
-}
-
-uint32_t TranslationTable::SizeAt(size_t unit) const {
-  return static_cast<uint32_t>(m_text[unit]) |
-         (static_cast<uint32_t>(m_text[unit + 1]) << 16);
+  // Neither can outgrow the 32-bit offsets and numbers.
+  const auto moreUnits = static_cast<size_t>(std::min<uint64_t>(units, kMaxUnits));
+  const auto moreEntries = static_cast<size_t>(std::min<uint64_t>(entries, kMaxUnits));
+  m_text.reserve(m_text.size() + moreUnits);
+  m_offsets.reserve(m_offsets.size() + moreEntries);
+  m_order.reserve(m_order.size() + moreEntries);
+  if (m_index.Built()) {
+    m_index.Reserve(m_liveCount + moreEntries);
+  } else {
+    BuildIndex(moreEntries);
+  }
 }
 
 uint32_t TranslationTable::Hash(std::u16string_view source) {
@@ -48,49 +62,135 @@ uint32_t TranslationTable::Hash(std::u16string_view source) {
   return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
 }
 
+std::u16string_view TranslationTable::SourceAt(uint32_t offset) const {
+  return std::u16string_view(m_text.data() + offset + kHeaderUnits, SourceSizeAt(offset));
+}
+
+std::u16string_view TranslationTable::TranslationAt(uint32_t offset) const {
+  return std::u16string_view(m_text.data() + offset + kHeaderUnits + SourceSizeAt(offset),
+                             TranslationSizeAt(offset));
+}
+
 std::u16string_view TranslationTable::Source(Ref ref) const {
-  return std::u16string_view(m_text.data() + ref + kHeaderUnits, SourceSize(ref));
+  return SourceAt(Offset(ref));
 }
 
 std::u16string_view TranslationTable::Translation(Ref ref) const {
-  if ((Flags(ref) & kMaterialised) != 0)
-    return m_items.find(ref)->second->GetTranslation();
-  return std::u16string_view(m_text.data() + ref + kHeaderUnits + SourceSize(ref),
-                             TranslationSize(ref));
+  return TranslationAt(Offset(ref));
+}
+
+void TranslationTable::MakeRoom(size_t units) {
+  // Offsets are 32 bits wide, and the top two values mark no record.
+  if (units > kMaxUnits - m_text.size()) throw std::bad_alloc();
+  const size_t needed = m_text.size() + units;
+  if (needed <= m_text.capacity()) return;
+  const size_t grown =
+      m_text.size() + m_text.size() / kSlackShare + kCompactionFloorUnits;
+  m_text.reserve(std::min<size_t>(std::max(needed, grown), kMaxUnits));
+}
+
+uint32_t TranslationTable::WriteRecord(Ref ref, std::u16string_view source,
+                                       std::u16string_view translation) {
+  const auto offset = static_cast<uint32_t>(m_text.size());
+  const auto sourceSize = static_cast<uint32_t>(source.size());
+  const auto translationSize = static_cast<uint32_t>(translation.size());
+  const char16_t header[kHeaderUnits] = {
+      static_cast<char16_t>(ref & 0xFFFF),
+      static_cast<char16_t>(ref >> 16),
+      static_cast<char16_t>(sourceSize & 0xFFFF),
+      static_cast<char16_t>(sourceSize >> 16),
+      static_cast<char16_t>(translationSize & 0xFFFF),
+      static_cast<char16_t>(translationSize >> 16),
+  };
+  // No reallocation, MakeRoom came first: the texts may be views of an
+  // older record of this buffer.
+  m_text.resize(m_text.size() + kHeaderUnits + source.size() + translation.size());
+  char16_t* record = m_text.data() + offset;
+  std::memcpy(record, header, sizeof header);
+  if (!source.empty()) {
+    std::memcpy(record + kHeaderUnits, source.data(), source.size() * sizeof(char16_t));
+  }
+  if (!translation.empty()) {
+    std::memcpy(record + kHeaderUnits + source.size(), translation.data(),
+                translation.size() * sizeof(char16_t));
+  }
+  return offset;
+}
+
+TranslationTable::Ref TranslationTable::NewNumber() {
+  if (!m_free.empty()) {
+    const Ref ref = m_free.back();
+    m_free.pop_back();
+    return ref;
+  }
+  if (m_offsets.size() >= kMaxUnits) throw std::bad_alloc();
+  m_offsets.push_back(kFree);
+  return static_cast<Ref>(m_offsets.size() - 1);
 }
 
 TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
                                                std::u16string_view translation) {
-  // Offsets are 32 bits wide and kNone marks no entry.
-  const uint64_t units = uint64_t{kHeaderUnits} + source.size() + translation.size();
-  if (units >= kNone - m_text.size()) throw std::bad_alloc();
-  const auto ref = static_cast<Ref>(m_text.size());
+  MakeRoom(kHeaderUnits + source.size() + translation.size());
+  if (!m_index.Built()) BuildIndex(1);
+  if (m_order.size() == m_order.capacity()) {
+    m_order.reserve(m_order.size() + m_order.size() / 4 + 16);
+  }
+  const Ref ref = NewNumber();
+  // Nothing below allocates but the index, which drops itself rather than
+  // throw and is rebuilt on the next lookup.
+  const uint32_t offset = WriteRecord(ref, source, translation);
+  m_offsets[ref] = offset;
   m_order.push_back(ref);
-  try {
-    const auto sourceSize = static_cast<uint32_t>(source.size());
-    const auto translationSize = static_cast<uint32_t>(translation.size());
-    const char16_t header[kHeaderUnits] = {
-        0,
-        static_cast<char16_t>(sourceSize & 0xFFFF),
-        static_cast<char16_t>(sourceSize >> 16),
-        static_cast<char16_t>(translationSize & 0xFFFF),
-        static_cast<char16_t>(translationSize >> 16),
-    };
-    m_text.append(header, kHeaderUnits);
-    m_text.append(source);
-    m_text.append(translation);
-  } catch (...) {
-    m_order.pop_back();
-    m_text.resize(ref);
-    throw;
-  }
   ++m_liveCount;
-  if (m_ordered && m_order.size() > 1 &&
-      !(Source(m_order[m_order.size() - 2]) < source)) {
-    m_ordered = false;
+  if (m_ordered && m_order.size() > 1) {
+    // A removed neighbour has no source to compare: sorting is then left
+    // to the next ordered walk.
+    const Ref previous = m_order[m_order.size() - 2];
+    if (m_offsets[previous] == kRemoved || !(Source(previous) < source))
+      m_ordered = false;
   }
-  if (m_index.Built()) m_index.Insert(Hash(source), IndexEntry{ref});
+  m_index.Insert(Hash(source), IndexEntry{offset});
   return ref;
+}
+
+void TranslationTable::SetTranslation(Ref ref, std::u16string_view translation) {
+  const uint32_t size = TranslationSize(ref);
+  if (translation.size() == size) {
+    // memmove: the new text may be a view of this very record.
+    if (size != 0) {
+      std::memmove(m_text.data() + Offset(ref) + kHeaderUnits + SourceSize(ref),
+                   translation.data(), size * sizeof(char16_t));
+    }
+  } else {
+    // A view into the buffer would not survive its growth.
+    std::u16string copy;
+    const char16_t* begin = m_text.data();
+    if (translation.data() >= begin && translation.data() < begin + m_text.size()) {
+      copy.assign(translation);
+      translation = copy;
+    }
+    const size_t oldUnits = RecordUnits(ref);
+    MakeRoom(kHeaderUnits + SourceSize(ref) + translation.size());
+    // The source is copied from its old record, which stays where it is.
+    const std::u16string_view source = Source(ref);
+    const uint32_t oldOffset = Offset(ref);
+    const uint32_t offset = WriteRecord(ref, source, translation);
+    m_offsets[ref] = offset;
+    m_index.Replace(
+        Hash(source), [oldOffset](IndexEntry entry) { return entry.offset == oldOffset; },
+        IndexEntry{offset});
+    m_unusedUnits += oldUnits;
+  }
+  auto texts = m_texts.find(ref);
+  if (texts != m_texts.end()) {
+    try {
+      texts->second.translation.assign(Translation(ref));
+    } catch (const std::bad_alloc&) {
+      // The copy cannot follow: it is made afresh when next asked for.
+      m_texts.erase(texts);
+    }
+  }
+  CompactIfWasteful();
 }
 
 void TranslationTable::FinishLoad() {
@@ -112,10 +212,23 @@ void TranslationTable::FinishLoad() {
 
 void TranslationTable::Tidy() {
   if (m_order.size() != m_liveCount) {
-    m_order.erase(
-        std::remove_if(m_order.begin(), m_order.end(),
-                       [this](Ref ref) { return (Flags(ref) & kRemoved) != 0; }),
-        m_order.end());
+    try {
+      m_free.reserve(m_free.size() + (m_order.size() - m_liveCount));
+    } catch (const std::bad_alloc&) {
+    }
+    m_order.erase(std::remove_if(m_order.begin(), m_order.end(),
+                                 [this](Ref ref) {
+                                   if (m_offsets[ref] != kRemoved) return false;
+                                   // Out of the order, the number is free
+                                   // again (lost, should m_free have no
+                                   // room for it).
+                                   m_offsets[ref] = kFree;
+                                   if (m_free.size() < m_free.capacity()) {
+                                     m_free.push_back(ref);
+                                   }
+                                   return true;
+                                 }),
+                  m_order.end());
   }
   if (!m_ordered) {
     std::stable_sort(m_order.begin(), m_order.end(),
@@ -125,13 +238,15 @@ void TranslationTable::Tidy() {
 }
 
 TranslationTable::Item* TranslationTable::Materialise(Ref ref) {
-  if ((Flags(ref) & kMaterialised) != 0) return m_items.find(ref)->second.get();
-  auto item = std::make_unique<Item>(std::u16string(Source(ref)),
-                                     std::u16string(Translation(ref)));
-  Item* made = item.get();
-  m_items.emplace(ref, std::move(item));
-  m_text[ref] = static_cast<char16_t>(m_text[ref] | kMaterialised);
-  return made;
+  return m_items.Get(ref,
+                     [this, ref](void* place) { return new (place) Item(this, ref); });
+}
+
+const TranslationTable::Texts& TranslationTable::TextsOf(Ref ref) {
+  auto found = m_texts.find(ref);
+  if (found != m_texts.end()) return found->second;
+  Texts texts{std::u16string(Source(ref)), std::u16string(Translation(ref))};
+  return m_texts.emplace(ref, std::move(texts)).first->second;
 }
 
 void TranslationTable::Remove(Ref ref) {
@@ -141,71 +256,81 @@ void TranslationTable::Remove(Ref ref) {
 
 void TranslationTable::Drop(Ref ref) {
   if (m_index.Built()) {
+    const uint32_t offset = Offset(ref);
     m_index.Remove(Hash(Source(ref)),
-                   [ref](IndexEntry entry) { return entry.ref == ref; });
+                   [offset](IndexEntry entry) { return entry.offset == offset; });
   }
-  if ((Flags(ref) & kMaterialised) != 0) m_items.erase(ref);
-  m_text[ref] = kRemoved;
+  m_items.Destroy(ref);
+  m_texts.erase(ref);
+  m_unusedUnits += RecordUnits(ref);
+  m_offsets[ref] = kRemoved;
   --m_liveCount;
-  m_removedUnits += RecordUnits(ref);
 }
 
 void TranslationTable::CompactIfWasteful() {
-  if (m_removedUnits > kCompactionFloorUnits && m_removedUnits > m_text.size() / 2) {
+  if (m_unusedUnits > kCompactionFloorUnits &&
+      m_unusedUnits > m_text.size() / kSlackShare) {
     Compact();
   }
 }
 
 void TranslationTable::Compact() {
-  std::u16string text;
-  std::vector<Ref> order;
-  std::unordered_map<Ref, std::unique_ptr<Item>> items;
+  Tidy();
+  std::vector<char16_t> text;
   try {
-    text.reserve(m_text.size() - m_removedUnits);
-    order.reserve(m_liveCount);
-    items.reserve(m_items.size());
-    for (Ref ref : m_order) {
-      if ((Flags(ref) & kRemoved) != 0) continue;
-      order.push_back(static_cast<Ref>(text.size()));
-      text.append(m_text, ref, RecordUnits(ref));
-    }
+    const size_t used = m_text.size() - m_unusedUnits;
+    text.reserve(used + used / kSlackShare);
   } catch (const std::bad_alloc&) {
-    return;  // the garbage stays until a later removal finds memory
+    return;  // the unused text stays until a later change finds memory
   }
-  // Re-keying the items moves their nodes and allocates nothing.
-  size_t next = 0;
+  // In source order, so that neighbours in the order are neighbours in
+  // memory. Each offset is read once, just before it is replaced.
   for (Ref ref : m_order) {
-    if ((Flags(ref) & kRemoved) != 0) continue;
-    if ((Flags(ref) & kMaterialised) != 0) {
-      auto node = m_items.extract(ref);
-      node.key() = order[next];
-      items.insert(std::move(node));
-    }
-    ++next;
+    const uint32_t offset = Offset(ref);
+    const size_t units = RecordUnits(ref);
+    m_offsets[ref] = static_cast<uint32_t>(text.size());
+    const char16_t* record = m_text.data() + offset;
+    text.insert(text.end(), record, record + units);
   }
+  // The slots follow their records: the old record's header names the
+  // entry, whose offset is now the new one.
+  m_index.RewriteEntries([this](IndexEntry entry) {
+    return IndexEntry{m_offsets[WordAt(m_text, entry.offset)]};
+  });
   m_text.swap(text);
-  m_order.swap(order);
-  m_items.swap(items);
-  m_removedUnits = 0;
-  m_index.Reset();
+  m_unusedUnits = 0;
 }
 
 // ---- The index --------------------------------------------------------------
 
-TranslationTable::Ref TranslationTable::Find(std::u16string_view source) const {
-  if (!m_index.Built()) BuildIndex();
-  return m_index
-      .Find(Hash(source),
-            [this, source](IndexEntry entry) {
-              return SameText(Source(entry.ref), source);
-            })
-      .ref;
+TranslationTable::IndexEntry TranslationTable::FindEntry(
+    std::u16string_view source) const {
+  // Built by every load and append; unbuilt only after running out of
+  // memory while growing.
+  if (!m_index.Built()) BuildIndex(0);
+  return m_index.Find(Hash(source), [this, source](IndexEntry entry) {
+    return SameText(SourceAt(entry.offset), source);
+  });
 }
 
-void TranslationTable::BuildIndex() const {
-  m_index.Prepare(m_liveCount);
+TranslationTable::Ref TranslationTable::Find(std::u16string_view source) const {
+  const IndexEntry entry = FindEntry(source);
+  return entry.Empty() ? kNone : WordAt(m_text, entry.offset);
+}
+
+bool TranslationTable::LookUp(std::u16string_view source,
+                              std::u16string_view& translation) const {
+  const IndexEntry entry = FindEntry(source);
+  if (entry.Empty()) return false;
+  translation = TranslationAt(entry.offset);
+  return true;
+}
+
+void TranslationTable::BuildIndex(size_t extra) const {
+  m_index.Prepare(m_liveCount + extra);
   for (Ref ref : m_order) {
-    if ((Flags(ref) & kRemoved) == 0) m_index.Insert(Hash(Source(ref)), IndexEntry{ref});
+    if (m_offsets[ref] != kRemoved)
+      m_index.Insert(Hash(Source(ref)), IndexEntry{Offset(ref)});
   }
 }
 

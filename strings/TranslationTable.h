@@ -3,18 +3,29 @@
 // A dictionary of a big project holds some 100,000 translations and is
 // asked for them while screens are drawn. Every entry is one record in a
 // single text buffer: a small header, the source and the translation side
-// by side, so that a lookup reads one index slot and then one place in
-// memory, and a loaded entry costs a few bytes beyond its text.
+// by side. An index slot holds the hash and the record's place, so that a
+// lookup (LookUp) reads one slot and then one place in memory, and an
+// entry costs a few bytes beyond its text. The buffer is the only copy of
+// the texts, whatever callers ask for.
+//
+// An entry is known by its number (Ref), which stays the same until the
+// entry is removed or the table cleared; records move when the buffer is
+// rewritten, numbers do not. The index is kept in step with every append,
+// a load's included, so that the first lookup finds it ready.
 //
 // An entry gets a CrvStringTranslateItem only when a caller asks for it
-// (Materialise). From then on the item holds the entry's translation (its
-// owner may change it through the item) and lives until the entry is
-// removed or the table cleared.
+// (Materialise): a small view made in a block of items the table owns,
+// which lives until the entry is removed or the table cleared. The view
+// reads and changes the entry through the table. The std::u16string copies
+// its getters hand out are made on their first call and kept with the
+// entry (TextsOf).
 //
 // Order: ForEachInOrder visits the entries in their sources' UTF-16 code
 // unit order; entries appended out of order are sorted on the next ordered
 // walk. Sources are unique, except between the appends of a load and its
 // FinishLoad, which keeps the first entry of each source.
+//
+// Not thread-safe.
 //
 // Example:
 //
@@ -36,27 +47,50 @@
 
 #include "catalogue/OpenAddressingIndex.h"
 #include "rvResource/Strings.h"
+#include "strings/ItemBlocks.h"
 
 namespace NrvResource {
 namespace internal {
 
+// What a load of count records from the bytesLeft bytes after the count
+// reserves: about a code unit per byte and an entry (index slots included)
+// per 16 bytes, since a record of real texts takes more. Neither the count
+// nor the size of a damaged or sparse file is to be trusted, so the
+// reservation stops at what a big real catalogue needs; a bigger file grows
+// the table as its records arrive.
+struct LoadReservation {
+  uint64_t units;
+  uint64_t entries;
+};
+LoadReservation ReservationForLoad(uint64_t bytesLeft, int32_t count);
+
 class TranslationTable {
  public:
   using Item = CrvStringTranslateItem;
-  // An entry: the offset of its record. Valid until the entry is removed,
-  // the table cleared or, after any Remove, compacted.
+  // An entry's number; valid until the entry is removed or the table cleared.
   using Ref = uint32_t;
   static constexpr Ref kNone = UINT32_MAX;
 
+  // The std::u16string copies of an entry's texts that its item hands out.
+  struct Texts {
+    std::u16string source;
+    std::u16string translation;
+  };
+
   TranslationTable() = default;
+  ~TranslationTable();
   TranslationTable(const TranslationTable&) = delete;
   TranslationTable& operator=(const TranslationTable&) = delete;
 
   size_t Size() const { return m_liveCount; }
+  // Returns true iff a lookup finds the index built and does no index work
+  // (so after every load and append, unless memory ran out on the way).
+  bool ReadyForLookups() const { return m_index.Built(); }
   // Removes every entry and item and gives the memory back.
   void Clear();
-  // Room for units more code units of records and for entries more
-  // entries, e.g. as estimated from the size of a file about to be read.
+  // Room for units more code units of texts and for entries more entries,
+  // index slots included, e.g. as estimated from the size of a file about
+  // to be read. Throws std::bad_alloc.
   void Reserve(uint64_t units, uint64_t entries);
 
   // Adds an entry with a copy of source and translation. REQUIRES: no entry
@@ -67,16 +101,36 @@ class TranslationTable {
   // an earlier-appended entry has.
   void FinishLoad();
 
+  // One more than the highest number an entry has had since the table was
+  // last cleared.
+  size_t NumberLimit() const { return m_offsets.size(); }
+
   // The entry with exactly that source, or kNone.
   Ref Find(std::u16string_view source) const;
+  // Sets translation to a view of the translation of the entry with exactly
+  // that source (valid until the next change) and returns true; false when
+  // there is none. A screen's lookups take this way.
+  bool LookUp(std::u16string_view source, std::u16string_view& translation) const;
+  // Views into the buffer, valid until the next change of the table.
   std::u16string_view Source(Ref ref) const;
-  // The item's translation once there is an item.
   std::u16string_view Translation(Ref ref) const;
-  // The entry's item, made on the first call.
+  // Replaces the entry's translation. Throws std::bad_alloc; the entry is
+  // unchanged then.
+  void SetTranslation(Ref ref, std::u16string_view translation);
+  // The entry's item, made on the first call. Throws std::bad_alloc.
   Item* Materialise(Ref ref);
-  // Removes the entry and its item.
+  // The entry's texts as strings, made on the first call and kept (at the
+  // same place) until the entry is removed or the table cleared. Throws
+  // std::bad_alloc.
+  const Texts& TextsOf(Ref ref);
+  // Removes the entry with its item and texts.
   void Remove(Ref ref);
 
+  // The entry at index in source order, or kNone past the end.
+  Ref InOrder(size_t index) {
+    Tidy();
+    return index < m_order.size() ? m_order[index] : kNone;
+  }
   // fn(Ref) for every entry in source order.
   template <class Fn>
   void ForEachInOrder(Fn fn) {
@@ -85,45 +139,72 @@ class TranslationTable {
   }
 
  private:
-  // The record: flags, then the two sizes as 32-bit numbers, then the texts.
-  static constexpr size_t kHeaderUnits = 5;
-  static constexpr char16_t kMaterialised = 1;
-  static constexpr char16_t kRemoved = 2;
+  // The record: the entry's number, the source's and the translation's
+  // sizes, each as a 32-bit number, then the two texts. The number leads
+  // from an index slot, which holds the record's offset, back to the entry.
+  static constexpr size_t kHeaderUnits = 6;
+  // What m_offsets holds for a number that has no record: removed but still
+  // in m_order, and free for a new entry.
+  static constexpr uint32_t kRemoved = UINT32_MAX;
+  static constexpr uint32_t kFree = UINT32_MAX - 1;
+  static constexpr uint32_t kMaxUnits = UINT32_MAX - 2;
 
-  // What an index slot holds beside the source's hash.
+  // What an index slot holds beside the source's hash: the record's offset.
   struct IndexEntry {
-    Ref ref = kNone;  // kNone: an empty slot
-    bool Empty() const { return ref == kNone; }
+    uint32_t offset = kNone;  // kNone: an empty slot
+    bool Empty() const { return offset == kNone; }
   };
 
-  char16_t Flags(Ref ref) const { return m_text[ref]; }
-  uint32_t SizeAt(size_t unit) const;
-  uint32_t SourceSize(Ref ref) const { return SizeAt(ref + 1); }
-  uint32_t TranslationSize(Ref ref) const { return SizeAt(ref + 3); }
+  static uint32_t WordAt(const std::vector<char16_t>& text, size_t unit) {
+    return static_cast<uint32_t>(text[unit]) |
+           (static_cast<uint32_t>(text[unit + 1]) << 16);
+  }
+  uint32_t Offset(Ref ref) const { return m_offsets[ref]; }
+  uint32_t SourceSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 2); }
+  uint32_t TranslationSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 4); }
+  std::u16string_view SourceAt(uint32_t offset) const;
+  std::u16string_view TranslationAt(uint32_t offset) const;
+  uint32_t SourceSize(Ref ref) const { return SourceSizeAt(Offset(ref)); }
+  uint32_t TranslationSize(Ref ref) const { return TranslationSizeAt(Offset(ref)); }
   size_t RecordUnits(Ref ref) const {
     return kHeaderUnits + size_t{SourceSize(ref)} + TranslationSize(ref);
   }
+  // The index entry of that source, or an empty one.
+  IndexEntry FindEntry(std::u16string_view source) const;
   static uint32_t Hash(std::u16string_view source);
 
+  // Room for units more code units at the buffer's end, growing it by a
+  // small fraction at a time. Throws std::bad_alloc.
+  void MakeRoom(size_t units);
+  // Writes the record of entry ref at the buffer's end and returns its
+  // offset. REQUIRES: MakeRoom(kHeaderUnits + source.size() +
+  // translation.size()).
+  uint32_t WriteRecord(Ref ref, std::u16string_view source,
+                       std::u16string_view translation);
+  // A number for a new entry. Throws std::bad_alloc.
+  Ref NewNumber();
+  // Builds the index over every entry, with room for extra more.
+  void BuildIndex(size_t extra) const;
   // Drops removed entries from the order and sorts it where needed.
   void Tidy();
-  // Remove without compaction, which would rewrite the order under a walk.
+  // Remove without compaction, which would rewrite the buffer under a walk.
   void Drop(Ref ref);
   void CompactIfWasteful();
-  // Rewrites the buffer without removed records.
+  // Rewrites the buffer without unused records, in source order.
   void Compact();
 
-  void BuildIndex() const;
-
-  std::u16string m_text;     // the records, one after another
-  std::vector<Ref> m_order;  // every record, removed ones until Tidy
-  bool m_ordered = true;     // m_order is in source order
+  std::vector<char16_t> m_text;     // the records, one after another
+  std::vector<uint32_t> m_offsets;  // by number: the record's offset, or kRemoved/kFree
+  std::vector<Ref> m_free;          // numbers free for new entries
+  std::vector<Ref> m_order;         // every entry, removed ones until Tidy
+  bool m_ordered = true;            // m_order is in source order
   size_t m_liveCount = 0;
-  size_t m_removedUnits = 0;
-  std::unordered_map<Ref, std::unique_ptr<Item>> m_items;
+  size_t m_unusedUnits = 0;  // of records no entry uses any more
+  ItemBlocks<Item> m_items;
+  std::unordered_map<Ref, Texts> m_texts;
 
-  // Sources by hash, eight bytes a slot; built on the first lookup after a
-  // load, so that loading costs no index work.
+  // Sources by hash, eight bytes a slot; kept in step with every change.
+  // Mutable only to be rebuilt after running out of memory while growing.
   mutable NrvCore::internal::OpenAddressingIndex<IndexEntry, uint32_t> m_index;
 };
 

@@ -35,69 +35,128 @@
 #include "rvResource/Forward.h"
 #include "rvResource/Unknown.h"
 
+namespace NrvResource {
+namespace internal {
+class StringTableEntries;
+}  // namespace internal
+}  // namespace NrvResource
+
 /// An entry of the string table: a text, its reference count and its fixed flag
 /// (1: the entry holds one reference of its own that survives
 /// ResetReferenceCounts). Owned by the string table; the host borrows it until
 /// the text is removed, the table is loaded or cleared, or the table is
 /// released.
+///
+/// An entry of the table is a small view of the table's own record: the text
+/// is kept once, by the table, and the string GetText returns is made on its
+/// first call and lives as long as the entry. An entry made by its
+/// constructor (or copied) holds its own text, count and flag; an assignment
+/// to it or a read into it replaces them, and with them the string handed out
+/// before.
 class RVRESOURCE_EXPORT CrvStringItem {
  public:
   /// An entry of text with reference count 1; the text and flag are stored as
   /// given.
   CrvStringItem(const std::u16string& text, int32_t fixed);
+  /// An entry of its own with the text, count and flag of other.
+  CrvStringItem(const CrvStringItem& other);
+  /// Takes the count and flag of other; an entry of its own takes the text
+  /// too (the text of a table's entry is its key there).
+  CrvStringItem& operator=(const CrvStringItem& other);
+  /// Frees the text of an entry of its own; an entry of the table is the
+  /// table's to end.
+  ~CrvStringItem();
 
-  /// The text, the entry's key in the table.
-  const std::u16string& GetText() const { return m_text; }
+  /// The text, the entry's key in the table. The reference stays valid as
+  /// long as the entry. May raise std::bad_alloc on the first call.
+  const std::u16string& GetText() const;
   /// The number of uses counted (as stored in the file after a load).
-  int32_t GetReferenceCount() const { return m_referenceCount; }
+  int32_t GetReferenceCount() const;
   /// Adds 1 to the count and returns the count before the addition.
-  int32_t IncrementReferenceCount() { return m_referenceCount++; }
+  int32_t IncrementReferenceCount();
   /// Sets the count to 0, the fixed reference included.
-  void ResetReferenceCount() { m_referenceCount = 0; }
+  void ResetReferenceCount();
   /// The fixed flag: 0 or 1 as added; a load gives the byte read.
-  int32_t GetFixed() const { return m_fixed; }
+  int32_t GetFixed() const;
   /// Replaces the flag, in memory; the count is left as it is.
-  void SetFixed(int32_t fixed) { m_fixed = fixed; }
+  void SetFixed(int32_t fixed);
 
   /// Reads or writes the entry record: int32 marker 1, string text, int32
   /// count, byte fixed (the flag's low 8 bits). A marker of 0 reads nothing
-  /// more. Raises what the archive raises.
+  /// more. Raises what the archive raises. Reading into an entry of the table
+  /// keeps its text (its key there) and takes the count and flag.
   void Serialize(NrvCore::CrvArchive& archive);
 
  private:
-  std::u16string m_text;
-  int32_t m_referenceCount;
-  int32_t m_fixed;
+  friend class NrvResource::internal::StringTableEntries;
+  // An entry of the table's entry number entry.
+  CrvStringItem(NrvResource::internal::StringTableEntries* table,
+                uint32_t entry) noexcept;
+
+  // Where the entry is: the string table's entries, borrowed, or the
+  // entry's own one-entry table.
+  NrvResource::internal::StringTableEntries* m_table;
+  uint32_t m_entry;
+  bool m_ownsTable;
 };
 
 namespace NrvResource {
 
+namespace internal {
+class TranslationTable;
+}  // namespace internal
+
 /// A translation of one text of the string table into one language. Owned by
 /// its string dictionary; the host borrows it until the item is removed, the
 /// dictionary is loaded or cleared, or the dictionary is released.
+///
+/// An item of a dictionary is a small view of the dictionary's own entry:
+/// the texts are kept once, by the dictionary, and the strings GetSource and
+/// GetTranslation return are made on their first call and live as long as
+/// the item. An item made by its constructor (or copied) holds its own texts;
+/// an assignment to it or a read into it replaces them, and with them the
+/// strings handed out before.
 class RVRESOURCE_EXPORT CrvStringTranslateItem final {
  public:
   /// An item translating source into translation, both kept as given.
   CrvStringTranslateItem(const std::u16string& source, const std::u16string& translation);
+  /// An item of its own with the texts of other.
+  CrvStringTranslateItem(const CrvStringTranslateItem& other);
+  /// Takes the texts of other; an item of a dictionary takes the translation
+  /// only, since its source is its key there.
+  CrvStringTranslateItem& operator=(const CrvStringTranslateItem& other);
+  /// Frees the texts of an item of its own; an item of a dictionary is the
+  /// dictionary's to end.
+  ~CrvStringTranslateItem();
 
   /// Reads or writes the item record: int32 marker 1, string source, string
   /// translation. A marker of 0 reads nothing more. Raises what the archive
-  /// raises.
+  /// raises. Reading into an item of a dictionary keeps its source (its key
+  /// there) and takes the translation.
   virtual void Serialize(NrvCore::CrvArchive& archive);
 
   /// The text of the string table this item translates (its key, trimmed).
-  const std::u16string& GetSource() const { return m_source; }
-  /// The translation, as given.
-  const std::u16string& GetTranslation() const { return m_translation; }
+  /// The reference stays valid as long as the item. May raise std::bad_alloc
+  /// on the first call.
+  const std::u16string& GetSource() const;
+  /// The translation, as given. The reference stays valid as long as the
+  /// item and shows the translation as it changes. May raise std::bad_alloc
+  /// on the first call.
+  const std::u16string& GetTranslation() const;
   /// Replaces the translation in memory, unchecked; saves nothing.
   /// IrvStringDictionary::SetTranslation is the checked way.
-  void SetTranslationText(const std::u16string& translation) {
-    m_translation = translation;
-  }
+  void SetTranslationText(const std::u16string& translation);
 
  private:
-  std::u16string m_source;
-  std::u16string m_translation;
+  friend class internal::TranslationTable;
+  // An item of the table's entry number entry.
+  CrvStringTranslateItem(internal::TranslationTable* table, uint32_t entry) noexcept;
+
+  // Where the texts are: the dictionary's table, borrowed, or the item's
+  // own one-entry table.
+  internal::TranslationTable* m_table;
+  uint32_t m_entry;
+  bool m_ownsTable;
 };
 
 /// The project's table of translatable texts, kept in `Resources/string.rvp`.

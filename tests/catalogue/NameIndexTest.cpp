@@ -18,7 +18,9 @@ struct Numbered {
 // its home slot, also where the run wraps past the end of the table and
 // where a later entry must stay put because its home lies after the hole.
 TEST(OpenAddressingIndex, RemovalKeepsTheRestOfARunReachable) {
-  // Home slots of entries 1, 2, ... in a table of 16 slots.
+  // Home slots of entries 1, 2, ... in a table of 16 slots. The index scales
+  // a hash's 32 bits to the slot count, so home h is the hash h << 28.
+  const auto hashOf = [](uint32_t home) { return home << 28; };
   const std::vector<std::vector<uint32_t>> runs = {
       {14, 15, 0, 14, 1},  // wraps: slots 14, 15, 0, 1, 2; home 0 stays at 0
       {3, 3, 5, 5, 4},     // slots 3..7; home 5 must not move to 4
@@ -31,13 +33,13 @@ TEST(OpenAddressingIndex, RemovalKeepsTheRestOfARunReachable) {
       OpenAddressingIndex<Numbered, uint32_t> index;
       index.Prepare(homes.size());
       for (size_t id = 1; id <= homes.size(); ++id)
-        index.Insert(homes[id - 1], Numbered{static_cast<int>(id)});
-      index.Remove(homes[removed - 1],
+        index.Insert(hashOf(homes[id - 1]), Numbered{static_cast<int>(id)});
+      index.Remove(hashOf(homes[removed - 1]),
                    [&](Numbered entry) { return entry.id == static_cast<int>(removed); });
       EXPECT_EQ(index.Count(), homes.size() - 1);
       for (size_t id = 1; id <= homes.size(); ++id) {
         const int expected = id == removed ? 0 : static_cast<int>(id);
-        const Numbered found = index.Find(homes[id - 1], [&](Numbered entry) {
+        const Numbered found = index.Find(hashOf(homes[id - 1]), [&](Numbered entry) {
           return entry.id == static_cast<int>(id);
         });
         EXPECT_EQ(found.id, expected) << "run " << run << ", removed " << removed;

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "language/CrvLanguage.h"
 #include "rvResource/rvResource.h"
+#include "strings/CrvStringDictionary.h"
 #include "tests/support/ProjectFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -218,6 +221,88 @@ TEST_F(StringDictionaryTest, OneDictionaryPerLanguageId) {
   CrvLanguage sameId(u"other name", 7);
   EXPECT_EQ(App().GetStringDictionary(&sameId), &Dictionary());
   EXPECT_EQ(App().GetStringDictionary(nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A load leaves the dictionary ready for lookups: the first TranslateString
+// of a screen does no index work.
+TEST_F(StringDictionaryTest, ALoadLeavesTheIndexBuiltBeforeAnyLookup) {
+  Set(u"Hello", u"Guten Tag");
+  Set(u"Hi", u"Hallo");
+  ASSERT_EQ(Dictionary().Save(), 0);
+  Reopen();
+  auto& loaded = static_cast<CrvStringDictionary&>(Dictionary());
+  EXPECT_TRUE(loaded.ReadyForLookups());
+  ASSERT_EQ(loaded.Load(), 0);
+  EXPECT_TRUE(loaded.ReadyForLookups());
+  EXPECT_EQ(Translated(u"Hi"), u"Hallo");
+}
+
+// Items are views of their entries: the pointer handed out once is the one
+// every later call hands out, and it and the strings it returned keep
+// showing the entry while other entries come and go, the entry's
+// translation changes size and the buffer is rewritten.
+TEST_F(StringDictionaryTest, ItemsAndTheirStringsStayValidWhileTheDictionaryChanges) {
+  NrvResource::IrvStringManager* table = App().GetStringManager();
+  std::vector<std::u16string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    texts.push_back(u"text " + std::u16string(static_cast<size_t>(1 + i % 40), u'x') +
+                    std::u16string(1, char16_t(u'A' + i % 26)) + u" " +
+                    std::u16string(static_cast<size_t>(i / 26), u'z'));
+    CrvStringItem* entry = nullptr;
+    ASSERT_EQ(table->AddString(texts.back(), 0, &entry), 0);
+  }
+  CrvStringTranslateItem* hello = nullptr;
+  ASSERT_EQ(Dictionary().SetTranslation(u"Hello", u"Guten Tag", &hello), 0);
+  const std::u16string& source = hello->GetSource();
+  const std::u16string& translation = hello->GetTranslation();
+
+  for (int round = 0; round < 3; ++round) {
+    for (const std::u16string& text : texts) {
+      CrvStringTranslateItem* item = nullptr;
+      ASSERT_EQ(Dictionary().SetTranslation(text, text + u" übersetzt", &item), 0);
+    }
+    for (const std::u16string& text : texts) ASSERT_EQ(Dictionary().RemoveItem(text), 0);
+  }
+  std::vector<CrvStringTranslateItem*> items;
+  Dictionary().GetItems(items);
+  EXPECT_EQ(items, std::vector<CrvStringTranslateItem*>{hello});
+  EXPECT_EQ(Dictionary().FindItem(u"  Hello "), hello);
+  EXPECT_EQ(source, u"Hello");
+  EXPECT_EQ(translation, u"Guten Tag");
+
+  CrvStringTranslateItem* again = nullptr;
+  ASSERT_EQ(Dictionary().SetTranslation(u"Hello", u"Grüß Gott allerseits", &again), 0);
+  EXPECT_EQ(again, hello);
+  EXPECT_EQ(translation, u"Grüß Gott allerseits");
+  hello->SetTranslationText(u"Moin");
+  EXPECT_EQ(translation, u"Moin");
+  EXPECT_EQ(Translated(u"Hello"), u"Moin");
+}
+
+// An item of its own, and a copy of a dictionary's item, hold their texts
+// apart from any dictionary; assigning to a dictionary's item changes only
+// its translation.
+TEST_F(StringDictionaryTest, ItemsOfTheirOwnAreApartFromTheDictionary) {
+  CrvStringTranslateItem* hi = nullptr;
+  ASSERT_EQ(Dictionary().SetTranslation(u"Hi", u"Hallo", &hi), 0);
+  CrvStringTranslateItem copy(*hi);
+  ASSERT_EQ(Dictionary().RemoveItem(u"Hi"), 0);
+  EXPECT_EQ(copy.GetSource(), u"Hi");
+  EXPECT_EQ(copy.GetTranslation(), u"Hallo");
+
+  const CrvStringTranslateItem own(u" Hi ", u"Servus");
+  EXPECT_EQ(own.GetSource(), u" Hi ");
+  ASSERT_EQ(Dictionary().SetTranslation(u"Hi", u"Hallo", &hi), 0);
+  *hi = own;
+  EXPECT_EQ(hi->GetSource(), u"Hi");
+  EXPECT_EQ(Translated(u"Hi"), u"Servus");
+  copy = own;
+  EXPECT_EQ(copy.GetSource(), u" Hi ");
+  EXPECT_EQ(copy.GetTranslation(), u"Servus");
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "rvResource/rvResource.h"
+#include "strings/CrvStringManager.h"
 #include "tests/support/ProjectFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -188,6 +195,103 @@ TEST_F(StringTableTest, RemoveStringRefusals) {
   EXPECT_EQ(Table().RemoveString(u" Hello "), 0);
   EXPECT_EQ(Table().GetCount(), 0);
   EXPECT_EQ(Table().Clear(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A load leaves the table ready for lookups: AddString and FindString right
+// after it do no index work.
+TEST_F(StringTableTest, ALoadLeavesTheIndexBuiltBeforeAnyLookup) {
+  Add(u"Pump", 0);
+  Add(u"Valve", 1);
+  ASSERT_EQ(Table().Save(), 0);
+  Reopen();
+  auto& loaded = static_cast<CrvStringManager&>(Table());
+  EXPECT_TRUE(loaded.ReadyForLookups());
+  ASSERT_EQ(loaded.Load(), 0);
+  EXPECT_TRUE(loaded.ReadyForLookups());
+  EXPECT_EQ(CountOf(u"Valve"), 1);
+}
+
+// Entries are views of the table's records: an entry and the string it
+// returned keep showing their text while other texts come and go and the
+// table's buffer is rewritten, and every call hands out the same pointer.
+TEST_F(StringTableTest, EntriesAndTheirTextsStayValidWhileTheTableChanges) {
+  CrvStringItem* pump = nullptr;
+  ASSERT_EQ(Table().AddString(u"Pump", 0, &pump), 0);
+  const std::u16string& text = pump->GetText();
+  std::vector<std::u16string> others;
+  for (int i = 0; i < 2000; ++i) {
+    others.push_back(u"text " + std::u16string(static_cast<size_t>(1 + i % 50), u'x') +
+                     u" " + std::u16string(1, char16_t(u'A' + i % 26)) +
+                     std::u16string(static_cast<size_t>(i / 26), u'z'));
+    ASSERT_EQ(Add(others.back(), 0), 0);
+  }
+  Table().ResetReferenceCounts();
+  pump->IncrementReferenceCount();
+  ASSERT_EQ(Table().RemoveUnreferenced(), 0);
+  for (const std::u16string& other : others) ASSERT_EQ(Add(other, 1), 0);
+
+  EXPECT_EQ(&pump->GetText(), &text);
+  EXPECT_EQ(text, u"Pump");
+  EXPECT_EQ(Table().FindString(u"Pump"), pump);
+  EXPECT_EQ(pump->GetReferenceCount(), 1);
+  std::vector<CrvStringItem*> entries;
+  Table().GetStrings(entries);
+  ASSERT_EQ(entries.size(), others.size() + 1);
+  EXPECT_EQ(Table().GetAt(0), pump);
+  EXPECT_EQ(entries.front(), pump);
+  for (size_t i = 1; i < entries.size(); ++i) {
+    ASSERT_LT(entries[i - 1]->GetText(), entries[i]->GetText());
+  }
+}
+
+// A removal whose commit is refused gives back the very entries it took:
+// pointers handed out before stay valid, with their counts.
+TEST_F(StringTableTest, ARefusedRemovalKeepsTheEntriesHandedOut) {
+  CrvStringItem* pump = nullptr;
+  ASSERT_EQ(Table().AddString(u"Pump", 1, &pump), 0);
+  pump->IncrementReferenceCount();
+  Add(u"Valve", 0);
+  ASSERT_EQ(Table().Save(), 0);
+
+  const int holder = open(FilePath().c_str(), O_RDWR);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(Table().RemoveString(u"Pump"), RES_E_OPEN_FILE);
+  close(holder);
+
+  EXPECT_EQ(Table().FindString(u"Pump"), pump);
+  EXPECT_EQ(Table().GetCount(), 2);
+  EXPECT_EQ(Table().GetAt(0), pump);
+  EXPECT_EQ(pump->GetText(), u"Pump");
+  EXPECT_EQ(pump->GetReferenceCount(), 2);
+  EXPECT_EQ(Table().RemoveString(u"Pump"), 0);
+  EXPECT_EQ(Table().FindString(u"Pump"), nullptr);
+  EXPECT_EQ(Table().GetCount(), 1);
+}
+
+// An entry of its own, and a copy of a table's entry, stand apart from the
+// table; assigning to a table's entry changes only its count and flag.
+TEST_F(StringTableTest, EntriesOfTheirOwnAreApartFromTheTable) {
+  CrvStringItem* pump = nullptr;
+  ASSERT_EQ(Table().AddString(u"Pump", 0, &pump), 0);
+  CrvStringItem copy(*pump);
+  Table().Clear();
+  EXPECT_EQ(copy.GetText(), u"Pump");
+  EXPECT_EQ(copy.GetReferenceCount(), 1);
+
+  CrvStringItem own(u" Valve ", 1);
+  own.IncrementReferenceCount();
+  ASSERT_EQ(Table().AddString(u"Pump", 0, &pump), 0);
+  *pump = own;
+  EXPECT_EQ(pump->GetText(), u"Pump");
+  EXPECT_EQ(pump->GetReferenceCount(), 2);
+  EXPECT_EQ(pump->GetFixed(), 1);
+  copy = own;
+  EXPECT_EQ(copy.GetText(), u" Valve ");
 }
 
 }  // namespace
