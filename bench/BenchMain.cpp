@@ -85,6 +85,8 @@ int main(int argc, char** argv) {
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) {
     std::setlocale(LC_ALL, "C.utf8");
   }
+  int status = 0;
+  if (rvbench::RunChildTask(argc, argv, status)) return status;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
