@@ -51,6 +51,8 @@ benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b) {
   return b->Repetitions(Repetitions())->DisplayAggregatesOnly(true)->UseRealTime();
 }
 
+void Repeat(benchmark::internal::Benchmark* b) { Repeated(b); }
+
 benchmark::internal::Benchmark* Scaled(benchmark::internal::Benchmark* b, int64_t from) {
   for (int64_t size : Sizes(from)) b->Arg(size);
   return Repeated(b);

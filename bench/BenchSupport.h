@@ -34,6 +34,8 @@ std::vector<int64_t> Sizes(int64_t from = 1000);
 // Repetitions() of b, interleaved by the runner, wall-clock time, aggregates
 // only on the console (the JSON keeps every repetition for the report).
 benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b);
+// Repeated, for Benchmark::Apply.
+void Repeat(benchmark::internal::Benchmark* b);
 // Repeated, with one argument per size of Sizes(from).
 benchmark::internal::Benchmark* Scaled(benchmark::internal::Benchmark* b,
                                        int64_t from = 1000);

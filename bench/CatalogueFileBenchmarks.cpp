@@ -75,9 +75,7 @@ void BM_LoadImageCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadImageCatalogue)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 // The container the catalogue keeps, built from names in memory in key order.
 void BM_BuildImageCatalogueInMemory(benchmark::State& state) {
@@ -97,9 +95,7 @@ void BM_BuildImageCatalogueInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildImageCatalogueInMemory)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 // The catalogue's own decoding of the file's bytes, already in memory.
 void BM_ParseImageCatalogueFromMemory(benchmark::State& state) {
@@ -125,9 +121,7 @@ void BM_ParseImageCatalogueFromMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseImageCatalogueFromMemory)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 // ---- 4: saving Images.rvp ------------------------------------------------------
 
@@ -144,9 +138,7 @@ void BM_SaveImageCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveImageCatalogue)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 // The catalogue's own encoding into memory: what saving costs without the
 // file.
@@ -163,9 +155,7 @@ void BM_EncodeImageCatalogueToMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeImageCatalogueToMemory)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 void RawSaveOfCatalogueSize(benchmark::State& state, bool syncFolder) {
   ImageCatalogueData& data = ImageCatalogueData::Get();
@@ -184,18 +174,14 @@ void BM_RawSaveImageCatalogueSize(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSaveImageCatalogueSize)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 void BM_RawSaveImageCatalogueSizeSyncFolder(benchmark::State& state) {
   RawSaveOfCatalogueSize(state, true);
 }
 BENCHMARK(BM_RawSaveImageCatalogueSizeSyncFolder)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 }  // namespace
 }  // namespace rvbench

@@ -64,10 +64,8 @@ void BM_ImportFile256MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportFile256MiB)
     ->Iterations(4)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(Repeat);
 
 void BM_Cp256MiB(benchmark::State& state) {
   BigFileData& data = BigFileData::Get();
@@ -87,10 +85,8 @@ void BM_Cp256MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_Cp256MiB)
     ->Iterations(4)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(Repeat);
 
 // ---- 6: many imports into one catalogue ----------------------------------------
 
