@@ -1,5 +1,6 @@
 #include "bench/BenchSupport.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -288,20 +289,33 @@ std::string Utf8(const std::u16string& text) { return NrvCore::Utf16ToUtf8(text)
 
 std::u16string Utf16(const std::string& text) { return NrvCore::Utf8ToUtf16(text); }
 
-int RunProgram(const std::vector<std::string>& argv) {
+namespace {
+
+int Run(const std::vector<std::string>& argv, bool quiet) {
   std::vector<char*> arguments;
   for (const std::string& argument : argv)
     arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) !=
-      0) {
-    return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
+  pid_t child = 0;
+  const int spawned =
+      posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv) { return Run(argv, false); }
+
+int RunProgramQuietly(const std::vector<std::string>& argv) { return Run(argv, true); }
 
 // ---- Child processes -------------------------------------------------------------
 

@@ -112,6 +112,8 @@ std::u16string Utf16(const std::string& text);
 // Runs a program found on PATH with its arguments and waits for it; returns
 // its exit status, or -1 when it could not be started or did not exit.
 int RunProgram(const std::vector<std::string>& argv);
+// The same with its standard output sent to /dev/null.
+int RunProgramQuietly(const std::vector<std::string>& argv);
 
 // Starts this bench binary again (fork and exec of /proc/self/exe) as
 // `rvbench --rvbench-child NAME ARGS...`, and returns what the child wrote
