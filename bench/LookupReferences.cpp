@@ -63,11 +63,15 @@ class TwoMaps {
   }
 
   const std::vector<std::u16string>& Lookups() const { return m_lookups; }
+  const std::vector<std::u16string>& Misses() const { return m_misses; }
   const std::vector<std::u16string>& Names() const { return m_names; }
 
  private:
   explicit TwoMaps(size_t count) : m_names(MakeNames(count)) {
-    for (size_t i : RandomOrder(count, 2)) m_lookups.push_back(m_names[i]);
+    for (size_t i : RandomOrder(count, 2)) {
+      m_lookups.push_back(m_names[i]);
+      m_misses.push_back(m_names[i] + u"_spare");
+    }
     m_neutral.reserve(count);
     m_language.reserve(count / 2);
     for (size_t i = 0; i < count; ++i) {
@@ -82,17 +86,21 @@ class TwoMaps {
 
   std::vector<std::u16string> m_names;
   std::vector<std::u16string> m_lookups;
+  std::vector<std::u16string> m_misses;
   RecordMap m_neutral;
   RecordMap m_language;
 };
 
-void BM_TwoMapFind(benchmark::State& state) {
+// hits: every name once in random order; misses: the same names with a
+// suffix, found in neither map.
+void TwoMapFind(benchmark::State& state, bool hits) {
   const TwoMaps& maps = TwoMaps::Get(static_cast<size_t>(state.range(0)));
-  if (maps.Find(maps.Names()[0]) == nullptr || maps.Find(maps.Names()[1]) == nullptr) {
+  if (maps.Find(maps.Names()[0]) == nullptr || maps.Find(maps.Names()[1]) == nullptr ||
+      maps.Find(maps.Misses()[0]) != nullptr) {
     state.SkipWithError("the reference does not find its names");
     return;
   }
-  const std::vector<std::u16string>& lookups = maps.Lookups();
+  const std::vector<std::u16string>& lookups = hits ? maps.Lookups() : maps.Misses();
   size_t next = 0;
   for (auto _ : state) {
     const Record* found = maps.Find(lookups[next]);
@@ -101,9 +109,14 @@ void BM_TwoMapFind(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TwoMapFind)->Apply([](benchmark::internal::Benchmark* b) {
-  Scaled(b)->MinTime(0.1);
-});
+void BM_TwoMapFind(benchmark::State& state) { TwoMapFind(state, true); }
+void BM_TwoMapFindMiss(benchmark::State& state) { TwoMapFind(state, false); }
+
+// Every size, and 50k where the Genius finds run.
+void Sizes50k(benchmark::internal::Benchmark* b) { Scaled(b->Arg(50000))->MinTime(0.1); }
+
+BENCHMARK(BM_TwoMapFind)->Apply(Sizes50k);
+BENCHMARK(BM_TwoMapFindMiss)->Apply(Sizes50k);
 
 }  // namespace
 }  // namespace rvbench
