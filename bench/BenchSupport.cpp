@@ -270,6 +270,36 @@ void WriteFileDictionary(const std::u16string& path, const std::u16string& langu
   });
 }
 
+// marker 1, count, then per entry: marker 1, text, reference count, fixed.
+void WriteStringTable(const std::u16string& path, const std::vector<TextPair>& texts) {
+  SaveOrThrow(path, [&](NrvCore::CrvArchive& archive) {
+    archive.WriteInt32(1);
+    archive.WriteInt32(static_cast<int32_t>(texts.size()));
+    for (const TextPair& text : texts) {
+      archive.WriteInt32(1);
+      archive.WriteString(text.source);
+      archive.WriteInt32(1);
+      archive.WriteByte(0);
+    }
+  });
+}
+
+// The language record, marker 1, count, then per item: marker 1, source,
+// translation.
+void WriteStringDictionary(const std::u16string& path, const std::u16string& languageName,
+                           int32_t languageId, const std::vector<TextPair>& texts) {
+  SaveOrThrow(path, [&](NrvCore::CrvArchive& archive) {
+    WriteLanguageRecord(archive, languageName, languageId);
+    archive.WriteInt32(1);
+    archive.WriteInt32(static_cast<int32_t>(texts.size()));
+    for (const TextPair& text : texts) {
+      archive.WriteInt32(1);
+      archive.WriteString(text.source);
+      archive.WriteString(text.translation);
+    }
+  });
+}
+
 void WriteLanguageList(const std::u16string& path, size_t count) {
   SaveOrThrow(path, [&](NrvCore::CrvArchive& archive) {
     archive.WriteInt32(1);

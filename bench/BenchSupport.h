@@ -102,6 +102,11 @@ void WriteFileCatalogue(const std::u16string& path,
 void WriteFileDictionary(const std::u16string& path, const std::u16string& languageName,
                          int32_t languageId, const std::vector<std::u16string>& names,
                          size_t step);
+// The string table (reference count 1, not fixed) and a string dictionary
+// of texts, in the order given.
+void WriteStringTable(const std::u16string& path, const std::vector<TextPair>& texts);
+void WriteStringDictionary(const std::u16string& path, const std::u16string& languageName,
+                           int32_t languageId, const std::vector<TextPair>& texts);
 // count languages with ids 1..count.
 void WriteLanguageList(const std::u16string& path, size_t count);
 

@@ -63,13 +63,11 @@ int64_t Size() { return QuickMode() ? 100000 : 1000000; }
 
 void BM_GetAtRandomStringTable(benchmark::State& state) {
   Project project;
+  std::filesystem::create_directories(project.Join("Resources"));
+  WriteStringTable(Utf16(project.Join("Resources/string.rvp")),
+                   MakeTexts(static_cast<size_t>(state.range(0))));
   CrvResourceApplication* app = project.Open();
-  NrvResource::IrvStringManager* table = app->GetStringManager();
-  for (const TextPair& text : MakeTexts(static_cast<size_t>(state.range(0)))) {
-    CrvStringItem* item = nullptr;
-    table->AddString(text.source, 0, &item);
-  }
-  RandomGetAt(state, table);
+  RandomGetAt(state, app->GetStringManager());
   app->Release();
 }
 

@@ -1,5 +1,6 @@
 #include "bench/TextProject.h"
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -20,21 +21,19 @@ TextProject::TextProject(size_t count) : m_texts(MakeTexts(count)) {
       app->GetLanguageManager()->Save() != 0) {
     throw std::runtime_error("cannot add the language");
   }
-  NrvResource::IrvStringManager* table = app->GetStringManager();
-  for (const TextPair& text : m_texts) {
-    CrvStringItem* item = nullptr;
-    if (table->AddString(text.source, 0, &item) != 0) throw std::runtime_error("AddString");
-  }
-  if (table->Save() != 0) throw std::runtime_error("cannot save the string table");
-  NrvResource::IrvStringDictionary* dictionary = app->GetStringDictionary(german);
-  for (const TextPair& text : m_texts) {
-    NrvResource::CrvStringTranslateItem* item = nullptr;
-    if (dictionary->SetTranslation(text.source, text.translation, &item) != 0) {
-      throw std::runtime_error("SetTranslation");
-    }
-  }
-  if (dictionary->Save() != 0) throw std::runtime_error("cannot save the dictionary");
   app->Release();
+  // Written in their archive form: adding a million texts through the API
+  // would take minutes before the first figure. The benchmarks check that
+  // the library reads them back.
+  std::filesystem::create_directories(m_project.Join("Resources"));
+  std::filesystem::create_directories(m_project.Join("Language/" + std::to_string(kLanguageId)));
+  WriteStringTable(Utf16(TablePath()), m_texts);
+  WriteStringDictionary(Utf16(DictionaryPath()), u"Deutsch", kLanguageId, m_texts);
+  OpenTexts open(*this);
+  if (open.app->GetStringManager()->GetCount() != static_cast<int32_t>(count) ||
+      open.app->TranslateString(m_texts.back().source) != m_texts.back().translation) {
+    throw std::runtime_error("the library does not read the text project back");
+  }
 }
 
 std::string TextProject::TablePath() const {
