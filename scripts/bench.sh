@@ -14,6 +14,7 @@ if [[ "${1:-}" == "--quick" ]]; then
   export RVBENCH_QUICK=1
   shift
 fi
+python3 bench/report_test.py 2>/dev/null || { python3 bench/report_test.py; exit 1; }
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target rvbench rvres
 results=build/bench/bench-results.json
