@@ -1,4 +1,5 @@
-// GetAt(random i) against GetAt(0) at 1M entries (100k in quick mode), in
+// GetAt(random i) against GetAt(0) at 100k and 1M entries (1M left out in
+// quick mode), in
 // the string table and the image catalogue: an index that reaches any entry
 // in a few steps answers both alike. A fixed count of calls each, with a
 // time budget: a GetAt that walks from the first entry would take hours.
@@ -59,8 +60,6 @@ void RandomGetAt(benchmark::State& state, Container* container) {
   state.counters["complete"] = calls == indexes.size() ? 1 : 0;
 }
 
-int64_t Size() { return QuickMode() ? 100000 : 1000000; }
-
 void BM_GetAtRandomStringTable(benchmark::State& state) {
   Project project;
   std::filesystem::create_directories(project.Join("Resources"));
@@ -81,12 +80,13 @@ void BM_GetAtRandomImageCatalogue(benchmark::State& state) {
   app->Release();
 }
 
-void OneSize(benchmark::internal::Benchmark* b) {
-  b->Arg(Size())->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+void LargeSizes(benchmark::internal::Benchmark* b) {
+  for (int64_t size : Sizes(100000)) b->Arg(size);
+  b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-BENCHMARK(BM_GetAtRandomStringTable)->Apply(OneSize);
-BENCHMARK(BM_GetAtRandomImageCatalogue)->Apply(OneSize);
+BENCHMARK(BM_GetAtRandomStringTable)->Apply(LargeSizes);
+BENCHMARK(BM_GetAtRandomImageCatalogue)->Apply(LargeSizes);
 
 }  // namespace
 }  // namespace rvbench

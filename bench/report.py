@@ -105,9 +105,9 @@ def figures():
                      (f"{name}/100000", "walk_per_call_ns", 1), 4.0))
     for what, name in (("String table", "BM_GetAtRandomStringTable"),
                        ("Image catalogue", "BM_GetAtRandomImageCatalogue")):
-        rows.append((f"6 {what}, 1M: GetAt(random i)  vs GetAt(0)",
-                     (f"{name}/1000000", "random_ns", 1),
-                     (f"{name}/1000000", "first_ns", 1), 10.0))
+        for n in (100000, 1000000):
+            rows.append((f"6 {what}, {size_label(n)}: GetAt(random i)  vs GetAt(0)",
+                         (f"{name}/{n}", "random_ns", 1), (f"{name}/{n}", "first_ns", 1), 10.0))
     rows += [
         ("8 rvres po import, 100k texts  vs msgcat", "BM_PoImport100k", "BM_Msgcat100k", 1.5),
         ("8 rvres po export, 100k texts  vs msgcat", "BM_PoExport100k", "BM_Msgcat100k", 1.5),
