@@ -63,7 +63,7 @@ void BM_ImportFile256MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
 }
 BENCHMARK(BM_ImportFile256MiB)
-    ->Iterations(4)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->Apply(Repeat);
 
@@ -84,7 +84,7 @@ void BM_Cp256MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
 }
 BENCHMARK(BM_Cp256MiB)
-    ->Iterations(4)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->Apply(Repeat);
 
