@@ -89,7 +89,8 @@ int main(int argc, char** argv) {
   int status = 0;
   if (rvbench::RunChildTask(argc, argv, status)) return status;
   benchmark::Initialize(&argc, argv);
-  benchmark::AddCustomContext("rvbench_repetitions", std::to_string(rvbench::Repetitions()));
+  benchmark::AddCustomContext("rvbench_repetitions",
+                              std::to_string(rvbench::Repetitions()));
   benchmark::AddCustomContext("rvbench_quick", rvbench::QuickMode() ? "1" : "0");
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

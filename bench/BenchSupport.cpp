@@ -37,11 +37,14 @@ bool QuickMode() {
   return quick != nullptr && std::string(quick) == "1";
 }
 
-int Repetitions() { return EnvironmentNumber("RVBENCH_REPETITIONS", QuickMode() ? 7 : 15); }
+int Repetitions() {
+  return EnvironmentNumber("RVBENCH_REPETITIONS", QuickMode() ? 7 : 15);
+}
 
 std::vector<int64_t> Sizes(int64_t from) {
   std::vector<int64_t> sizes;
-  for (int64_t size : {int64_t{1000}, int64_t{10000}, int64_t{100000}, int64_t{1000000}}) {
+  for (int64_t size :
+       {int64_t{1000}, int64_t{10000}, int64_t{100000}, int64_t{1000000}}) {
     if (size < from || (QuickMode() && size > 100000)) continue;
     sizes.push_back(size);
   }
@@ -407,7 +410,8 @@ std::string RunChild(const std::string& name, const std::vector<std::string>& ar
   ::close(pipe[0]);
   if (spawned != 0) throw std::runtime_error("cannot start the bench binary again");
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
     throw std::runtime_error("child task " + name + " failed");
   return out;
 }

@@ -163,8 +163,12 @@ class HeldMemory {
   ~HeldMemory() { HeapCounter::Stop(); }
   HeldMemory(const HeldMemory&) = delete;
   HeldMemory& operator=(const HeldMemory&) = delete;
-  double HeldPerItem() const { return static_cast<double>(HeapCounter::Current()) / m_items; }
-  double PeakPerItem() const { return static_cast<double>(HeapCounter::Peak()) / m_items; }
+  double HeldPerItem() const {
+    return static_cast<double>(HeapCounter::Current()) / m_items;
+  }
+  double PeakPerItem() const {
+    return static_cast<double>(HeapCounter::Peak()) / m_items;
+  }
 
  private:
   double m_items;
@@ -174,7 +178,8 @@ template <class Fn>
 double NanosOf(Fn fn) {
   const auto start = std::chrono::steady_clock::now();
   fn();
-  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() -
+                                                  start)
       .count();
 }
 

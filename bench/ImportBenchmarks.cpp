@@ -83,10 +83,7 @@ void BM_Cp256MiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
 }
-BENCHMARK(BM_Cp256MiB)
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(Repeat);
+BENCHMARK(BM_Cp256MiB)->Iterations(2)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // ---- 6: many imports into one catalogue ----------------------------------------
 

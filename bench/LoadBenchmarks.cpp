@@ -145,8 +145,9 @@ struct ImageRecord {
 };
 
 // List header, then marker, name, file name per record.
-size_t DecodeImages(const std::vector<uint8_t>& bytes,
-                    std::unordered_map<std::u16string, std::unique_ptr<ImageRecord>>& map) {
+size_t DecodeImages(
+    const std::vector<uint8_t>& bytes,
+    std::unordered_map<std::u16string, std::unique_ptr<ImageRecord>>& map) {
   Decoder in(bytes);
   in.Int32();
   const int32_t count = in.Int32();
@@ -209,10 +210,14 @@ void RawRead(benchmark::State& state, Path path) {
   ReportItems(state);
 }
 
-std::string DictionaryPath(size_t count) { return TextProject::Get(count).DictionaryPath(); }
+std::string DictionaryPath(size_t count) {
+  return TextProject::Get(count).DictionaryPath();
+}
 std::string ImagesPath(size_t count) { return ImageProject::Get(count).CataloguePath(); }
 
-void BM_RawReadStringDictionary(benchmark::State& state) { RawRead(state, DictionaryPath); }
+void BM_RawReadStringDictionary(benchmark::State& state) {
+  RawRead(state, DictionaryPath);
+}
 void BM_RawReadImageCatalogue(benchmark::State& state) { RawRead(state, ImagesPath); }
 
 void BM_MapFromStringDictionaryBytes(benchmark::State& state) {

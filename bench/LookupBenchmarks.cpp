@@ -66,7 +66,8 @@ class LookupData {
 
 // An application on the lookup project with German as the current language.
 struct OpenLookups {
-  explicit OpenLookups(LookupData& data = LookupData::Get()) : app(data.GetProject().Open()) {
+  explicit OpenLookups(LookupData& data = LookupData::Get())
+      : app(data.GetProject().Open()) {
     language = app->GetLanguageManager()->FindLanguage(kLanguageId);
     app->SetCurrentLanguage(language);
   }
@@ -80,8 +81,8 @@ struct OpenLookups {
 
 // Every name is found; the translated ones in the dictionary.
 template <class Catalogue, class Dictionary, class Find>
-const char* CheckLookups(const LookupData& data, Catalogue* catalogue, Dictionary* dictionary,
-                         Find find) {
+const char* CheckLookups(const LookupData& data, Catalogue* catalogue,
+                         Dictionary* dictionary, Find find) {
   const std::vector<std::u16string>& names = data.Names();
   const size_t count = data.Count();
   if (catalogue == nullptr || dictionary == nullptr) return "no catalogue";

@@ -75,11 +75,11 @@ class TwoMaps {
     m_neutral.reserve(count);
     m_language.reserve(count / 2);
     for (size_t i = 0; i < count; ++i) {
-      m_neutral.emplace(m_names[i],
-                        std::make_unique<Record>(Record{m_names[i], m_names[i] + u".png"}));
+      m_neutral.emplace(
+          m_names[i], std::make_unique<Record>(Record{m_names[i], m_names[i] + u".png"}));
       if (i % 2 == 0) {
-        m_language.emplace(m_names[i],
-                           std::make_unique<Record>(Record{m_names[i], m_names[i] + u".png"}));
+        m_language.emplace(m_names[i], std::make_unique<Record>(
+                                           Record{m_names[i], m_names[i] + u".png"}));
       }
     }
   }

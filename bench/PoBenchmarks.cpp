@@ -36,7 +36,8 @@ class PoData {
     const std::string folder = into.Join("project");
     std::filesystem::copy(TextProject::Get(kTexts).GetProject().Dir().Path(), folder,
                           std::filesystem::copy_options::recursive);
-    std::filesystem::remove(folder + "/Language/" + LanguageArg() + "/StringDictionary.rvp");
+    std::filesystem::remove(folder + "/Language/" + LanguageArg() +
+                            "/StringDictionary.rvp");
     return folder;
   }
 
@@ -84,8 +85,8 @@ void BM_PoImport100k(benchmark::State& state) {
     TempDir scratch;
     const std::string project = data.FreshImportProject(scratch);
     state.ResumeTiming();
-    if (RunProgramQuietly({Rvres(), "po", "import", project, LanguageArg(), data.PoFile()}) !=
-        0) {
+    if (RunProgramQuietly(
+            {Rvres(), "po", "import", project, LanguageArg(), data.PoFile()}) != 0) {
       state.SkipWithError("rvres po import failed");
       break;
     }

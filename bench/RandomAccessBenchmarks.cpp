@@ -36,7 +36,8 @@ void RandomGetAt(benchmark::State& state, Container* container) {
   size_t calls = 0;
   for (auto _ : state) {
     firstNs = NanosOf([&] {
-                for (size_t i = 0; i < kCalls; ++i) benchmark::DoNotOptimize(container->GetAt(0));
+                for (size_t i = 0; i < kCalls; ++i)
+                  benchmark::DoNotOptimize(container->GetAt(0));
               }) /
               kCalls;
     const auto start = std::chrono::steady_clock::now();
@@ -44,15 +45,16 @@ void RandomGetAt(benchmark::State& state, Container* container) {
     for (int32_t index : indexes) {
       benchmark::DoNotOptimize(container->GetAt(index));
       ++calls;
-      if (calls % 64 == 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                           start)
-                                     .count() > kBudgetSeconds) {
+      if (calls % 64 == 0 &&
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                  .count() > kBudgetSeconds) {
         break;
       }
     }
-    randomNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                   .count() /
-               static_cast<double>(calls);
+    randomNs =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+            .count() /
+        static_cast<double>(calls);
   }
   state.counters["random_ns"] = randomNs;
   state.counters["first_ns"] = firstNs;

@@ -28,7 +28,8 @@ bool WriteSmallFile(const std::string& path, size_t size) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   const std::string bytes(size, 'p');
-  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(size);
+  const bool written =
+      ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(size);
   return ::close(fd) == 0 && written;
 }
 
@@ -46,14 +47,16 @@ class TranslatedImages {
     for (size_t id = 1; id <= kLanguages; ++id) {
       const std::string folder = m_project.Join("Language/" + std::to_string(id));
       std::filesystem::create_directories(folder + "/Images");
-      WriteImageDictionary(Utf16(folder + "/Images.rvp"), u"Language " + Utf16(std::to_string(id)),
+      WriteImageDictionary(Utf16(folder + "/Images.rvp"),
+                           u"Language " + Utf16(std::to_string(id)),
                            static_cast<int32_t>(id), names, 1);
       m_folders.push_back(folder);
     }
     for (const std::string& folder : m_folders) {
       for (const std::u16string& name : names) {
         const std::string picture = folder + "/Images/" + Utf8(name) + ".png";
-        if (!WriteSmallFile(picture, kPictureBytes)) throw std::runtime_error("cannot write " + picture);
+        if (!WriteSmallFile(picture, kPictureBytes))
+          throw std::runtime_error("cannot write " + picture);
         m_pictures.push_back(picture);
       }
     }
@@ -79,7 +82,8 @@ void BM_RemoveAllImages6400x10(benchmark::State& state) {
     // The cascade reaches dictionaries that are open; a host opens them when
     // it sets their languages up.
     for (size_t id = 1; id <= kLanguages; ++id) {
-      app->GetImageFileDictionary(app->GetLanguageManager()->FindLanguage(static_cast<int32_t>(id)));
+      app->GetImageFileDictionary(
+          app->GetLanguageManager()->FindLanguage(static_cast<int32_t>(id)));
     }
     state.ResumeTiming();
     const int32_t result = catalogue->RemoveAll();
@@ -107,13 +111,14 @@ void BM_RawSave11DeletePictures(benchmark::State& state) {
     auto project = std::make_unique<TranslatedImages>();
     std::vector<std::unique_ptr<RawWrite>> saves;
     for (size_t i = 0; i < project->Folders().size(); ++i) {
-      saves.push_back(std::make_unique<RawWrite>(project->Folders()[i],
-                                                 i == 0 ? catalogueBytes : dictionaryBytes));
+      saves.push_back(std::make_unique<RawWrite>(
+          project->Folders()[i], i == 0 ? catalogueBytes : dictionaryBytes));
     }
     state.ResumeTiming();
     bool done = true;
     for (auto& save : saves) done = save->Run(/*syncFolder=*/true) && done;
-    for (const std::string& picture : project->Pictures()) done = ::unlink(picture.c_str()) == 0 && done;
+    for (const std::string& picture : project->Pictures())
+      done = ::unlink(picture.c_str()) == 0 && done;
     state.PauseTiming();
     if (!done) state.SkipWithError("the raw removal failed");
     saves.clear();
@@ -158,7 +163,8 @@ void BM_RawImportCopies1000PlusSave(benchmark::State& state) {
     state.ResumeTiming();
     bool done = true;
     for (const std::u16string& name : names) {
-      done = CopyFile(source, project->Join("Resources/Images/" + Utf8(name) + ".png")) && done;
+      done = CopyFile(source, project->Join("Resources/Images/" + Utf8(name) + ".png")) &&
+             done;
     }
     done = save.Run(/*syncFolder=*/true) && done;
     state.PauseTiming();

@@ -80,9 +80,7 @@ void BM_LoadStringDictionary(benchmark::State& state) {
   open.dictionary->GetItems(items);
   if (items.size() != kTextCount) state.SkipWithError("the dictionary lost items");
 }
-BENCHMARK(BM_LoadStringDictionary)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(Repeat);
+BENCHMARK(BM_LoadStringDictionary)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // The container the dictionary keeps, filled from pairs already in memory
 // in key order the way a load fills it (keep the two in step): room for as
@@ -101,9 +99,7 @@ void BM_BuildStringDictionaryInMemory(benchmark::State& state) {
   }
   if (table.Size() != kTextCount) state.SkipWithError("wrong item count");
 }
-BENCHMARK(BM_BuildStringDictionaryInMemory)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(Repeat);
+BENCHMARK(BM_BuildStringDictionaryInMemory)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // The dictionary's own decoding of the file's bytes, already in memory:
 // what loading costs without the file.
@@ -139,9 +135,7 @@ void BM_SaveStringDictionary(benchmark::State& state) {
   state.counters["bytes"] =
       static_cast<double>(FileSize(StringData::Get().DictionaryPath()));
 }
-BENCHMARK(BM_SaveStringDictionary)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(Repeat);
+BENCHMARK(BM_SaveStringDictionary)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 void RawSaveOfDictionarySize(benchmark::State& state, bool syncFolder) {
   StringData& data = StringData::Get();
@@ -160,9 +154,7 @@ void RawSaveOfDictionarySize(benchmark::State& state, bool syncFolder) {
 void BM_RawSaveStringDictionarySize(benchmark::State& state) {
   RawSaveOfDictionarySize(state, false);
 }
-BENCHMARK(BM_RawSaveStringDictionarySize)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(Repeat);
+BENCHMARK(BM_RawSaveStringDictionarySize)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 void BM_RawSaveStringDictionarySizeSyncFolder(benchmark::State& state) {
   RawSaveOfDictionarySize(state, true);

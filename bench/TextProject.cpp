@@ -26,7 +26,8 @@ TextProject::TextProject(size_t count) : m_texts(MakeTexts(count)) {
   // would take minutes before the first figure. The benchmarks check that
   // the library reads them back.
   std::filesystem::create_directories(m_project.Join("Resources"));
-  std::filesystem::create_directories(m_project.Join("Language/" + std::to_string(kLanguageId)));
+  std::filesystem::create_directories(
+      m_project.Join("Language/" + std::to_string(kLanguageId)));
   WriteStringTable(Utf16(TablePath()), m_texts);
   WriteStringDictionary(Utf16(DictionaryPath()), u"Deutsch", kLanguageId, m_texts);
   OpenTexts open(*this);
@@ -41,12 +42,14 @@ std::string TextProject::TablePath() const {
 }
 
 std::string TextProject::DictionaryPath() const {
-  return m_project.Join("Language/" + std::to_string(kLanguageId) + "/StringDictionary.rvp");
+  return m_project.Join("Language/" + std::to_string(kLanguageId) +
+                        "/StringDictionary.rvp");
 }
 
 double TextProject::SourceBytes() const {
   double bytes = 0;
-  for (const TextPair& text : m_texts) bytes += 2.0 * static_cast<double>(text.source.size());
+  for (const TextPair& text : m_texts)
+    bytes += 2.0 * static_cast<double>(text.source.size());
   return bytes;
 }
 

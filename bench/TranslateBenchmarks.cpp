@@ -83,7 +83,8 @@ class TranslateData {
     // The hits must really translate, or the figure would time misses.
     const std::vector<TextPair>& texts = m_texts.Texts();
     for (size_t i : {size_t{0}, texts.size() / 2, texts.size() - 1}) {
-      if (texts[i].translationUtf8 != dgettext(m_domain.c_str(), texts[i].sourceUtf8.c_str())) {
+      if (texts[i].translationUtf8 !=
+          dgettext(m_domain.c_str(), texts[i].sourceUtf8.c_str())) {
         m_gettextError = "dgettext does not return the translation";
         return;
       }
