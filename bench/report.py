@@ -263,6 +263,10 @@ def duration(ns):
     return f"{ns:.3g} ns" if ns < 100 else f"{ns:.0f} ns"
 
 
+def times(ratio):
+    return f"{ratio:.2f}" if ratio < 100 else f"{ratio:.0f}"
+
+
 def described(stats, prefix=""):
     text = f"{prefix}{duration(stats.median)} {stats.spread()}".rstrip()
     if stats.n > 1:
@@ -286,8 +290,9 @@ def ratio_row(results, figure, ours, reference, goal, problems):
     high = a.q3 / b.q1 if b.q1 else float("inf")
     # A listing cut short by its budget gives a lower bound of its cost.
     bound = ">=" if incomplete(results, ours) else ""
-    cells = [figure, described(a, bound), described(b), f"{bound}{ratio:.2f}x",
-             f"{low:.2f}-{high:.2f}", goal_text]
+    band = f"{times(low)}-{times(high)}" if a.n > 1 or b.n > 1 else "-"
+    cells = [figure, described(a, bound), described(b), f"{bound}{times(ratio)}x", band,
+             goal_text]
     if goal is None:
         return tuple(cells + [""]), "info"
     if incomplete(results, reference):

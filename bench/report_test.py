@@ -88,7 +88,7 @@ class ReportTest(unittest.TestCase):
         slow = run(name, 1, random_ns=5000.0, first_ns=2.0, complete=0, calls=10)
         text, status = table([slow])
         self.assertEqual(status, 0)
-        self.assertIn(">=2500.00x", row(text, figure))
+        self.assertIn(">=2500x", row(text, figure))
         self.assertTrue(row(text, figure).endswith("FAIL"))
         fast = run(name, 1, random_ns=4.0, first_ns=2.0, complete=0, calls=10)
         text, status = table([fast])
