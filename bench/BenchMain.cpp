@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "bench/BenchSupport.h"
 
@@ -85,7 +86,12 @@ int main(int argc, char** argv) {
   if (std::setlocale(LC_ALL, "C.UTF-8") == nullptr) {
     std::setlocale(LC_ALL, "C.utf8");
   }
+  int status = 0;
+  if (rvbench::RunChildTask(argc, argv, status)) return status;
   benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("rvbench_repetitions",
+                              std::to_string(rvbench::Repetitions()));
+  benchmark::AddCustomContext("rvbench_quick", rvbench::QuickMode() ? "1" : "0");
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

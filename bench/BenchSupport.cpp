@@ -1,5 +1,6 @@
 #include "bench/BenchSupport.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -10,12 +11,56 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <stdexcept>
 
 extern char** environ;
 
 namespace rvbench {
+
+// ---- The run -------------------------------------------------------------------
+
+namespace {
+
+int EnvironmentNumber(const char* name, int otherwise) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return otherwise;
+  const int value = std::atoi(text);
+  return value > 0 ? value : otherwise;
+}
+
+}  // namespace
+
+bool QuickMode() {
+  const char* quick = std::getenv("RVBENCH_QUICK");
+  return quick != nullptr && std::string(quick) == "1";
+}
+
+int Repetitions() {
+  return EnvironmentNumber("RVBENCH_REPETITIONS", QuickMode() ? 7 : 15);
+}
+
+std::vector<int64_t> Sizes(int64_t from) {
+  std::vector<int64_t> sizes;
+  for (int64_t size :
+       {int64_t{1000}, int64_t{10000}, int64_t{100000}, int64_t{1000000}}) {
+    if (size < from || (QuickMode() && size > 100000)) continue;
+    sizes.push_back(size);
+  }
+  return sizes;
+}
+
+benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b) {
+  return b->Repetitions(Repetitions())->DisplayAggregatesOnly(true)->UseRealTime();
+}
+
+void Repeat(benchmark::internal::Benchmark* b) { Repeated(b); }
+
+benchmark::internal::Benchmark* Scaled(benchmark::internal::Benchmark* b, int64_t from) {
+  for (int64_t size : Sizes(from)) b->Arg(size);
+  return Repeated(b);
+}
 
 // ---- Folders ---------------------------------------------------------------
 
@@ -228,6 +273,36 @@ void WriteFileDictionary(const std::u16string& path, const std::u16string& langu
   });
 }
 
+// marker 1, count, then per entry: marker 1, text, reference count, fixed.
+void WriteStringTable(const std::u16string& path, const std::vector<TextPair>& texts) {
+  SaveOrThrow(path, [&](NrvCore::CrvArchive& archive) {
+    archive.WriteInt32(1);
+    archive.WriteInt32(static_cast<int32_t>(texts.size()));
+    for (const TextPair& text : texts) {
+      archive.WriteInt32(1);
+      archive.WriteString(text.source);
+      archive.WriteInt32(1);
+      archive.WriteByte(0);
+    }
+  });
+}
+
+// The language record, marker 1, count, then per item: marker 1, source,
+// translation.
+void WriteStringDictionary(const std::u16string& path, const std::u16string& languageName,
+                           int32_t languageId, const std::vector<TextPair>& texts) {
+  SaveOrThrow(path, [&](NrvCore::CrvArchive& archive) {
+    WriteLanguageRecord(archive, languageName, languageId);
+    archive.WriteInt32(1);
+    archive.WriteInt32(static_cast<int32_t>(texts.size()));
+    for (const TextPair& text : texts) {
+      archive.WriteInt32(1);
+      archive.WriteString(text.source);
+      archive.WriteString(text.translation);
+    }
+  });
+}
+
 void WriteLanguageList(const std::u16string& path, size_t count) {
   SaveOrThrow(path, [&](NrvCore::CrvArchive& archive) {
     archive.WriteInt32(1);
@@ -247,19 +322,98 @@ std::string Utf8(const std::u16string& text) { return NrvCore::Utf16ToUtf8(text)
 
 std::u16string Utf16(const std::string& text) { return NrvCore::Utf8ToUtf16(text); }
 
-int RunProgram(const std::vector<std::string>& argv) {
+namespace {
+
+int Run(const std::vector<std::string>& argv, bool quiet) {
   std::vector<char*> arguments;
   for (const std::string& argument : argv)
     arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
-  pid_t child = 0;
-  if (posix_spawnp(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) !=
-      0) {
-    return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   }
+  pid_t child = 0;
+  const int spawned =
+      posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv) { return Run(argv, false); }
+
+int RunProgramQuietly(const std::vector<std::string>& argv) { return Run(argv, true); }
+
+// ---- Child processes -------------------------------------------------------------
+
+namespace {
+
+std::map<std::string, ChildMain>& ChildTasks() {
+  static std::map<std::string, ChildMain> tasks;
+  return tasks;
+}
+
+constexpr const char* kChildFlag = "--rvbench-child";
+
+}  // namespace
+
+ChildTask::ChildTask(const char* name, ChildMain main) { ChildTasks()[name] = main; }
+
+bool RunChildTask(int argc, char** argv, int& status) {
+  if (argc < 3 || std::string(argv[1]) != kChildFlag) return false;
+  const auto task = ChildTasks().find(argv[2]);
+  if (task == ChildTasks().end()) {
+    std::fprintf(stderr, "rvbench: no child task %s\n", argv[2]);
+    status = 2;
+    return true;
+  }
+  std::vector<std::string> args(argv + 3, argv + argc);
+  try {
+    status = task->second(args);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "rvbench %s: %s\n", argv[2], error.what());
+    status = 1;
+  }
+  return true;
+}
+
+std::string RunChild(const std::string& name, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"rvbench", kChildFlag, name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> arguments;
+  for (std::string& argument : argv) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
+  int pipe[2];
+  if (::pipe(pipe) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe[0]);
+  pid_t child = 0;
+  const int spawned =
+      posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe[1]);
+  std::string out;
+  if (spawned == 0) {
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(pipe[0], buffer, sizeof buffer)) > 0)
+      out.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(pipe[0]);
+  if (spawned != 0) throw std::runtime_error("cannot start the bench binary again");
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    throw std::runtime_error("child task " + name + " failed");
+  return out;
 }
 
 void WriteFileOfSize(const std::string& path, uint64_t size) {

@@ -1,18 +1,44 @@
-// What the benchmarks share: temporary project folders, generated texts and
-// names, catalogue files written straight in their archive form, a way to
-// run a program, and the allocation counter of the bench binary.
+// What the benchmarks share: the run's repetitions and sizes, temporary
+// project folders, generated texts and names, catalogue files written
+// straight in their archive form, ways to run a program or a fresh copy of
+// the bench binary, and the allocation counter of the bench binary.
+// Single-threaded: benchmarks run one at a time.
 #ifndef RVRESOURCE_BENCH_BENCH_SUPPORT_H_
 #define RVRESOURCE_BENCH_BENCH_SUPPORT_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "rvResource/rvResource.h"
 
 namespace rvbench {
+
+// ---- The run ------------------------------------------------------------------
+
+// Repetitions of every timed figure: RVBENCH_REPETITIONS, else 7 in quick
+// mode (RVBENCH_QUICK=1) and 15 otherwise. Enough that the median of each
+// side of a ratio moves by a few per cent between runs.
+int Repetitions();
+bool QuickMode();
+
+// The sizes a scaling figure runs at: 1k, 10k, 100k and 1M (1M left out in
+// quick mode). From gives those of at least from.
+std::vector<int64_t> Sizes(int64_t from = 1000);
+
+// Repetitions() of b, interleaved by the runner, wall-clock time, aggregates
+// only on the console (the JSON keeps every repetition for the report).
+benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b);
+// Repeated, for Benchmark::Apply.
+void Repeat(benchmark::internal::Benchmark* b);
+// Repeated, with one argument per size of Sizes(from).
+benchmark::internal::Benchmark* Scaled(benchmark::internal::Benchmark* b,
+                                       int64_t from = 1000);
 
 // A fresh folder under the system's temporary folder ($TMPDIR honoured),
 // removed with its contents when the object goes.
@@ -76,6 +102,11 @@ void WriteFileCatalogue(const std::u16string& path,
 void WriteFileDictionary(const std::u16string& path, const std::u16string& languageName,
                          int32_t languageId, const std::vector<std::u16string>& names,
                          size_t step);
+// The string table (reference count 1, not fixed) and a string dictionary
+// of texts, in the order given.
+void WriteStringTable(const std::u16string& path, const std::vector<TextPair>& texts);
+void WriteStringDictionary(const std::u16string& path, const std::u16string& languageName,
+                           int32_t languageId, const std::vector<TextPair>& texts);
 // count languages with ids 1..count.
 void WriteLanguageList(const std::u16string& path, size_t count);
 
@@ -86,6 +117,28 @@ std::u16string Utf16(const std::string& text);
 // Runs a program found on PATH with its arguments and waits for it; returns
 // its exit status, or -1 when it could not be started or did not exit.
 int RunProgram(const std::vector<std::string>& argv);
+// The same with its standard output sent to /dev/null.
+int RunProgramQuietly(const std::vector<std::string>& argv);
+
+// Starts this bench binary again (fork and exec of /proc/self/exe) as
+// `rvbench --rvbench-child NAME ARGS...`, and returns what the child wrote
+// to its standard output; throws std::runtime_error when it does not exit 0.
+std::string RunChild(const std::string& name, const std::vector<std::string>& args);
+
+// A child task of RunChild: gets its arguments, writes its answer to
+// standard output, returns the exit status. Registered at static
+// initialisation (a static ChildTask object in the task's file).
+using ChildMain = int (*)(const std::vector<std::string>& args);
+struct ChildTask {
+  ChildTask(const char* name, ChildMain main);
+};
+// Runs the child task argv names, when argv[1] is --rvbench-child; returns
+// false (and leaves status alone) when this is no child.
+bool RunChildTask(int argc, char** argv, int& status);
+
+// Wall-clock nanoseconds of fn().
+template <class Fn>
+double NanosOf(Fn fn);
 
 // Writes size bytes to a new file at path (a fixed pseudo-random pattern).
 void WriteFileOfSize(const std::string& path, uint64_t size);
@@ -99,6 +152,36 @@ struct HeapCounter {
   static int64_t Current();
   static int64_t Peak();
 };
+
+// The heap a piece of code leaves behind: Start, then Held after each
+// state (bytes still allocated since Start, per item).
+class HeldMemory {
+ public:
+  explicit HeldMemory(size_t items) : m_items(static_cast<double>(items)) {
+    HeapCounter::Start();
+  }
+  ~HeldMemory() { HeapCounter::Stop(); }
+  HeldMemory(const HeldMemory&) = delete;
+  HeldMemory& operator=(const HeldMemory&) = delete;
+  double HeldPerItem() const {
+    return static_cast<double>(HeapCounter::Current()) / m_items;
+  }
+  double PeakPerItem() const {
+    return static_cast<double>(HeapCounter::Peak()) / m_items;
+  }
+
+ private:
+  double m_items;
+};
+
+template <class Fn>
+double NanosOf(Fn fn) {
+  const auto start = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() -
+                                                  start)
+      .count();
+}
 
 }  // namespace rvbench
 

@@ -73,11 +73,7 @@ void BM_LoadImageCatalogue(benchmark::State& state) {
     state.SkipWithError("the catalogue lost records");
   }
 }
-BENCHMARK(BM_LoadImageCatalogue)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_LoadImageCatalogue)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // The container the catalogue keeps, built from names in memory in key order.
 void BM_BuildImageCatalogueInMemory(benchmark::State& state) {
@@ -97,11 +93,7 @@ void BM_BuildImageCatalogueInMemory(benchmark::State& state) {
     state.SkipWithError("wrong record count");
   }
 }
-BENCHMARK(BM_BuildImageCatalogueInMemory)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_BuildImageCatalogueInMemory)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // The catalogue's own decoding of the file's bytes, already in memory.
 void BM_ParseImageCatalogueFromMemory(benchmark::State& state) {
@@ -125,11 +117,7 @@ void BM_ParseImageCatalogueFromMemory(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_ParseImageCatalogueFromMemory)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_ParseImageCatalogueFromMemory)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // ---- 4: saving Images.rvp ------------------------------------------------------
 
@@ -144,11 +132,7 @@ void BM_SaveImageCatalogue(benchmark::State& state) {
   state.counters["bytes"] =
       static_cast<double>(FileSize(ImageCatalogueData::Get().CataloguePath()));
 }
-BENCHMARK(BM_SaveImageCatalogue)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveImageCatalogue)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // The catalogue's own encoding into memory: what saving costs without the
 // file.
@@ -163,11 +147,7 @@ void BM_EncodeImageCatalogueToMemory(benchmark::State& state) {
     benchmark::DoNotOptimize(device);
   }
 }
-BENCHMARK(BM_EncodeImageCatalogueToMemory)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_EncodeImageCatalogueToMemory)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 void RawSaveOfCatalogueSize(benchmark::State& state, bool syncFolder) {
   ImageCatalogueData& data = ImageCatalogueData::Get();
@@ -184,20 +164,14 @@ void RawSaveOfCatalogueSize(benchmark::State& state, bool syncFolder) {
 void BM_RawSaveImageCatalogueSize(benchmark::State& state) {
   RawSaveOfCatalogueSize(state, false);
 }
-BENCHMARK(BM_RawSaveImageCatalogueSize)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RawSaveImageCatalogueSize)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 void BM_RawSaveImageCatalogueSizeSyncFolder(benchmark::State& state) {
   RawSaveOfCatalogueSize(state, true);
 }
 BENCHMARK(BM_RawSaveImageCatalogueSizeSyncFolder)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 }  // namespace
 }  // namespace rvbench

@@ -63,11 +63,9 @@ void BM_ImportFile256MiB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
 }
 BENCHMARK(BM_ImportFile256MiB)
-    ->Iterations(4)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
+    ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(Repeat);
 
 void BM_Cp256MiB(benchmark::State& state) {
   BigFileData& data = BigFileData::Get();
@@ -85,12 +83,7 @@ void BM_Cp256MiB(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBigFileSize));
 }
-BENCHMARK(BM_Cp256MiB)
-    ->Iterations(4)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Cp256MiB)->Iterations(2)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // ---- 6: many imports into one catalogue ----------------------------------------
 

@@ -1,9 +1,12 @@
-// Image and resource file lookup through the current language: 50,000
-// records in each catalogue, translations for every second one in the
-// current language's dictionaries, names asked in random order.
+// Image and resource file lookup through the current language: n records
+// in each catalogue (50,000 unless a figure asks for more), translations for
+// every second one in the current language's dictionaries, names asked in
+// random order. The two-map reference is in LookupReferences.cpp.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,12 +19,20 @@ namespace {
 constexpr size_t kRecordCount = 50000;
 constexpr int32_t kLanguageId = 2;
 
+// A lookup figure at every size; lookups are cheap, 0.1 s a repetition
+// holds hundreds of thousands.
+void ScaledLookup(benchmark::internal::Benchmark* b) { Scaled(b)->MinTime(0.1); }
+
 class LookupData {
  public:
-  static LookupData& Get() {
-    static LookupData data;
-    return data;
+  static LookupData& Get(size_t count = kRecordCount) {
+    static std::map<size_t, std::unique_ptr<LookupData>> all;
+    std::unique_ptr<LookupData>& data = all[count];
+    if (data == nullptr) data.reset(new LookupData(count));
+    return *data;
   }
+
+  size_t Count() const { return m_names.size(); }
 
   const std::vector<std::u16string>& Names() const { return m_names; }
   // Every name once, in random order, one after another in memory.
@@ -29,8 +40,8 @@ class LookupData {
   Project& GetProject() { return m_project; }
 
  private:
-  LookupData() : m_names(MakeNames(kRecordCount)) {
-    for (size_t i : RandomOrder(kRecordCount, 2)) m_lookups.push_back(m_names[i]);
+  explicit LookupData(size_t count) : m_names(MakeNames(count)) {
+    for (size_t i : RandomOrder(count, 2)) m_lookups.push_back(m_names[i]);
     CrvResourceApplication* app = m_project.Open();
     NrvResource::IrvLanguage* german = nullptr;
     if (app->GetLanguageManager()->AddLanguage(u"Deutsch", kLanguageId, &german) != 0 ||
@@ -55,7 +66,8 @@ class LookupData {
 
 // An application on the lookup project with German as the current language.
 struct OpenLookups {
-  OpenLookups() : app(LookupData::Get().GetProject().Open()) {
+  explicit OpenLookups(LookupData& data = LookupData::Get())
+      : app(data.GetProject().Open()) {
     language = app->GetLanguageManager()->FindLanguage(kLanguageId);
     app->SetCurrentLanguage(language);
   }
@@ -69,14 +81,16 @@ struct OpenLookups {
 
 // Every name is found; the translated ones in the dictionary.
 template <class Catalogue, class Dictionary, class Find>
-const char* CheckLookups(Catalogue* catalogue, Dictionary* dictionary, Find find) {
-  const std::vector<std::u16string>& names = LookupData::Get().Names();
+const char* CheckLookups(const LookupData& data, Catalogue* catalogue,
+                         Dictionary* dictionary, Find find) {
+  const std::vector<std::u16string>& names = data.Names();
+  const size_t count = data.Count();
   if (catalogue == nullptr || dictionary == nullptr) return "no catalogue";
-  if (catalogue->GetCount() != static_cast<int32_t>(kRecordCount) ||
-      dictionary->GetCount() != static_cast<int32_t>(kRecordCount / 2)) {
+  if (catalogue->GetCount() != static_cast<int32_t>(count) ||
+      dictionary->GetCount() != static_cast<int32_t>(count / 2)) {
     return "the catalogue files did not load completely";
   }
-  for (size_t i : {size_t{0}, size_t{1}, kRecordCount - 2, kRecordCount - 1}) {
+  for (size_t i : {size_t{0}, size_t{1}, count - 2, count - 1}) {
     auto* found = find(names[i]);
     if (found == nullptr) return "a name is not found";
     // A dictionary record's manager pointer need not compare equal to the
@@ -88,10 +102,11 @@ const char* CheckLookups(Catalogue* catalogue, Dictionary* dictionary, Find find
 }
 
 void BM_FindImageFile(benchmark::State& state) {
-  OpenLookups open;
-  const std::vector<std::u16string>& lookups = LookupData::Get().Lookups();
+  LookupData& data = LookupData::Get(static_cast<size_t>(state.range(0)));
+  OpenLookups open(data);
+  const std::vector<std::u16string>& lookups = data.Lookups();
   if (const char* error = CheckLookups(
-          open.app->GetImageFileManager(),
+          data, open.app->GetImageFileManager(),
           open.app->GetImageFileDictionary(open.language),
           [&](const std::u16string& name) { return open.app->FindImageFile(name); })) {
     state.SkipWithError(error);
@@ -105,13 +120,14 @@ void BM_FindImageFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindImageFile)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FindImageFile)->Apply(ScaledLookup);
 
 void BM_FindResourceFile(benchmark::State& state) {
-  OpenLookups open;
-  const std::vector<std::u16string>& lookups = LookupData::Get().Lookups();
+  LookupData& data = LookupData::Get(static_cast<size_t>(state.range(0)));
+  OpenLookups open(data);
+  const std::vector<std::u16string>& lookups = data.Lookups();
   if (const char* error = CheckLookups(
-          open.app->GetResourceFileManager(),
+          data, open.app->GetResourceFileManager(),
           open.app->GetResourceFileDictionary(open.language),
           [&](const std::u16string& name) { return open.app->FindResourceFile(name); })) {
     state.SkipWithError(error);
@@ -125,10 +141,7 @@ void BM_FindResourceFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FindResourceFile)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_FindResourceFile)->Apply(ScaledLookup);
 
 // ---- Genius image lookup ---------------------------------------------------
 // One genius of 1,000 or 50,000 images in the current language, names asked

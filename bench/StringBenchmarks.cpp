@@ -1,10 +1,8 @@
-// Texts: translation lookup against glibc's dgettext on a .mo file made by
-// msgfmt from the same texts, loading and saving a 100,000-item
+// Texts: loading and saving a 100,000-item
 // StringDictionary.rvp against the in-memory build and the raw write, and the
 // memory a loaded dictionary holds per item.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <libintl.h>
 #include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +18,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/RawWrite.h"
+#include "bench/TextProject.h"
 #include "strings/CrvStringDictionary.h"
 #include "strings/TranslationTable.h"
 
@@ -28,13 +27,11 @@ namespace {
 
 constexpr size_t kTextCount = 100000;
 constexpr int32_t kLanguageId = 2;
-constexpr const char* kDomain = "rvbench";
 
 using Item = NrvResource::CrvStringTranslateItem;
 
-// A project holding 100,000 texts in its string table and their German
-// translations in the dictionary of language 2, both saved; and the same
-// pairs in a gettext catalogue.
+// The project of 100,000 texts in its string table, every one translated in
+// the dictionary of language 2, both saved.
 class StringData {
  public:
   static StringData& Get() {
@@ -42,98 +39,14 @@ class StringData {
     return data;
   }
 
-  const std::vector<TextPair>& Texts() const { return m_texts; }
-  // Every source once, in random order, laid out one after another as a
-  // caller's own list of texts would be: the lookups, not the fetching of
-  // their arguments, are what the figures compare.
-  const std::vector<std::u16string>& Lookups() const { return m_lookups; }
-  const std::vector<std::string>& LookupsUtf8() const { return m_lookupsUtf8; }
-  Project& GetProject() { return m_project; }
-  std::string DictionaryPath() const {
-    return m_project.Join("Language/" + std::to_string(kLanguageId) +
-                          "/StringDictionary.rvp");
-  }
-  const std::string& GettextError() const { return m_gettextError; }
+  const std::vector<TextPair>& Texts() const { return m_project.Texts(); }
+  Project& GetProject() { return m_project.GetProject(); }
+  std::string DictionaryPath() const { return m_project.DictionaryPath(); }
 
  private:
-  StringData() : m_texts(MakeTexts(kTextCount)) {
-    for (size_t i : RandomOrder(kTextCount, 1)) {
-      m_lookups.push_back(m_texts[i].source);
-      m_lookupsUtf8.push_back(m_texts[i].sourceUtf8);
-    }
-    BuildProject();
-    BuildGettextCatalogue();
-  }
+  StringData() : m_project(TextProject::Get(kTextCount)) {}
 
-  void BuildProject() {
-    CrvResourceApplication* app = m_project.Open();
-    NrvResource::IrvLanguage* german = nullptr;
-    if (app->GetLanguageManager()->AddLanguage(u"Deutsch", kLanguageId, &german) != 0 ||
-        app->GetLanguageManager()->Save() != 0) {
-      throw std::runtime_error("cannot add the language");
-    }
-    NrvResource::IrvStringManager* table = app->GetStringManager();
-    for (const TextPair& text : m_texts) {
-      CrvStringItem* item = nullptr;
-      if (table->AddString(text.source, 0, &item) != 0)
-        throw std::runtime_error("AddString");
-    }
-    if (table->Save() != 0) throw std::runtime_error("cannot save the string table");
-    NrvResource::IrvStringDictionary* dictionary = app->GetStringDictionary(german);
-    for (const TextPair& text : m_texts) {
-      Item* item = nullptr;
-      if (dictionary->SetTranslation(text.source, text.translation, &item) != 0) {
-        throw std::runtime_error("SetTranslation");
-      }
-    }
-    if (dictionary->Save() != 0) throw std::runtime_error("cannot save the dictionary");
-    app->Release();
-  }
-
-  static std::string PoQuoted(const std::string& text) {
-    std::string quoted = "\"";
-    for (char c : text) {
-      if (c == '"' || c == '\\') quoted += '\\';
-      quoted += c;
-    }
-    return quoted + "\"";
-  }
-
-  // de/LC_MESSAGES/rvbench.mo under a folder of its own, bound to the domain.
-  void BuildGettextCatalogue() {
-    const std::string folder = m_gettext.Join("de/LC_MESSAGES");
-    std::filesystem::create_directories(folder);
-    const std::string po = m_gettext.Join("rvbench.po");
-    {
-      std::ofstream out(po);
-      out << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
-      for (const TextPair& text : m_texts) {
-        out << "msgid " << PoQuoted(text.sourceUtf8) << "\nmsgstr "
-            << PoQuoted(text.translationUtf8) << "\n\n";
-      }
-    }
-    if (RunProgram({"msgfmt", "-o", folder + "/rvbench.mo", po}) != 0) {
-      m_gettextError = "msgfmt failed (Debian package gettext)";
-      return;
-    }
-    setenv("LANGUAGE", "de", 1);
-    bindtextdomain(kDomain, m_gettext.Path().c_str());
-    // The lookups must really translate, or the figure would time a miss.
-    for (size_t i : {size_t{0}, kTextCount / 2, kTextCount - 1}) {
-      if (m_texts[i].translationUtf8 !=
-          dgettext(kDomain, m_texts[i].sourceUtf8.c_str())) {
-        m_gettextError = "dgettext does not return the translation";
-        return;
-      }
-    }
-  }
-
-  std::vector<TextPair> m_texts;
-  std::vector<std::u16string> m_lookups;
-  std::vector<std::string> m_lookupsUtf8;
-  Project m_project;
-  TempDir m_gettext;
-  std::string m_gettextError;
+  TextProject& m_project;
 };
 
 // An application on the data project with German as the current language
@@ -153,46 +66,6 @@ struct OpenDictionary {
   NrvResource::IrvStringDictionary* dictionary;
 };
 
-// ---- 1: translation lookup ---------------------------------------------------
-
-void BM_TranslateString(benchmark::State& state) {
-  StringData& data = StringData::Get();
-  OpenDictionary open;
-  const std::vector<TextPair>& texts = data.Texts();
-  for (size_t i : {size_t{0}, kTextCount - 1}) {
-    if (open.app->TranslateString(texts[i].source) != texts[i].translation) {
-      state.SkipWithError("TranslateString does not return the translation");
-      return;
-    }
-  }
-  const std::vector<std::u16string>& lookups = data.Lookups();
-  size_t next = 0;
-  for (auto _ : state) {
-    std::u16string shown = open.app->TranslateString(lookups[next]);
-    benchmark::DoNotOptimize(shown);
-    if (++next == lookups.size()) next = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_TranslateString)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
-
-void BM_Gettext(benchmark::State& state) {
-  StringData& data = StringData::Get();
-  if (!data.GettextError().empty()) {
-    state.SkipWithError(data.GettextError().c_str());
-    return;
-  }
-  const std::vector<std::string>& lookups = data.LookupsUtf8();
-  size_t next = 0;
-  for (auto _ : state) {
-    const char* shown = dgettext(kDomain, lookups[next].c_str());
-    benchmark::DoNotOptimize(shown);
-    if (++next == lookups.size()) next = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_Gettext)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
-
 // ---- 3: loading StringDictionary.rvp -------------------------------------------
 
 void BM_LoadStringDictionary(benchmark::State& state) {
@@ -207,11 +80,7 @@ void BM_LoadStringDictionary(benchmark::State& state) {
   open.dictionary->GetItems(items);
   if (items.size() != kTextCount) state.SkipWithError("the dictionary lost items");
 }
-BENCHMARK(BM_LoadStringDictionary)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_LoadStringDictionary)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // The container the dictionary keeps, filled from pairs already in memory
 // in key order the way a load fills it (keep the two in step): room for as
@@ -230,11 +99,7 @@ void BM_BuildStringDictionaryInMemory(benchmark::State& state) {
   }
   if (table.Size() != kTextCount) state.SkipWithError("wrong item count");
 }
-BENCHMARK(BM_BuildStringDictionaryInMemory)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_BuildStringDictionaryInMemory)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 // The dictionary's own decoding of the file's bytes, already in memory:
 // what loading costs without the file.
@@ -255,9 +120,7 @@ void BM_ParseStringDictionaryFromMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseStringDictionaryFromMemory)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 // ---- 4: saving StringDictionary.rvp --------------------------------------------
 
@@ -272,11 +135,7 @@ void BM_SaveStringDictionary(benchmark::State& state) {
   state.counters["bytes"] =
       static_cast<double>(FileSize(StringData::Get().DictionaryPath()));
 }
-BENCHMARK(BM_SaveStringDictionary)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_SaveStringDictionary)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 void RawSaveOfDictionarySize(benchmark::State& state, bool syncFolder) {
   StringData& data = StringData::Get();
@@ -295,20 +154,14 @@ void RawSaveOfDictionarySize(benchmark::State& state, bool syncFolder) {
 void BM_RawSaveStringDictionarySize(benchmark::State& state) {
   RawSaveOfDictionarySize(state, false);
 }
-BENCHMARK(BM_RawSaveStringDictionarySize)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_RawSaveStringDictionarySize)->Unit(benchmark::kMillisecond)->Apply(Repeat);
 
 void BM_RawSaveStringDictionarySizeSyncFolder(benchmark::State& state) {
   RawSaveOfDictionarySize(state, true);
 }
 BENCHMARK(BM_RawSaveStringDictionarySizeSyncFolder)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true);
+    ->Apply(Repeat);
 
 // ---- 7: memory of a loaded dictionary ------------------------------------------
 
