@@ -14,7 +14,7 @@
 /// #if RVRESOURCE_VERSION_MAJOR == 0 && RVRESOURCE_VERSION_MINOR < 2
 /// // ...
 /// #endif
-/// std::puts(RVRESOURCE_VERSION_STRING);  // "0.1.0"
+/// std::puts(RVRESOURCE_VERSION_STRING);  // "0.2.0"
 /// \endcode
 #ifndef RVRESOURCE_VERSION_H_
 #define RVRESOURCE_VERSION_H_
@@ -23,10 +23,10 @@
 /// with this version. While it is 0, a new minor version may do that too.
 #define RVRESOURCE_VERSION_MAJOR 0
 /// The minor version: new features that keep what a host relies on.
-#define RVRESOURCE_VERSION_MINOR 1
+#define RVRESOURCE_VERSION_MINOR 2
 /// The patch version: corrections only.
 #define RVRESOURCE_VERSION_PATCH 0
 /// The whole version as "MAJOR.MINOR.PATCH".
-#define RVRESOURCE_VERSION_STRING "0.1.0"
+#define RVRESOURCE_VERSION_STRING "0.2.0"
 
 #endif  // RVRESOURCE_VERSION_H_
