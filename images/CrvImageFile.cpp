@@ -51,6 +51,12 @@ int32_t CrvImageFile::RenameFile(const std::u16string& fileName) {
   // The trimmed form is the one checked, so it is also the one the file and
   // the record get: a padded name never reaches the disk.
   const std::u16string newName = Trimmed(fileName);
+  // The move happens on disk before the catalogues are put in place: later
+  // operations of a batch would not see it.
+  if (auto* catalogue = dynamic_cast<CrvImageFileManager*>(m_manager);
+      catalogue != nullptr && catalogue->InBatch()) {
+    return RES_E_INVALID_ARG;
+  }
   if (CrvFileOperHelper::IsImageFileNameValid(newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }

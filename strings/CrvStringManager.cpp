@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/EmptyRecord.h"
@@ -57,6 +58,7 @@ int32_t CrvStringManager::AddString(const std::u16string& text, int32_t fixed,
   // a use with another flag read from a file, adds one.
   CrvStringItem& entry = *found->second;
   const int32_t current = entry.GetFixed();
+
   if (current == 0) {
     if (fixed == 1) entry.SetFixed(1);
     entry.IncrementReferenceCount();
@@ -111,32 +113,35 @@ int32_t CrvStringManager::RemoveEntries(const std::vector<std::u16string>& keys)
                                      });
     if (changed) dictionary->SaveWith(commit);
   }
-  commit.Save(GetFilePath(), m_fileState,
-              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  SaveWith(commit);
 
-  std::vector<std::unique_ptr<CrvStringItem>> entries;
-  const auto change = [&] {
-    for (const Removed& removed : translations) {
-      removed.dictionary->RemoveItem(removed.key);
+  // Shared with the undo, which a batch may run long after this returns.
+  auto entries = std::make_shared<std::vector<std::unique_ptr<CrvStringItem>>>();
+  auto removed = std::make_shared<std::vector<Removed>>(std::move(translations));
+  const auto change = [this, &keys, entries, removed] {
+    for (const Removed& translation : *removed) {
+      translation.dictionary->RemoveItem(translation.key);
     }
     for (const std::u16string& key : keys) {
       auto found = m_entries.find(key);
-      entries.push_back(std::move(found->second));
+      entries->push_back(std::move(found->second));
       m_entries.erase(found);
     }
     m_cursor.Invalidate();
   };
-  const auto undo = [&] {
-    for (std::unique_ptr<CrvStringItem>& entry : entries) {
+  const auto undo = [this, entries, removed] {
+    for (std::unique_ptr<CrvStringItem>& entry : *entries) {
       std::u16string key = entry->GetText();
       m_entries.emplace(std::move(key), std::move(entry));
     }
+    entries->clear();
     m_cursor.Invalidate();
-    for (const Removed& removed : translations) {
-      removed.dictionary->Restore(removed.key, removed.translation);
+    for (const Removed& translation : *removed) {
+      translation.dictionary->Restore(translation.key, translation.translation);
     }
   };
-  return NrvCore::internal::CommitChange(commit, change, undo);
+  return NrvCore::internal::CommitChangeOrJoin(m_context.OpenBatch(), commit, change,
+                                               undo);
 }
 
 CrvStringItem* CrvStringManager::FindString(const std::u16string& text) {
@@ -190,9 +195,19 @@ int32_t CrvStringManager::Load() {
 }
 
 int32_t CrvStringManager::Save() {
+  if (NrvCore::internal::BatchCommit* batch = m_context.OpenBatch()) {
+    batch->JoinSave(
+        [this](NrvCore::internal::ProjectCommit& commit) { SaveWith(commit); });
+    return 0;
+  }
   return NrvCore::internal::SaveCatalogue(
       m_context.ProjectFolder(), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvStringManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {
+  commit.Save(GetFilePath(), m_fileState,
+              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {

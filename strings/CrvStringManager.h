@@ -54,6 +54,9 @@ class CrvStringManager : public NrvResource::IrvStringManager {
   std::u16string GetFilePath();
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
+  // Adds the table's new version, written from memory when commit runs, to
+  // commit.
+  void SaveWith(NrvCore::internal::ProjectCommit& commit);
 
  private:
   // Removes the entries of the keys and their translations in every

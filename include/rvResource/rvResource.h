@@ -37,6 +37,7 @@
 
 #include "rvResource/Application.h"
 #include "rvResource/Archive.h"
+#include "rvResource/Batch.h"
 #include "rvResource/CodePage.h"
 #include "rvResource/ErrorMessage.h"
 #include "rvResource/Export.h"
