@@ -39,7 +39,8 @@
 /// catalogue is saved by Commit. The stored files a removal deletes stay on
 /// disk until Commit (an import in the same batch numbers its file name
 /// around them); the file an import copies is made at once, as outside a
-/// batch.
+/// batch. A getter that opens a catalogue whose file is missing writes that
+/// file at Commit too, not at once.
 ///
 /// What does not join: moving a stored file (IrvImageFile::RenameFile and
 /// IrvResourceFile::RenameFile of a catalogue's or a language dictionary's

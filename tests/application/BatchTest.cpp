@@ -90,7 +90,7 @@ class BatchTest : public ::testing::Test {
     for (const char* name : {"a", "b"}) {
       const std::string fileName = std::string(name) + ".png";
       ASSERT_EQ(catalogue->ImportImage(NrvCore::Utf8ToUtf16(name), Source(fileName),
-                                    NrvCore::Utf8ToUtf16(fileName), &picture),
+                                       NrvCore::Utf8ToUtf16(fileName), &picture),
                 0);
     }
     ASSERT_EQ(catalogue->Save(), 0);
