@@ -23,6 +23,7 @@ constexpr size_t kLanguages = 10;
 std::unique_ptr<Project> MakeTranslatedImages(const std::vector<std::u16string>& names) {
   auto project = std::make_unique<Project>();
   std::filesystem::create_directories(project->Join("Resources/Images"));
+  std::filesystem::create_directories(project->Join("Language"));
   WriteLanguageList(Utf16(project->Join("Language/language.lcg")), kLanguages);
   WriteImageCatalogue(Utf16(project->Join("Resources/Images.rvp")), names);
   for (const std::u16string& name : names) {
