@@ -80,8 +80,8 @@ void RemoveEveryImage(benchmark::State& state, Removal removal) {
     project.reset();
     state.ResumeTiming();
   }
-  state.counters["ms_per_image"] = benchmark::Counter(
-      static_cast<double>(count) / 1000.0,
+  state.counters["per_image"] = benchmark::Counter(
+      static_cast<double>(count),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
@@ -159,8 +159,8 @@ void ImportAndSave(benchmark::State& state, bool inABatch) {
     project.reset();
     state.ResumeTiming();
   }
-  state.counters["ms_per_import"] = benchmark::Counter(
-      static_cast<double>(kImports) / 1000.0,
+  state.counters["per_import"] = benchmark::Counter(
+      static_cast<double>(kImports),
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -88,7 +88,9 @@ class RVRESOURCE_EXPORT CrvResourceBatch {
   /// A batch still open is dropped: nothing of it was written, and its changes
   /// are undone in memory. A committed or refused one changes nothing.
   ~CrvResourceBatch();
+  /// Not copyable: a batch is one commit of one application.
   CrvResourceBatch(const CrvResourceBatch&) = delete;
+  /// Not assignable, for the same reason.
   CrvResourceBatch& operator=(const CrvResourceBatch&) = delete;
 
   /// True from a successful opening until Commit.
