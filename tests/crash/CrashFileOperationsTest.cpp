@@ -1,8 +1,8 @@
 // The renames and removals of the image and resource-file catalogues and of
-// their language dictionaries, and a batch of them committed as one, each ended at every durable step it makes,
-// failed at every one, and killed at random moments: the next application
-// finds the project as it was or as the operation leaves it, and rvres check
-// finds nothing wrong with it.
+// their language dictionaries, and a batch of them committed as one: each
+// ended at every durable step it makes, failed at every one, and killed at
+// random moments. The next application finds the project as it was or as
+// the operation leaves it, and rvres check finds nothing wrong with it.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "rvResource/TextConversion.h"
 #include "rvResource/Batch.h"
+#include "rvResource/TextConversion.h"
 #include "rvResource/host/Project.h"
 #include "rvResource/rvResource.h"
 #include "tests/support/StepRunner.h"
