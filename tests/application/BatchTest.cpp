@@ -156,6 +156,10 @@ class BatchTest : public ::testing::Test {
                                &file);
     });
     steps.emplace_back([=] { return files->Save(); });
+    // A dictionary's rename changes memory only, until its Save.
+    auto* frenchFiles = app->GetResourceFileDictionary(app.Language(kFrench));
+    steps.emplace_back([=] { return frenchFiles->Rename(u"bell", u"chime"); });
+    steps.emplace_back([=] { return frenchFiles->Save(); });
     steps.emplace_back([=] { return files->RemoveByName(u"bell"); });
     for (const auto& step : steps) {
       if (const int32_t result = step()) return result;
