@@ -1,12 +1,14 @@
 // Batches: removing every image of a catalogue translated in 10 languages
 // (RemoveAll, one RemoveByName after another, and the same inside one batch),
-// and 1,000 imports each followed by Save, alone and inside one batch. Each
+// 1,000 imports each followed by Save, and 100 RemoveString of a table of
+// 10,000 texts translated in 10 languages, alone and inside one batch. Each
 // run starts from a project made afresh, outside the timing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,97 @@ BENCHMARK(BM_Import1000EachSaved)
 
 void BM_Import1000InABatch(benchmark::State& state) { ImportAndSave(state, true); }
 BENCHMARK(BM_Import1000InABatch)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+constexpr size_t kTexts = 10000;
+constexpr size_t kTextRemovals = 100;
+
+// A project of kTexts texts, each translated in kLanguages languages.
+std::unique_ptr<Project> MakeTranslatedTexts(const std::vector<TextPair>& texts) {
+  auto project = std::make_unique<Project>();
+  CrvResourceApplication* app = project->Open();
+  NrvResource::IrvLanguageManager* languages = app->GetLanguageManager();
+  for (size_t id = 1; id <= kLanguages; ++id) {
+    NrvResource::IrvLanguage* language = nullptr;
+    languages->AddLanguage(u"Language " + Utf16(std::to_string(id)),
+                           static_cast<int32_t>(id), &language);
+  }
+  bool saved = languages->Save() == 0;
+  NrvResource::IrvStringManager* strings = app->GetStringManager();
+  for (const TextPair& text : texts) {
+    CrvStringItem* item = nullptr;
+    strings->AddString(text.source, 0, &item);
+  }
+  saved = saved && strings->Save() == 0;
+  for (int32_t i = 0; i < languages->GetCount(); ++i) {
+    NrvResource::IrvStringDictionary* dictionary =
+        app->GetStringDictionary(languages->GetAt(i));
+    for (const TextPair& text : texts) {
+      NrvResource::CrvStringTranslateItem* item = nullptr;
+      dictionary->SetTranslation(text.source, text.translation, &item);
+    }
+    saved = saved && dictionary->Save() == 0;
+  }
+  const int32_t count = languages->GetCount();
+  app->Release();
+  if (!saved)
+    throw std::runtime_error("cannot save the texts of " + std::to_string(count));
+  return project;
+}
+
+// Removes kTextRemovals texts, spread over the table, one RemoveString after
+// another; inside one batch when asked.
+void RemoveTexts(benchmark::State& state, bool inABatch) {
+  const std::vector<TextPair> texts = MakeTexts(kTexts);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<Project> project = MakeTranslatedTexts(texts);
+    CrvResourceApplication* app = project->Open();
+    NrvResource::IrvStringManager* strings = app->GetStringManager();
+    NrvResource::IrvLanguageManager* languages = app->GetLanguageManager();
+    for (int32_t i = 0; i < languages->GetCount(); ++i) {
+      app->GetStringDictionary(languages->GetAt(i));
+    }
+    state.ResumeTiming();
+    std::unique_ptr<CrvResourceBatch> batch;
+    if (inABatch) batch = std::make_unique<CrvResourceBatch>(app);
+    int32_t result = 0;
+    for (size_t i = 0; i < kTextRemovals && result == 0; ++i) {
+      result = strings->RemoveString(texts[i * (kTexts / kTextRemovals)].source);
+    }
+    if (batch != nullptr && result == 0) result = batch->Commit();
+    state.PauseTiming();
+    if (result != 0 ||
+        strings->GetCount() != static_cast<int32_t>(kTexts - kTextRemovals)) {
+      state.SkipWithError("RemoveString failed");
+    }
+    app->Release();
+    project.reset();
+    state.ResumeTiming();
+  }
+  state.counters["per_text"] = benchmark::Counter(
+      static_cast<double>(kTextRemovals),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_RemoveString100Of10000In10Languages(benchmark::State& state) {
+  RemoveTexts(state, false);
+}
+BENCHMARK(BM_RemoveString100Of10000In10Languages)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RemoveString100Of10000In10LanguagesInABatch(benchmark::State& state) {
+  RemoveTexts(state, true);
+}
+BENCHMARK(BM_RemoveString100Of10000In10LanguagesInABatch)
     ->Iterations(1)
     ->Repetitions(3)
     ->DisplayAggregatesOnly(true)
