@@ -68,7 +68,8 @@ const char* const kChanged[] = {
 
 class BatchTest : public ::testing::Test {
  protected:
-  // Texts Pump, Valve and Tank translated in German and French; images a
+  // Texts Pump, Valve and Tank translated in German and French, Horn in
+  // neither; images a
   // (translated in both languages) and b; the file bell (translated in
   // French). Everything saved.
   void SetUp() override {
@@ -79,7 +80,7 @@ class BatchTest : public ::testing::Test {
       ASSERT_EQ(app->GetLanguageManager()->AddLanguage(name, id, &language), 0);
     }
     ASSERT_EQ(app->GetLanguageManager()->Save(), 0);
-    for (const char16_t* text : {u"Pump", u"Valve", u"Tank"}) {
+    for (const char16_t* text : {u"Pump", u"Valve", u"Tank", u"Horn"}) {
       CrvStringItem* item = nullptr;
       ASSERT_EQ(app->GetStringManager()->AddString(text, 0, &item), 0);
     }
@@ -150,6 +151,10 @@ class BatchTest : public ::testing::Test {
     steps.emplace_back([=] { return german->Save(); });
     steps.emplace_back(
         [=, &item] { return german->SetTranslation(u"Tank", u"Tankwagen", &item); });
+    steps.emplace_back([=] { return german->Save(); });
+    // A first translation.
+    steps.emplace_back(
+        [=, &item] { return german->SetTranslation(u"Horn", u"Hupe", &item); });
     steps.emplace_back([=] { return german->Save(); });
     steps.emplace_back([=, this, &file] {
       return files->ImportFile(u"horn", RES_FILE_AUDIO, Source("horn.wav"), u"horn.wav",
