@@ -53,12 +53,6 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
   // The file on disk and the record both take the trimmed form, so that the
   // name that was checked is the name that is used.
   const std::u16string newName = Trimmed(fileName);
-  // The move happens on disk before the catalogues are put in place: later
-  // operations of a batch would not see it.
-  if (auto* catalogue = dynamic_cast<CrvResourceFileManager*>(m_manager);
-      catalogue != nullptr && catalogue->InBatch()) {
-    return RES_E_INVALID_ARG;
-  }
   if (CrvFileOperHelper::IsFileNameValid(m_type, newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }
@@ -67,6 +61,12 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
     return RES_E_FILE_TYPE_CHANGED;
   }
   const std::u16string newPath = JoinPath(m_manager->GetFolder(m_type), newName);
+  // The move happens on disk before the catalogues are put in place: later
+  // operations of a batch would not see it.
+  if (auto* catalogue = dynamic_cast<CrvResourceFileManager*>(m_manager);
+      catalogue != nullptr && catalogue->InBatch()) {
+    return RES_E_INVALID_ARG;
+  }
   // Saved with the move, so that the container never names a file that is
   // not there.
   return NrvCore::internal::MoveStoredFile(
