@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueFileState.h"
 #include "rvResource/Images.h"
 #include "rvResource/ResourceFiles.h"
+#include "rvResource/ResultCodes.h"
 #include "rvResource/Strings.h"
 #include "strings/CrvStringDictionary.h"
 
@@ -18,6 +19,34 @@ NrvCore::internal::CatalogueContext& ApplicationContext::Of(
     CrvResourceApplication& application) {
   return *application.m_context;
 }
+
+ApplicationContext& ApplicationContext::ContextOf(CrvResourceApplication& application) {
+  return *application.m_context;
+}
+
+bool ApplicationContext::BeginBatch() {
+  if (m_batch != nullptr || !m_application.HasProjectFolder()) return false;
+  m_batch = std::make_unique<NrvCore::internal::BatchCommit>(ProjectFolder());
+  return true;
+}
+
+int32_t ApplicationContext::CommitBatch() {
+  if (m_batch == nullptr) return RES_E_INVALID_ARG;
+  // Closed before it runs, so that whatever it calls sees no open batch.
+  std::unique_ptr<NrvCore::internal::BatchCommit> batch = std::move(m_batch);
+  return batch->Commit();
+}
+
+void ApplicationContext::DropBatch() {
+  std::unique_ptr<NrvCore::internal::BatchCommit> batch = std::move(m_batch);
+}
+
+void ApplicationContext::ForgetBatch() {
+  if (m_batch != nullptr) m_batch->Forget();
+  m_batch.reset();
+}
+
+NrvCore::internal::BatchCommit* ApplicationContext::OpenBatch() { return m_batch.get(); }
 
 IrvResourceApplication* ApplicationContext::Application() { return &m_application; }
 

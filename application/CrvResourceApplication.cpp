@@ -164,8 +164,9 @@ CrvResourceApplication::CrvResourceApplication(NrvCore::IrvProject* project, voi
       m_catalogues(std::make_unique<OwnedCatalogues>()) {}
 
 // Nothing is saved: unsaved changes are dropped with their objects, in the
-// order OwnedCatalogues gives.
-CrvResourceApplication::~CrvResourceApplication() = default;
+// order OwnedCatalogues gives. A batch still open goes unrun: there is no
+// memory left to undo it in.
+CrvResourceApplication::~CrvResourceApplication() { m_context->ForgetBatch(); }
 
 int32_t CrvResourceApplication::QueryInterface(const NrvCore::RvGuid& iid,
                                                void** object) {
@@ -487,6 +488,9 @@ std::u16string CrvResourceApplication::LanguageIdFolderPath(
 int32_t CrvResourceApplication::RemoveStringDictionary(
     NrvResource::IrvLanguage* language, NrvCore::internal::ProjectCommit& commit,
     std::vector<std::u16string>& /*folders*/) {
+  // The first part of removing a language: a batch may hold changes of the
+  // language's dictionaries, which the removal would delete under it.
+  if (m_context->OpenBatch() != nullptr) return RES_E_INVALID_ARG;
   // Its records name no stored file.
   NrvCore::internal::DeleteCatalogueWith(
       commit, ProjectFolderOf(this),

@@ -33,6 +33,7 @@
 namespace NrvCore {
 namespace internal {
 
+class BatchCommit;
 class ProjectCommit;
 
 // The fixed folders directly under the project folder.
@@ -83,6 +84,12 @@ class CatalogueContext {
   virtual int32_t RemoveResourceFileDictionary(NrvResource::IrvLanguage* language,
                                                ProjectCommit& commit,
                                                std::vector<std::u16string>& folders) = 0;
+  // The batch a host holds open on the application, or null. An operation
+  // inside one hands its commit and its undo to it instead of committing
+  // (CommitOrJoin), and one that changes memory only joins its undo and the
+  // save of its catalogue.
+  virtual BatchCommit* OpenBatch() = 0;
+
   // Once the removal's commit is done: releases the open dictionaries of
   // the language's id, the Genius ones included, touching no file.
   virtual void ForgetDictionaries(NrvResource::IrvLanguage* language) = 0;

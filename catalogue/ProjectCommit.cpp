@@ -251,6 +251,19 @@ void ProjectCommit::RemoveFolderIfEmpty(const std::u16string& path) {
   m_pending->deletions.push_back(WithoutSeparator(path) + NrvPlatform::kPathSeparator);
 }
 
+void ProjectCommit::Absorb(ProjectCommit& other) {
+  for (Pending::Catalogue& catalogue : other.m_pending->catalogues) {
+    Save(catalogue.path, *catalogue.state, std::move(catalogue.serialize));
+  }
+  auto& renames = m_pending->renames;
+  for (auto& rename : other.m_pending->renames) renames.push_back(std::move(rename));
+  auto& deletions = m_pending->deletions;
+  for (std::u16string& path : other.m_pending->deletions) {
+    deletions.push_back(std::move(path));
+  }
+  other.m_pending = std::make_unique<Pending>();
+}
+
 bool ProjectCommit::Empty() const {
   return m_pending->catalogues.empty() && m_pending->renames.empty() &&
          m_pending->deletions.empty();

@@ -83,6 +83,11 @@ class ProjectCommit {
   // no failure.
   void RemoveFolderIfEmpty(const std::u16string& path);
 
+  // Takes over everything added to other, after what this one holds (a
+  // catalogue saved by both is saved once, with other's serializer); other
+  // is then empty. For a batch, which commits many operations as one.
+  void Absorb(ProjectCommit& other);
+
   // True when nothing was added.
   bool Empty() const;
 

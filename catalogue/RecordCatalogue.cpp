@@ -145,7 +145,7 @@ int32_t MoveStoredFile(const std::u16string& projectFolder, std::u16string& stor
   undo.Add([&storedName, oldName] { storedName = oldName; });
   storedName = newName;
   saveHolder(commit);
-  return CommitOrUndo(commit, undo);
+  return CommitOrJoin(nullptr, commit, undo);
 }
 
 }  // namespace internal

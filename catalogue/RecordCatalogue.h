@@ -18,12 +18,14 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/BatchCommit.h"
 #include "catalogue/CatalogueContext.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/EmptyRecord.h"
 #include "catalogue/ProjectCommit.h"
 #include "catalogue/RecordLayouts.h"
 #include "catalogue/RecordMap.h"
+#include "catalogue/UndoList.h"
 #include "core/ProjectConfinement.h"
 #include "fileops/NameRules.h"
 #include "rvResource/Application.h"
@@ -163,7 +165,9 @@ int32_t DeleteStoredFile(Record& record) {
 // is checked (nothing changes when one cannot be); the records change in
 // memory, each change logged in an UndoList; every catalogue changed joins
 // one ProjectCommit; the commit runs. When it refuses or raises, the log puts
-// the records back, so that a failed operation has changed nothing.
+// the records back, so that a failed operation has changed nothing. Inside
+// a batch the commit and the log go to the batch instead, which commits
+// (or undoes) them with the rest of its operations.
 
 // True when a commit can delete, or move within its folder, the stored file
 // at path (when newPath is given, to newPath): ProjectCommit::Check, no
@@ -190,26 +194,6 @@ int32_t AddStoredFileDeletion(ProjectCommit& commit, Record& record) {
   return 0;
 }
 
-// Changes made in memory that go back, last first, unless kept.
-class UndoList {
- public:
-  UndoList() = default;
-  UndoList(const UndoList&) = delete;
-  UndoList& operator=(const UndoList&) = delete;
-  ~UndoList() {
-    if (m_kept) return;
-    for (auto undo = m_undo.rbegin(); undo != m_undo.rend(); ++undo) (*undo)();
-  }
-  // Added before its change is made: an undo finds out itself whether the
-  // change took place.
-  void Add(std::function<void()> undo) { m_undo.push_back(std::move(undo)); }
-  void Keep() { m_kept = true; }
-
- private:
-  std::vector<std::function<void()>> m_undo;
-  bool m_kept = false;
-};
-
 // Takes the record under key out of records; the undo puts the same object
 // back, so that pointers a host holds stay good.
 template <class Record>
@@ -235,12 +219,54 @@ void RekeyRecord(UndoList& undo, RecordMap<Record>& records, const std::u16strin
   records.Rekey(oldKey, newKey);
 }
 
-// Runs commit; the changes logged in undo stay only when it succeeds (a
-// commit that raises undoes them on the way out).
-inline int32_t CommitOrUndo(ProjectCommit& commit, UndoList& undo) {
-  const int32_t result = commit.Commit();
-  if (result == 0) undo.Keep();
-  return result;
+// ---- Joining a batch -------------------------------------------------------
+//
+// An operation that outside a batch changes memory only (an import, a rename
+// in a language dictionary, a Save) joins an open batch: the catalogue is
+// saved when the batch commits, and the change is undone when the batch is
+// dropped or fails. Outside a batch these do nothing.
+
+// The save of catalogue, at the batch's commit. True when a batch took it
+// (the caller then writes nothing now).
+template <class Catalogue>
+bool JoinSave(CatalogueContext& context, Catalogue& catalogue) {
+  BatchCommit* batch = context.OpenBatch();
+  if (batch == nullptr) return false;
+  batch->JoinSave([&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
+  return true;
+}
+
+// After an import put the record under key and its stored file at target:
+// dropping the batch takes both away again.
+template <class Record, class Catalogue>
+void JoinImport(CatalogueContext& context, Catalogue& catalogue,
+                RecordMap<Record>& records, const std::u16string& key,
+                const std::u16string& target) {
+  BatchCommit* batch = context.OpenBatch();
+  if (batch == nullptr) return;
+  batch->JoinChange(
+      [&records, key, target] {
+        records.Erase(key);
+        if (HasEntry(target)) CrvFileOperHelper::FileRemove(target);
+      },
+      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
+}
+
+// After the record under oldKey was renamed to newKey in memory: dropping
+// the batch renames it back.
+template <class Record, class Catalogue>
+void JoinRename(CatalogueContext& context, Catalogue& catalogue,
+                RecordMap<Record>& records, const std::u16string& oldKey,
+                const std::u16string& newKey) {
+  BatchCommit* batch = context.OpenBatch();
+  if (batch == nullptr) return;
+  Record* record = records.Find(newKey);
+  batch->JoinChange(
+      [&records, record, oldKey, newKey] {
+        record->SetName(oldKey);
+        if (records.Find(newKey) == record) records.Rekey(newKey, oldKey);
+      },
+      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
 }
 
 // The move of a record's stored file from oldPath to newPath (its folder
@@ -324,7 +350,7 @@ int32_t RemoveAsOne(CatalogueContext& context, Catalogue& catalogue,
     TakeRecord(undo, catalogue.Records(), removal.key);
   for (Dictionary* dictionary : changed) dictionary->SaveWith(commit);
   if (removesOne) catalogue.SaveWith(commit);
-  return CommitOrUndo(commit, undo);
+  return CommitOrJoin(context.OpenBatch(), commit, undo);
 }
 
 // Renames the record under oldKey to newKey in catalogue and the
@@ -371,7 +397,7 @@ int32_t RenameAsOne(CatalogueContext& context, Catalogue& catalogue,
     }
     dictionary->SaveWith(commit);
   }
-  return CommitOrUndo(commit, undo);
+  return CommitOrJoin(context.OpenBatch(), commit, undo);
 }
 
 // The record-list body of every catalogue file: int32 marker 1, int32

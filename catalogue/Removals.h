@@ -5,10 +5,14 @@
 #define RVRESOURCE_CATALOGUE_REMOVALS_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "catalogue/BatchCommit.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/UndoList.h"
 #include "core/ProjectConfinement.h"
 #include "fileops/NameRules.h"
 #include "platform/Env.h"
@@ -32,6 +36,21 @@ int32_t CommitChange(ProjectCommit& commit, Change change, Undo undo) {
   }
   if (result != 0) undo();
   return result;
+}
+
+// CommitChange on its own; inside a batch, checks the commit, makes the
+// change and hands the commit and undo (which must own what it needs: it
+// runs when the batch is dropped) to the batch, returning 0.
+template <class Change>
+int32_t CommitChangeOrJoin(BatchCommit* batch, ProjectCommit& commit, Change change,
+                           std::function<void()> undo) {
+  if (batch == nullptr) return CommitChange(commit, change, undo);
+  if (const int32_t checked = commit.Check()) return checked;
+  UndoList log;
+  log.Add(std::move(undo));
+  change();
+  batch->Join(commit, log);
+  return 0;
 }
 
 // Whether path lies inside the project, its last component not followed:

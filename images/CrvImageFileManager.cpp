@@ -72,7 +72,9 @@ int32_t CrvImageFileManager::AddImage(const std::u16string& name,
     auto created = std::make_unique<CrvImageFile>(this, key, file);
     added = created.get();
     m_records.Insert(key, std::move(created));
+    NrvCore::internal::JoinImport(m_context, *this, m_records, key, target);
   } catch (const std::bad_alloc&) {
+    m_records.Erase(key);
     discardTarget();
     return RES_E_OUT_OF_MEMORY;
   }
@@ -106,7 +108,10 @@ int32_t CrvImageFileManager::ImportImage(const std::u16string& name,
     auto created = std::make_unique<CrvImageFile>(this, prepared.name, prepared.fileName);
     added = created.get();
     m_records.Insert(prepared.name, std::move(created));
+    NrvCore::internal::JoinImport(m_context, *this, m_records, prepared.name,
+                                  prepared.target);
   } catch (const std::bad_alloc&) {
+    m_records.Erase(prepared.name);
     CrvFileOperHelper::FileRemove(prepared.target);
     return RES_E_OUT_OF_MEMORY;
   }
@@ -175,9 +180,14 @@ int32_t CrvImageFileManager::Rename(const std::u16string& oldName,
 
 int32_t CrvImageFileManager::RenameRecord(const std::u16string& oldName,
                                           const std::u16string& newName) {
-  return NrvCore::internal::RenameRecord(
+  const int32_t result = NrvCore::internal::RenameRecord(
       m_records, oldName, newName,
       [this](const std::u16string& key) { return FindByName(key) != nullptr; });
+  if (result == 0) {
+    NrvCore::internal::JoinRename(m_context, *this, m_records, Trimmed(oldName),
+                                  Trimmed(newName));
+  }
+  return result;
 }
 
 void CrvImageFileManager::Clear() { m_records.Clear(); }
@@ -226,6 +236,7 @@ int32_t CrvImageFileManager::Load() {
 }
 
 int32_t CrvImageFileManager::Save() {
+  if (NrvCore::internal::JoinSave(m_context, *this)) return 0;
   return NrvCore::internal::SaveCatalogue(
       m_context.ProjectFolder(), GetCatalogueFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });

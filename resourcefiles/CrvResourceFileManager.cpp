@@ -93,9 +93,12 @@ int32_t CrvResourceFileManager::ImportFile(const std::u16string& name, int32_t t
         std::make_unique<CrvResourceFile>(this, type, prepared.name, prepared.fileName);
     *record = created.get();
     m_records.Insert(prepared.name, std::move(created));
+    NrvCore::internal::JoinImport(m_context, *this, m_records, prepared.name,
+                                  prepared.target);
   } catch (const std::bad_alloc&) {
     // The copy would otherwise stay behind with no record naming it.
     *record = nullptr;
+    m_records.Erase(prepared.name);
     CrvFileOperHelper::FileRemove(prepared.target);
     return RES_E_OUT_OF_MEMORY;
   }
@@ -167,9 +170,14 @@ int32_t CrvResourceFileManager::Rename(const std::u16string& oldName,
 
 int32_t CrvResourceFileManager::RenameRecord(const std::u16string& oldName,
                                              const std::u16string& newName) {
-  return NrvCore::internal::RenameRecord(
+  const int32_t result = NrvCore::internal::RenameRecord(
       m_records, oldName, newName,
       [this](const std::u16string& key) { return FindByName(key) != nullptr; });
+  if (result == 0) {
+    NrvCore::internal::JoinRename(m_context, *this, m_records, Trimmed(oldName),
+                                  Trimmed(newName));
+  }
+  return result;
 }
 
 // ---- Lookups -------------------------------------------------------------
@@ -209,6 +217,7 @@ int32_t CrvResourceFileManager::Load() {
 }
 
 int32_t CrvResourceFileManager::Save() {
+  if (NrvCore::internal::JoinSave(m_context, *this)) return 0;
   return NrvCore::internal::SaveCatalogue(
       m_context.ProjectFolder(), GetCatalogueFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });

@@ -63,6 +63,9 @@ class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
   // Adds this catalogue's new version, written from memory when commit
   // runs, to commit.
   void SaveWith(NrvCore::internal::ProjectCommit& commit);
+  // True while a host holds a batch open on the application: a stored
+  // file's move (RenameFile) cannot join one and is refused then.
+  bool InBatch() { return m_context.OpenBatch() != nullptr; }
 
  protected:
   // The file GetCatalogueFilePath names, named without making any folder:

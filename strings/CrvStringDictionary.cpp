@@ -1,7 +1,9 @@
 #include "strings/CrvStringDictionary.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "catalogue/BatchCommit.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/RecordLayouts.h"
 #include "core/Paths.h"
@@ -69,6 +71,9 @@ int32_t CrvStringDictionary::SetTranslation(const std::u16string& source,
   // the way through the file.
   const std::u16string text = NrvResource::internal::UpToFirstNull(translation);
   Table::Ref ref = m_table.Find(key);
+  if (NrvCore::internal::BatchCommit* batch = m_context.OpenBatch()) {
+    JoinBatch(*batch, key);
+  }
   if (ref == Table::kNone) {
     ref = m_table.Append(key, text);
   } else {
@@ -119,7 +124,7 @@ int32_t CrvStringDictionary::Load() {
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
-int32_t CrvStringDictionary::Save() {
+int32_t CrvStringDictionary::SaveNow() {
   return NrvCore::internal::SaveCatalogue(
       m_context.ProjectFolder(), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
@@ -128,6 +133,33 @@ int32_t CrvStringDictionary::Save() {
 void CrvStringDictionary::SaveWith(NrvCore::internal::ProjectCommit& commit) {
   commit.Save(GetFilePath(), m_fileState,
               [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvStringDictionary::JoinBatch(NrvCore::internal::BatchCommit& batch,
+                                    std::u16string_view key) {
+  std::u16string source(key);
+  std::optional<std::u16string> before;
+  if (const Table::Ref ref = m_table.Find(key); ref != Table::kNone) {
+    before.emplace(m_table.Translation(ref));
+  }
+  batch.JoinChange(
+      [this, source, before] {
+        if (!before) {
+          RemoveItem(source);
+        } else if (const Table::Ref ref = m_table.Find(source); ref != Table::kNone) {
+          m_table.SetTranslation(ref, *before);
+        }
+      },
+      [this](NrvCore::internal::ProjectCommit& commit) { SaveWith(commit); });
+}
+
+int32_t CrvStringDictionary::Save() {
+  if (NrvCore::internal::BatchCommit* batch = m_context.OpenBatch()) {
+    batch->JoinSave(
+        [this](NrvCore::internal::ProjectCommit& commit) { SaveWith(commit); });
+    return 0;
+  }
+  return SaveNow();
 }
 
 void CrvStringDictionary::Restore(const std::u16string& source,

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/CatalogueContext.h"
@@ -65,6 +66,12 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   void Restore(const std::u16string& source, const std::u16string& translation);
 
  private:
+  // Inside a batch: the undo of the SetTranslation about to change key, and
+  // the save of this dictionary at the batch's commit.
+  void JoinBatch(NrvCore::internal::BatchCommit& batch, std::u16string_view key);
+  // Writes the file now.
+  int32_t SaveNow();
+
   using Item = NrvResource::CrvStringTranslateItem;
 
   using Table = NrvResource::internal::TranslationTable;

@@ -1,6 +1,7 @@
 #include "strings/CrvStringManager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/RecordCatalogue.h"
@@ -112,15 +113,48 @@ int32_t CrvStringManager::RemoveEntries(const std::vector<std::u16string>& keys)
                                      });
     if (changed) dictionary->SaveWith(commit);
   }
-  commit.Save(GetFilePath(), m_fileState,
-              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  SaveWith(commit);
 
-  // The entries are hidden while the commit runs, so that the table saved
-  // lacks them and a failed commit gives back the very same entries.
   std::vector<Entries::Ref> entries;
   entries.reserve(keys.size());
   for (const std::u16string& key : keys) entries.push_back(m_entries.Find(key));
   std::sort(entries.begin(), entries.end());
+
+  if (NrvCore::internal::BatchCommit* batch = m_context.OpenBatch()) {
+    // The batch commits later, so the entries go now; its undo, which may
+    // run long after this returns, adds them back from copies of its own.
+    if (const int32_t checked = commit.Check()) return checked;
+    struct RemovedEntry {
+      std::u16string text;
+      int32_t referenceCount;
+      int32_t fixed;
+    };
+    auto removedEntries = std::make_shared<std::vector<RemovedEntry>>();
+    removedEntries->reserve(entries.size());
+    for (Entries::Ref ref : entries) {
+      removedEntries->push_back({std::u16string(m_entries.Text(ref)),
+                                 m_entries.ReferenceCount(ref), m_entries.Fixed(ref)});
+    }
+    auto removed = std::make_shared<std::vector<Removed>>(std::move(translations));
+    NrvCore::internal::UndoList log;
+    log.Add([this, removedEntries, removed] {
+      for (const RemovedEntry& entry : *removedEntries) {
+        m_entries.Append(entry.text, entry.referenceCount, entry.fixed);
+      }
+      for (const Removed& translation : *removed) {
+        translation.dictionary->Restore(translation.key, translation.translation);
+      }
+    });
+    for (const Removed& translation : *removed) {
+      translation.dictionary->RemoveItem(translation.key);
+    }
+    for (Entries::Ref ref : entries) m_entries.Remove(ref);
+    batch->Join(commit, log);
+    return 0;
+  }
+
+  // The entries are hidden while the commit runs, so that the table saved
+  // lacks them and a failed commit gives back the very same entries.
   std::vector<Entries::Ref> hidden = entries;
   const auto change = [&] {
     for (const Removed& removed : translations) {
@@ -193,9 +227,19 @@ int32_t CrvStringManager::Load() {
 }
 
 int32_t CrvStringManager::Save() {
+  if (NrvCore::internal::BatchCommit* batch = m_context.OpenBatch()) {
+    batch->JoinSave(
+        [this](NrvCore::internal::ProjectCommit& commit) { SaveWith(commit); });
+    return 0;
+  }
   return NrvCore::internal::SaveCatalogue(
       m_context.ProjectFolder(), GetFilePath(), m_fileState,
       [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+}
+
+void CrvStringManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {
+  commit.Save(GetFilePath(), m_fileState,
+              [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
 }
 
 void CrvStringManager::Serialize(NrvCore::CrvArchive& archive) {

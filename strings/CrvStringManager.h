@@ -61,6 +61,9 @@ class CrvStringManager : public NrvResource::IrvStringManager {
   // Returns true iff the next lookup does no index work first; a load
   // leaves the table so.
   bool ReadyForLookups() const { return m_entries.ReadyForLookups(); }
+  // Adds the table's new version, written from memory when commit runs, to
+  // commit.
+  void SaveWith(NrvCore::internal::ProjectCommit& commit);
 
  private:
   // Removes the entries of the keys and their translations in every

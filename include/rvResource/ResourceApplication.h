@@ -128,7 +128,8 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   /// behind a link out of the project is left out. None changes anything
   /// else. This one adds `Language/<id>/StringDictionary.rvp` alone (its
   /// records name no stored file): it reads nothing, appends no folder and
-  /// returns 0.
+  /// returns 0; while a CrvResourceBatch is open it adds nothing and returns
+  /// RES_E_INVALID_ARG, so that no language is removed inside a batch.
   int32_t RemoveStringDictionary(NrvResource::IrvLanguage* language,
                                  NrvCore::internal::ProjectCommit& commit,
                                  std::vector<std::u16string>& folders);

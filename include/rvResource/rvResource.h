@@ -4,7 +4,8 @@
 /// This umbrella header reaches the whole public surface: the object model and
 /// interface ids, result codes and message texts, the ANSI code page, the
 /// archive of catalogue files, the file helpers, the host interfaces, every
-/// interface of the library and the concrete resource application.
+/// interface of the library, the concrete resource application and its
+/// batches.
 ///
 /// Example, taken from examples/start_and_translate.cpp (the README shows it
 /// whole; the tests check that every line here is in it, in this order):
@@ -37,6 +38,7 @@
 
 #include "rvResource/Application.h"
 #include "rvResource/Archive.h"
+#include "rvResource/Batch.h"
 #include "rvResource/CodePage.h"
 #include "rvResource/ErrorMessage.h"
 #include "rvResource/Export.h"

@@ -1,8 +1,8 @@
 // The renames and removals of the image and resource-file catalogues and of
-// their language dictionaries, each ended at every durable step it makes,
-// failed at every one, and killed at random moments: the next application
-// finds the project as it was or as the operation leaves it, and rvres check
-// finds nothing wrong with it.
+// their language dictionaries, and a batch of them committed as one: each
+// ended at every durable step it makes, failed at every one, and killed at
+// random moments. The next application finds the project as it was or as
+// the operation leaves it, and rvres check finds nothing wrong with it.
 #include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "rvResource/Batch.h"
 #include "rvResource/TextConversion.h"
 #include "rvResource/host/Project.h"
 #include "rvResource/rvResource.h"
@@ -167,6 +168,19 @@ const std::vector<Operation>& Operations() {
       {"FileDictionaryRenameFile",
        [](OpenProject& p) {
          return Files(p, kFrench)->FindByName(u"a")->RenameFile(u"moved.wav");
+       }},
+      {"Batch",
+       [](OpenProject& p) {
+         // Removals and renames with their cascades, and a Save, in one commit.
+         CrvResourceBatch batch(&p.App());
+         for (const int32_t result :
+              {Images(p, 0)->RemoveByName(u"a"), Images(p, kFrench)->RemoveByName(u"b"),
+               Images(p, 0)->Rename(u"b", u"c"), Files(p, 0)->Rename(u"b", u"c"),
+               Files(p, kPolish)->RemoveAll(), Files(p, 0)->RemoveByName(u"a"),
+               Images(p, 0)->Save()}) {
+           if (result != 0) return result;
+         }
+         return batch.Commit();
        }},
   };
   return operations;

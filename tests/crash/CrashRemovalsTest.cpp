@@ -1,6 +1,7 @@
 // The removals of texts, languages and genius groups, each one commit of
-// several files: ended at every durable step, failed at every one, and killed
-// at random moments. The next application then sees the project as it was or
+// several files, and a batch of text removals and translations committed as
+// one: ended at every durable step, failed at every one, and killed at
+// random moments. The next application then sees the project as it was or
 // as the removal makes it, and rvres check finds nothing wrong with it.
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "rvResource/Batch.h"
 #include "rvResource/rvResource.h"
 #include "tests/support/StepRunner.h"
 #include "tests/support/TestFiles.h"
@@ -124,6 +126,21 @@ const std::vector<Operation>& Operations() {
        [](CrvResourceApplication& app) {
          auto* pump = FrenchPump(app);
          return pump == nullptr ? kMissing : pump->RemoveAll();
+       }},
+      {"Batch",
+       [](CrvResourceApplication& app) {
+         return OnStrings(app, [&app](NrvResource::IrvStringManager& strings) {
+           CrvResourceBatch batch(&app);
+           auto* german = app.GetStringDictionary(Language(app, kGerman));
+           NrvResource::CrvStringTranslateItem* item = nullptr;
+           for (const int32_t result :
+                {strings.RemoveString(u"Pump"),
+                 german->SetTranslation(u"Valve", u"Ventil", &item), german->Save(),
+                 strings.RemoveString(u"Tank"), strings.Save()}) {
+             if (result != 0) return result;
+           }
+           return batch.Commit();
+         });
        }},
       {"GeniusRemoveDictionary",
        [](CrvResourceApplication& app) {

@@ -96,17 +96,20 @@ FolderScan ScanFolder(const std::string& folder) {
   return scan;
 }
 
-// Imports one picture of add-dir, complete and saved; the first may make the
-// catalogue and its folders, later ones change only the catalogue's folder.
-// A failure undoes this picture only.
+// Imports one picture of add-dir and saves its catalogue; inside the batch
+// of add-dir the save waits for the batch's commit. The first may make the
+// catalogue and its folders, which a failure of that picture undoes; a
+// failure of a later one leaves nothing to undo (the library's import
+// changes nothing when it fails).
 Imported ImportOnePicture(Project& project, const ImageTarget& target,
                           NrvResource::IrvImageFileManager*& catalogue,
                           const fs::path& picture) {
   const std::string catalogueFile = ImageTargetFile(target);
-  const Project::Undoable undoable(
-      project, {catalogue == nullptr ? std::string()
-                                     : fs::path(catalogueFile).parent_path().string()});
-  if (catalogue == nullptr) catalogue = &OpenImageTarget(project, target);
+  std::optional<Project::Undoable> undoable;
+  if (catalogue == nullptr) {
+    undoable.emplace(project);
+    catalogue = &OpenImageTarget(project, target);
+  }
   Imported one = ImportImage(project, *catalogue, picture.stem().string(),
                              picture.string(), picture.filename().string());
   SaveImports(project, [catalogue] { return catalogue->Save(); }, catalogueFile, {one});
@@ -135,6 +138,11 @@ void ImportPictures(Project& project, const ImageTarget& target,
                     const std::vector<fs::path>& pictures, FolderImported& result) {
   if (pictures.empty()) return;
   NrvResource::IrvImageFileManager* catalogue = nullptr;
+  // One commit for every picture of the catalogue or the language's
+  // dictionary, which is then written once (a Genius group's images do not
+  // join a batch: each is saved as it comes). Should the commit fail, the
+  // command fails, and the library takes the copied pictures away again.
+  CrvResourceBatch batch(&project.App());
   ProgressBar progress(pictures.size());
   for (size_t i = 0; i < pictures.size(); ++i) {
     progress.Show(i, pictures[i].filename().string());
@@ -145,6 +153,11 @@ void ImportPictures(Project& project, const ImageTarget& target,
       result.refused.push_back(RefusalOf(pictures[i]));
       break;
     }
+  }
+  if (!result.imported.empty()) {
+    SaveImports(
+        project, [&batch] { return batch.Commit(); }, ImageTargetFile(target),
+        result.imported);
   }
   progress.Show(result.imported.size() + result.refused.size(), "");
 }

@@ -136,10 +136,14 @@ PoImported RunImport(const PoOptions& options) {
   PoImported result;
   result.file = options.file;
   result.language = options.language;
+  // Every translation of the file joins one batch, committed once: the
+  // dictionary is written once, or, when anything fails, not at all and its
+  // memory is as before.
+  CrvResourceBatch batch(&project->App());
   for (const PoEntry& entry : contents.entries)
     ImportEntry(entry, strings, dictionary, result);
   if (!result.set.empty())
-    project->Save([&] { return dictionary.Save(); },
+    project->Save([&] { return batch.Commit(); },
                   layout::StringDictionary(options.language));
   return result;
 }

@@ -101,9 +101,14 @@ TextsRemoved RunRemove(const TextOptions& options) {
   }
   // Removing a text removes its translation in every language.
   project->OpenAllStringDictionaries();
-  for (const std::string& text : options.texts) {
-    project->Apply([&] { return strings.RemoveString(U16(text)); },
-                   "text " + Quoted(text));
+  {
+    // One commit for every text: the table and each dictionary written once.
+    CrvResourceBatch batch(&project->App());
+    for (const std::string& text : options.texts) {
+      project->Apply([&] { return strings.RemoveString(U16(text)); },
+                     "text " + Quoted(text));
+    }
+    project->Apply([&] { return batch.Commit(); }, layout::StringTable());
   }
   project->Save([&] { return strings.Save(); }, layout::StringTable());
   TextsRemoved removed;

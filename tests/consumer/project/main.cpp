@@ -45,6 +45,17 @@ int main(int argc, char** argv) {
   auto* concrete = static_cast<CrvResourceApplication*>(app);
   const std::u16string resources = concrete->GetResourcesFolder();
   const std::u16string expected = project.GetProjectPath() + u"Resources/";
+  {
+    // A batch is reached from outside the library, and a text removal joins it.
+    CrvResourceBatch batch(app);
+    CrvStringItem* item = nullptr;
+    NrvResource::IrvStringManager* strings = app->GetStringManager();
+    if (!batch.IsOpen() || strings->AddString(u"Pump", 0, &item) != 0 ||
+        strings->RemoveString(u"Pump") != 0 || batch.Commit() != 0) {
+      app->Release();
+      return Fail("a batch did not commit");
+    }
+  }
   app->Release();
   if (resources != expected) return Fail("GetResourcesFolder gave a wrong path");
   if (!std::filesystem::is_directory(std::filesystem::path(folder) / "Resources")) {
