@@ -42,14 +42,35 @@ bool Contains(std::u16string_view text, std::u16string_view part) {
   return text.find(part) != std::u16string_view::npos;
 }
 
+// The device names Windows keeps for itself in every folder, alone or before
+// an extension ("nul.png" opens the device there). Refused on every platform,
+// so that a project made on one can be copied to the other.
+bool IsReservedDeviceName(std::u16string_view name) {
+  std::u16string base = AsciiLower(name.substr(0, name.find(u'.')));
+  // Windows drops blanks before the extension: "nul .png" is the device too.
+  while (!base.empty() && base.back() == u' ') base.pop_back();
+  for (std::u16string_view device : {u"con", u"prn", u"aux", u"nul"}) {
+    if (base == device) return true;
+  }
+  if (base.size() == 4 && base[3] >= u'1' && base[3] <= u'9') {
+    const std::u16string_view stem = std::u16string_view(base).substr(0, 3);
+    return stem == u"com" || stem == u"lpt";
+  }
+  return false;
+}
+
 // The rules that every file-name check shares: the length, a name that stays
-// inside its folder, a last "." with a non-empty base before it, and no
-// forbidden character in that base (the extension is not searched). Returns
-// the lower-cased extension, from the last "." on, when they hold.
+// inside its folder and that every platform can hold (no device name, no "."
+// or blank at the end, which Windows strips), a last "." with a non-empty
+// base before it, and no forbidden character in that base (the extension is
+// not searched). Returns the lower-cased extension, from the last "." on,
+// when they hold.
 std::optional<std::u16string> CheckedExtension(std::u16string_view name,
                                                int32_t maxLength) {
   if (name.empty() || IsLongerThan(name, maxLength)) return std::nullopt;
   if (!NrvCore::internal::NamesEntryInFolder(name)) return std::nullopt;
+  if (name.back() == u'.' || name.back() == u' ') return std::nullopt;
+  if (IsReservedDeviceName(name)) return std::nullopt;
   const std::u16string_view::size_type dot = name.rfind(u'.');
   if (dot == std::u16string_view::npos || dot == 0) return std::nullopt;
   if (name.substr(0, dot).find_first_of(kFileNameForbidden) !=

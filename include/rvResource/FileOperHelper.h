@@ -9,6 +9,10 @@
 ///
 /// Names are limited to m_nMaxLength (127) UTF-16 code units. No file name can
 /// leave its folder: '/', '\\', U+0000 and the whole name ".." are refused.
+/// Nor can a file name be one that only some platforms can hold: the device
+/// names CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 (any case, alone or
+/// before an extension, as in "nul.png") and names ending in "." or a blank
+/// are refused on every platform.
 ///
 /// Example:
 ///

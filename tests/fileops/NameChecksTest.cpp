@@ -72,7 +72,8 @@ TEST(FileNameTest, ExtensionFitsTheCategory) {
       // The extension is looked for inside the list, so leading parts pass.
       {RES_FILE_AUDIO, u"a.w", 1},
       {RES_FILE_AUDIO, u"a.wa", 1},
-      {RES_FILE_AUDIO, u"a.", 1},
+      // A name ending in "." is refused: Windows would strip the dot.
+      {RES_FILE_AUDIO, u"a.", 0},
       {RES_FILE_AUDIO, u"a.av", 0},
       {RES_FILE_AUDIO, u"a", 0},
       {RES_FILE_AUDIO, u".wav", 0},
@@ -85,7 +86,7 @@ TEST(FileNameTest, ExtensionFitsTheCategory) {
       {RES_FILE_DOCUMENT, u"sheet.xlsx", 1},
       {RES_FILE_DOCUMENT, u"a.pdf", 0},
       {RES_FILE_DOCUMENT, u"a.doc;*", 1},  // a piece of the list text
-      {RES_FILE_DOCUMENT, u"a.", 1},
+      {RES_FILE_DOCUMENT, u"a.", 0},
       {RES_FILE_OTHER, u"x.any", 1},
       {RES_FILE_OTHER, u"x", 0},
       {RES_FILE_ALL, u"x.any", 1},
@@ -146,8 +147,31 @@ TEST(FileNameTest, NamesThatLeaveTheirFolderAreRefusedByEveryCheck) {
   // ".." would pass the audio test on its own: "." is a leading part of ".wav".
   EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_AUDIO, u".."), 0);
   // Only the whole name ".." is a way up.
-  EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, u"..."), 1);
+  EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, u"...b"), 1);
   EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, u"a..b"), 1);
+}
+
+// Names that Windows keeps for devices or changes on the way to the disk, so
+// that a project made on one platform holds only files the other can hold.
+TEST(FileNameTest, NamesOnlyOnePlatformCanHoldAreRefusedByEveryCheck) {
+  const struct {
+    std::u16string name;
+    int32_t expected;
+  } cases[] = {
+      {u"nul.ico", 0},     {u"NUL.ico", 0},  {u"Con.ico", 0},   {u"prn.ico", 0},
+      {u"aux.tar.ico", 0}, {u"com1.ico", 0}, {u"LPT9.ico", 0},  {u"nul .ico", 0},
+      {u"a.ico.", 0},      {u"a.ico ", 0},   {u"com0.ico", 1},  {u"com10.ico", 1},
+      {u"lpt.ico", 1},     {u"null.ico", 1}, {u"a nul.ico", 1}, {u"connect.ico", 1},
+      {u"x.con.ico", 1},   {u"a .ico", 1},   {u"con_x.ico", 1},
+  };
+  // An icon name is a name of every category, so each case speaks for all.
+  for (const auto& c : cases) {
+    EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_OTHER, c.name), c.expected)
+        << Show(c.name);
+    EXPECT_EQ(Helper::IsFileNameValid(RES_FILE_ALL, c.name), c.expected) << Show(c.name);
+    EXPECT_EQ(Helper::IsImageFileNameValid(c.name), c.expected) << Show(c.name);
+    EXPECT_EQ(Helper::IsIconFileNameValid(c.name), c.expected) << Show(c.name);
+  }
 }
 
 TEST(FileNameTest, LengthLimitIs127UnitsForEveryCheck) {
@@ -171,7 +195,7 @@ TEST(ImageFileNameTest, ExtensionIsAPictureType) {
   } cases[] = {
       {u"logo.PNG", 1}, {u"logo.jpg", 1},  {u"logo.gif", 1}, {u"logo.bmp", 1},
       {u"logo.ico", 1}, {u"logo.jpeg", 0}, {u"logo.tif", 0}, {u"logo.jp", 1},
-      {u"a.", 1},       {u"a.jpg;*", 1},   {u"logo", 0},     {u".png", 0},
+      {u"a.j", 1},      {u"a.jpg;*", 1},   {u"logo", 0},     {u".png", 0},
       {u"a|b.png", 1},  {u"a.png.txt", 0}, {u"", 0},         {u"logo.G\u0130F", 0},
   };
   for (const auto& c : cases) {
