@@ -293,7 +293,8 @@ NrvResource::IrvStringDictionary* CrvResourceApplication::GetStringDictionary(
   }
   auto& entry = MakeDictionary(dictionaries, *m_context, language);
   auto& dictionary = *entry.object;
-  HandOut(dictionary, entry.handedOut, [this] { GetLanguageFolder(); });
+  HandOut(dictionary, entry.handedOut,
+          [this, language] { MakeLanguageFolders(language); });
   return &dictionary;
 }
 
@@ -306,7 +307,8 @@ NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetImageFileDiction
   }
   auto& entry = MakeDictionary(dictionaries, *m_context, language);
   auto& dictionary = *entry.object;
-  HandOut(dictionary, entry.handedOut, [this, &dictionary] {
+  HandOut(dictionary, entry.handedOut, [this, language, &dictionary] {
+    MakeLanguageFolders(language);
     EnsureFolder(ProjectFolderOf(this), dictionary.GetFolder());
   });
   return &dictionary;
@@ -321,8 +323,10 @@ NrvResource::IrvResourceFileDictionary* CrvResourceApplication::GetResourceFileD
   }
   auto& entry = MakeDictionary(dictionaries, *m_context, language);
   auto& dictionary = *entry.object;
-  HandOut(dictionary, entry.handedOut,
-          [&dictionary] { EnsureCategoryFolders(dictionary); });
+  HandOut(dictionary, entry.handedOut, [this, language, &dictionary] {
+    MakeLanguageFolders(language);
+    EnsureCategoryFolders(dictionary);
+  });
   return &dictionary;
 }
 
@@ -478,6 +482,13 @@ CrvStringDictionary* CrvResourceApplication::StringDictionaryToChange(
     return nullptr;
   }
   return &DictionaryForLookup(dictionaries, *m_context, language);
+}
+
+// The language folders a dictionary's files live in: made again by its
+// getter when another program deleted them, or every save would be refused.
+void CrvResourceApplication::MakeLanguageFolders(NrvResource::IrvLanguage* language) {
+  GetLanguageFolder();
+  EnsureFolder(ProjectFolderOf(this), LanguageIdFolderPath(language));
 }
 
 std::u16string CrvResourceApplication::LanguageIdFolderPath(

@@ -158,6 +158,8 @@ class RVRESOURCE_EXPORT CrvResourceApplication
   bool HasProjectFolder();
   // Language/<id> of the language's id, named without making any folder.
   std::u16string LanguageIdFolderPath(NrvResource::IrvLanguage* language);
+  // Language/ and Language/<id> of the language's id, made where missing.
+  void MakeLanguageFolders(NrvResource::IrvLanguage* language);
   std::u16string TopFolderPath(const char16_t* word);
   std::u16string TopFolder(const char16_t* word);
   // The manager of the trimmed name for a lookup: the open one, else one
