@@ -460,11 +460,13 @@ NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
 std::u16string CrvResourceApplication::TranslateString(const std::u16string& text) {
   if (m_currentLanguage == nullptr) return text;
   auto& dictionaries = m_catalogues->stringDictionaries;
-  if (FindByLanguageId(dictionaries, m_currentLanguage) == nullptr &&
-      !HasProjectFolder()) {
-    return text;
-  }
-  auto& dictionary = DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
+  // Asked at every text a screen draws: the open dictionary is looked for
+  // once.
+  auto* open = FindByLanguageId(dictionaries, m_currentLanguage);
+  if (open == nullptr && !HasProjectFolder()) return text;
+  auto& dictionary =
+      open != nullptr ? *open->object
+                      : DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
   std::u16string translation;
   if (Answers(dictionary) && dictionary.Translate(text, translation) == 0) {
     return translation;

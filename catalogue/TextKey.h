@@ -1,11 +1,12 @@
 // Equality and hashing of UTF-16 keys for the hash indexes of the record
-// maps and the string dictionaries.
+// maps and the string dictionaries. The hashes live in memory only (no file
+// holds one), so the function may change from one version to the next.
 #ifndef RVRESOURCE_CATALOGUE_TEXT_KEY_H_
 #define RVRESOURCE_CATALOGUE_TEXT_KEY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 namespace NrvCore {
@@ -18,8 +19,72 @@ inline bool SameText(std::u16string_view a, std::u16string_view b) {
          (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
+namespace text_hash {
+
+inline uint64_t Load64(const unsigned char* bytes) {
+  uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+inline uint64_t Load32(const unsigned char* bytes) {
+  uint32_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Both halves of the 128-bit product, folded: every input bit reaches every
+// output bit, the low ones that pick an index slot included.
+inline uint64_t Mix(uint64_t a, uint64_t b) {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+#else
+  const uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+  const uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+  const uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh;
+  const uint64_t highLow = aHigh * bLow, highHigh = aHigh * bHigh;
+  const uint64_t middle =
+      (lowLow >> 32) + (lowHigh & 0xFFFFFFFFu) + (highLow & 0xFFFFFFFFu);
+  const uint64_t low = (middle << 32) | (lowLow & 0xFFFFFFFFu);
+  const uint64_t high = highHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+  return low ^ high;
+#endif
+}
+
+constexpr uint64_t kSeed = 0x9E3779B97F4A7C15u;
+constexpr uint64_t kOdd1 = 0xA0761D6478BD642Fu;
+constexpr uint64_t kOdd2 = 0xE7037ED1A0B428DBu;
+
+}  // namespace text_hash
+
+// Sixteen bytes per step, one multiplication each: keys are hashed at every
+// lookup while screens are drawn.
 inline size_t HashText(std::u16string_view text) {
-  return std::hash<std::u16string_view>{}(text);
+  using namespace text_hash;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  size_t size = text.size() * sizeof(char16_t);
+  uint64_t hash = kSeed ^ Mix(size ^ kOdd1, kOdd2);
+  uint64_t a = 0;
+  uint64_t b = 0;
+  if (size > 16) {
+    for (; size > 16; bytes += 16, size -= 16) {
+      hash = Mix(Load64(bytes) ^ kOdd1, Load64(bytes + 8) ^ hash);
+    }
+    // The last sixteen bytes, overlapping what the loop took.
+    a = Load64(bytes + size - 16);
+    b = Load64(bytes + size - 8);
+  } else if (size >= 8) {
+    a = Load64(bytes);
+    b = Load64(bytes + size - 8);
+  } else if (size >= 4) {
+    a = Load32(bytes);
+    b = Load32(bytes + size - 4);
+  } else if (size > 0) {
+    a = static_cast<uint64_t>(bytes[0]) << 8 | bytes[size - 1];
+  }
+  return static_cast<size_t>(Mix(kOdd1 ^ size, Mix(a ^ kOdd2, b ^ hash)));
 }
 
 }  // namespace internal

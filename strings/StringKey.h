@@ -16,17 +16,21 @@ namespace NrvResource {
 namespace internal {
 
 // The length of text up to its first U+0000. Keys are looked up while
-// screens are drawn: four code units are tested at a time.
+// screens are drawn: eight code units are tested at a time.
 inline size_t LengthUpToNull(std::u16string_view text) {
+  constexpr uint64_t kOnes = 0x0001000100010001u;
+  constexpr uint64_t kTops = 0x8000800080008000u;
   const char16_t* units = text.data();
   const size_t size = text.size();
   size_t i = 0;
-  for (; i + 4 <= size; i += 4) {
-    uint64_t word = 0;
-    std::memcpy(&word, units + i, sizeof word);
+  for (; i + 8 <= size; i += 8) {
+    uint64_t first = 0;
+    uint64_t second = 0;
+    std::memcpy(&first, units + i, sizeof first);
+    std::memcpy(&second, units + i + 4, sizeof second);
     // Sets a lane's top bit when (and, before the first such lane, only
     // when) that lane is zero.
-    if (((word - 0x0001000100010001u) & ~word & 0x8000800080008000u) != 0) break;
+    if ((((first - kOnes) & ~first) | ((second - kOnes) & ~second)) & kTops) break;
   }
   while (i < size && units[i] != u'\0') ++i;
   return i;

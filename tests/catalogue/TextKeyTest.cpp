@@ -1,0 +1,44 @@
+// The index hash must see every code unit of a key, at every length: one it
+// skipped would put all keys that differ there on one probe run.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "catalogue/TextKey.h"
+
+namespace {
+
+using NrvCore::internal::HashText;
+
+TEST(TextKeyTest, EveryUnitAndTheLengthChangeTheHash) {
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::u16string base(length, u'a');
+    const size_t hash = HashText(base);
+    for (size_t at = 0; at < length; ++at) {
+      for (char16_t other : {u'b', u'\u0161', u'\uFFFF', u'\0'}) {
+        std::u16string changed = base;
+        changed[at] = other;
+        EXPECT_NE(HashText(changed), hash) << "length " << length << " unit " << at;
+      }
+    }
+    // Keys that are prefixes of one another.
+    EXPECT_NE(HashText(base + u'a'), hash) << "length " << length;
+  }
+}
+
+TEST(TextKeyTest, SlotBitsSpreadOverSimilarKeys) {
+  // Keys as a project names them: a word and a number. The low bits pick
+  // the home slot; too few distinct values would mean long probe runs.
+  std::set<size_t> lowBits;
+  for (int i = 0; i < 4096; ++i) {
+    const std::u16string key = u"Pump " + std::u16string(1, char16_t(u'0' + i % 10)) +
+                               std::u16string(1, char16_t(u'A' + i / 10 % 26)) +
+                               std::u16string(1, char16_t(u'a' + i / 260));
+    lowBits.insert(HashText(key) & 0xFFF);
+  }
+  // 4096 keys thrown into 4096 slots fill about 63 % of them.
+  EXPECT_GT(lowBits.size(), 2400u);
+}
+
+}  // namespace
