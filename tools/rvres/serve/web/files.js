@@ -15,7 +15,8 @@ export function mount(container, params, context) {
   choice.addEventListener('change', () => go('files', {category: choice.value}));
 
   return mountRecords(container, params, context, {
-    view: 'files', title: 'Files', noun: 'files', base: '/api/files', pageSize: 60,
+    view: 'files', title: 'Files', noun: 'files', single: 'file', base: '/api/files',
+    pageSize: 60,
     extra: () => ({category}),
     controls: [el('label', {for: 'files-category'}, 'Category'), choice],
     item: (row, entry, language) => {

@@ -5,7 +5,8 @@ import {mountRecords} from './records.js';
 
 export function mount(container, params, context) {
   return mountRecords(container, params, context, {
-    view: 'images', title: 'Images', noun: 'images', base: '/api/images', pageSize: 60,
+    view: 'images', title: 'Images', noun: 'images', single: 'picture', base: '/api/images',
+    pageSize: 60,
     extra: () => ({}),
     item: (row, entry, language) => picture({
       src: `/api/images/content${query({name: row.name, lang: language ? language.id : ''})}`,

@@ -30,8 +30,8 @@ export function failure(what, error) {
   if (error && error.status === 409) {
     return notify(
       'conflict',
-      `Not saved: ${what} was lost to another program that changed the project at the same ` +
-        `time (${error.message}). The page shows the project as it is now; make the change again.`);
+      `Not saved (${what}): another program changed the project at the same time ` +
+        `(${error.message}). The page now shows the project as it is; make the change again.`);
   }
   const message = error && error.message ? error.message : String(error);
   return notify('error', `Failed ${what}: ${message}`);

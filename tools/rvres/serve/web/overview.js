@@ -21,7 +21,7 @@ export function mount(container, params, context) {
     });
     const problems = data.problems === 0
       ? el('p', {class: 'ok'}, 'check finds no problem.')
-      : el('p', {class: 'warning'}, el('a', {href: '#check'},
+      : el('p', {class: 'problems-found'}, el('a', {href: '#check'},
         `check finds ${data.problems} problem${data.problems === 1 ? '' : 's'}`));
     show(container,
       el('h2', {}, 'Overview'),

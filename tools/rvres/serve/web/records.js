@@ -9,7 +9,7 @@ import {el, keepingFocus, query, show} from './dom.js';
 import {baseName, dropZone, pager} from './gallery.js';
 import {failure, info} from './notices.js';
 
-// options: {view, title, noun, base, pageSize, extra() -> parameters,
+// options: {view, title, noun, single, base, pageSize, extra() -> parameters,
 //           controls: [elements], item(row, entry, language) -> element}
 export function mountRecords(container, params, context, options) {
   const state = {offset: Number(params.get('offset')) || 0, q: params.get('q') || '', data: null};
@@ -20,7 +20,7 @@ export function mountRecords(container, params, context, options) {
     placeholder: 'the file name without extension'});
   const importLanguage = el('select', {id: `${id}-import-lang`});
   const paging = pager(`Pages of ${options.noun}`, turnPage);
-  const cards = el('div', {class: 'cards', role: 'list', 'aria-label': options.title});
+  const cards = el('div', {class: `cards cards-${id}`, role: 'list', 'aria-label': options.title});
 
   let searchTimer = 0;
   search.addEventListener('input', () => {
@@ -88,19 +88,20 @@ export function mountRecords(container, params, context, options) {
       el('figcaption', {}, el('strong', {}, 'neutral'), ` ${row.file}`));
     const languages = context.languages.map((language) => {
       const entry = (row.languages || {})[String(language.id)] || {own: false};
+      if (entry.own) {
+        return el('figure', {class: 'slot own', dataset: {lang: language.id}},
+          options.item(row, entry, language),
+          el('figcaption', {}, el('strong', {}, language.name), ` ${entry.file}`));
+      }
+      // A language that falls back takes a file of its own by a drop here.
       const slot = dropZone({
-        label: `${language.name} ${options.noun.replace(/s$/, '')} of "${row.name}"`,
-        key: `drop:${row.name}:${language.id}`,
-        className: `slot ${entry.own ? 'own' : 'falls-back'}`,
+        label: `Import the ${language.name} ${options.single} of "${row.name}"`,
+        key: `drop:${row.name}:${language.id}`, className: 'slot falls-back',
         onFiles: (files) => importFiles(files, row.name, String(language.id)),
       });
       slot.dataset.lang = String(language.id);
-      const shown = entry.own
-        ? [options.item(row, entry, language), el('p', {class: 'caption'},
-          el('strong', {}, language.name), ` ${entry.file}`)]
-        : [el('p', {class: 'fallback'}, el('strong', {}, language.name),
-          el('span', {class: 'mark'}, 'falls back to neutral'))];
-      slot.prepend(...shown);
+      slot.prepend(el('p', {class: 'fallback'}, el('strong', {}, language.name),
+        el('span', {class: 'mark'}, 'falls back to neutral')));
       return slot;
     });
     return el('article', {class: 'card', role: 'listitem', dataset: {name: row.name}},
