@@ -166,25 +166,42 @@ class WorkbenchTest(harness.WorkbenchTestCase):
         self.assertEqual(len(found), 1)
         return found[0]
 
+    def drop(self, target, name, content):
+        self.driver.execute_script(DROP_FILE, target, base64.b64encode(content).decode(), name,
+                                   'image/png')
+
     def test_a_picture_dropped_for_german_is_found_from_german(self):
         self.open('images')
-        self.assertIn('falls-back', self.classes(self.slot('pump', GERMAN)))
         with open(asset('pump-on.png'), 'rb') as source:
-            picture = source.read()
-        self.driver.execute_script(DROP_FILE, self.slot('pump', GERMAN),
-                                   base64.b64encode(picture).decode(), 'pump-de.png', 'image/png')
-        self.wait_for(lambda d: 'own' in self.classes(self.slot('pump', GERMAN)),
-                      'the dropped picture does not show')
-        shown = self.slot('pump', GERMAN).find_element('tag name', 'img')
+            neutral = source.read()
+        with open(asset('pump-off.png'), 'rb') as source:
+            german = source.read()
+        # A new neutral picture, dropped on the import zone under a typed name.
+        self.driver.find_element('id', 'images-import-name').send_keys('gauge')
+        self.drop(self.css('.import-zone')[0], 'gauge.png', neutral)
+        self.wait_for(lambda d: self.css('article.card[data-name="gauge"]'),
+                      'the dropped neutral picture does not show')
+        self.assertIn('falls-back', self.classes(self.slot('gauge', GERMAN)))
+
+        # German's own, dropped where German falls back.
+        self.drop(self.slot('gauge', GERMAN), 'gauge-de.png', german)
+        self.wait_for(lambda d: 'own' in self.classes(self.slot('gauge', GERMAN)),
+                      'the dropped German picture does not show')
+        shown = self.slot('gauge', GERMAN).find_element('tag name', 'img')
         self.wait_for(lambda d: shown.get_attribute('complete') == 'true'
                       and int(shown.get_attribute('naturalWidth')) > 0, 'the picture does not load')
-        self.assertIn('falls-back', self.classes(self.slot('pump', FRENCH)))
-
-        answer = self.workbench.rvres_json('find', self.workbench.project, 'pump', '--kind',
+        self.assertIn('falls-back', self.classes(self.slot('gauge', FRENCH)))
+        answer = self.workbench.rvres_json('find', self.workbench.project, 'gauge', '--kind',
                                            'image', '--lang', '2')
         self.assertEqual((answer['found'], answer['source']), (True, 'language'))
         with open(self.workbench.path(answer['path']), 'rb') as stored:
-            self.assertEqual(stored.read(), picture)
+            self.assertEqual(stored.read(), german)
+
+        # A picture of another format than the neutral one is refused in words.
+        self.drop(self.slot('pump', GERMAN), 'pump-de.png', german)
+        notice = self.wait_for(lambda d: self.css('.notice-error'), 'no refusal shown')[0]
+        self.assertIn('must be a BMP file', notice.text)
+        self.assertIn('falls-back', self.classes(self.slot('pump', GERMAN)))
 
     def test_a_removal_lists_what_it_deletes_and_deletes_it(self):
         self.open('images')
@@ -217,23 +234,22 @@ class WorkbenchTest(harness.WorkbenchTestCase):
     # --- safety ---------------------------------------------------------
 
     def refused(self, driver, address):
+        """What the server answered instead of the workbench."""
         driver.get(address)
-        body = driver.find_element('tag name', 'body').text
         self.assertFalse(driver.find_elements('id', 'view'), '%s shows the workbench' % address)
-        return body
+        return json.loads(driver.find_element('tag name', 'body').text)['error']
 
     def test_a_request_without_the_token_or_from_a_foreign_host_is_refused(self):
         origin, token = self.workbench.origin, self.workbench.token
         stranger = self.new_browser()
-        self.assertIn('forbidden', self.refused(stranger, origin + '/'))
-        self.assertIn('forbidden', self.refused(stranger, origin + '/api/overview'))
-        self.assertIn('forbidden', self.refused(stranger, origin + '/?token=' + '0' * 64))
+        for address in ('/', '/app/main.js', '/api/overview', '/?token=' + '0' * 64):
+            self.assertIn('token', self.refused(stranger, origin + address))
 
         # A name of someone else's that resolves to this machine (DNS rebinding).
         rebound = self.new_browser(['--host-resolver-rules=MAP rebound.test 127.0.0.1',
                                     '--disable-features=HttpsUpgrades'])
         address = 'http://rebound.test:%d/?token=%s' % (self.workbench.port, token)
-        self.assertIn('forbidden', self.refused(rebound, address))
+        self.assertEqual(self.refused(rebound, address), 'forbidden host')
 
         # With the token the page opens; a change without the header is refused.
         self.open('texts')

@@ -55,11 +55,13 @@ async function openView() {
   const container = document.getElementById('view');
   container.replaceChildren();
   container.dataset.view = name;
+  delete container.dataset.shown;
   const view = views[name].mount(container, params, context);
   current = {name, view};
   try {
     await view.refresh();
     shown(context.version);
+    container.dataset.shown = name;
   } catch (error) {
     failure(`loading the ${name} page`, error);
   }

@@ -5,9 +5,9 @@
 // removal first shows what its cascade deletes.
 import {get, remove, send, upload} from './api.js';
 import {askName, confirm} from './dialog.js';
-import {el, keepingFocus, query, show} from './dom.js';
+import {el, extension, keepingFocus, query, show} from './dom.js';
 import {baseName, dropZone, pager} from './gallery.js';
-import {failure, info} from './notices.js';
+import {failure, info, notify} from './notices.js';
 
 // options: {view, title, noun, single, base, pageSize, extra() -> parameters,
 //           controls: [elements], item(row, entry, language) -> element}
@@ -69,7 +69,7 @@ export function mountRecords(container, params, context, options) {
     state.data = data;
     keepInAddress();
     const chosen = importLanguage.value;
-    importLanguage.replaceChildren(el('option', {value: ''}, 'neutral'),
+    show(importLanguage, el('option', {value: ''}, 'neutral'),
       context.languages.map((language) => el('option', {value: language.id}, language.name)));
     importLanguage.value = chosen;
     keepingFocus(container, render);
@@ -121,10 +121,27 @@ export function mountRecords(container, params, context, options) {
     refresh().catch((error) => failure(`loading the ${options.noun}`, error));
   }
 
+  function languageName(id) {
+    const named = context.languages.find((entry) => String(entry.id) === id);
+    return named ? named.name : `language ${id}`;
+  }
+
+  // A language's own item keeps the neutral item's extension; say so before
+  // sending a file the library would refuse.
+  function wrongExtension(file, recordName, language) {
+    const row = language && state.data.rows.find((entry) => entry.name === recordName);
+    if (!row || extension(row.file) === extension(file.name)) return false;
+    notify('error', `Not imported: the ${languageName(language)} ${options.single} of ` +
+      `"${recordName}" must be a ${extension(row.file)} file like its neutral one ` +
+      `(${row.file}), and ${file.name} is not.`);
+    return true;
+  }
+
   async function importFiles(files, name, language) {
     for (const file of files) {
       const recordName = name || baseName(file.name);
-      const where = language ? `for language ${language}` : 'as the neutral item';
+      if (wrongExtension(file, recordName, language)) continue;
+      const where = language ? `for ${languageName(language)}` : 'as the neutral item';
       try {
         await upload(`${options.base}${query(parameters({name: recordName,
           lang: language, filename: file.name}))}`, file);

@@ -69,7 +69,7 @@ export function mount(container, params, context) {
 
   function fillFilter(languages) {
     const chosen = state.untranslated;
-    filter.replaceChildren(el('option', {value: ''}, 'any language (all texts)'),
+    show(filter, el('option', {value: ''}, 'any language (all texts)'),
       languages.map((language) => el('option', {value: language.id}, language.name)));
     filter.value = chosen;
   }
