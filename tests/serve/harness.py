@@ -25,6 +25,7 @@ try:
     from selenium import webdriver
     from selenium.webdriver.chrome.options import Options
     from selenium.webdriver.chrome.service import Service
+    from selenium.common.exceptions import StaleElementReferenceException
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     webdriver = None
@@ -166,7 +167,9 @@ class WorkbenchTestCase(unittest.TestCase):
                           'the %s page does not show' % page)
 
     def wait_for(self, condition, message=''):
-        return WebDriverWait(self.driver, WAIT_SECONDS).until(condition, message)
+        # The pages render anew on every change: an element may go stale under a look.
+        return WebDriverWait(self.driver, WAIT_SECONDS, ignored_exceptions=(
+            StaleElementReferenceException, AssertionError, IndexError)).until(condition, message)
 
     def css(self, selector):
         return self.driver.find_elements('css selector', selector)

@@ -81,7 +81,11 @@ class WorkbenchTest(harness.WorkbenchTestCase):
             self.key(Keys.ARROW_DOWN)
         for _ in range(headers.index(str(language))):
             self.key(Keys.ARROW_RIGHT)
-        self.assertEqual(self.active(), self.cell(text, language))
+        self.assert_focus_on(text, language)
+
+    def assert_focus_on(self, text, language):
+        self.wait_for(lambda d: self.active() == self.cell(text, language),
+                      'the focus is not on %r in language %d' % (text, language))
 
     def test_text_grid_marks_the_untranslated_french_cell(self):
         self.open('texts')
@@ -120,10 +124,10 @@ class WorkbenchTest(harness.WorkbenchTestCase):
         self.assertEqual(self.workbench.rvres('translate', 'get', project, '3', 'Valve open'),
                          'Vanne ouverte\n')
         # The focus stays on the cell; Escape leaves a translation as it was.
-        self.assertEqual(self.active(), self.cell('Valve open', FRENCH))
+        self.assert_focus_on('Valve open', FRENCH)
         self.key(Keys.ARROW_LEFT, Keys.ENTER)
         self.key('Ventil zu', Keys.ESCAPE)
-        self.assertEqual(self.active(), self.cell('Valve open', GERMAN))
+        self.assert_focus_on('Valve open', GERMAN)
         self.assertEqual(self.cell('Valve open', GERMAN).text, 'Ventil offen')
         self.assertEqual(self.workbench.rvres('translate', 'get', project, '2', 'Valve open'),
                          'Ventil offen\n')
