@@ -8,8 +8,27 @@
 #include <vector>
 
 namespace rvres::serve {
+namespace {
 
-Upload::Upload(const std::string& bytes) {
+// ".png" for "logo.png"; empty for an extension of other characters.
+std::string SafeExtension(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || dot + 1 == fileName.size() ||
+      fileName.size() - dot > 17) {
+    return {};
+  }
+  for (size_t i = dot + 1; i < fileName.size(); ++i) {
+    const char c = fileName[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+      return {};
+    }
+  }
+  return fileName.substr(dot);
+}
+
+}  // namespace
+
+Upload::Upload(const std::string& bytes, const std::string& fileName) {
   std::error_code error;
   std::string pattern =
       (std::filesystem::temp_directory_path(error) / "rvres-upload-XXXXXX").string();
@@ -19,7 +38,7 @@ Upload::Upload(const std::string& bytes) {
     throw std::runtime_error("no temporary folder for the upload");
   }
   m_folder = buffer.data();
-  m_path = m_folder + "/upload";
+  m_path = m_folder + "/upload" + SafeExtension(fileName);
   std::ofstream out(m_path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();

@@ -11,22 +11,8 @@
 #include "serve/MediaTypes.h"
 
 namespace rvres::serve {
-namespace {
 
 namespace fs = std::filesystem;
-
-// True iff path lies inside folder once every link on the way is followed.
-bool Inside(const fs::path& path, const fs::path& folder) {
-  std::error_code error;
-  const fs::path real = fs::canonical(path, error);
-  if (error) return false;
-  const fs::path root = fs::canonical(folder, error);
-  if (error) return false;
-  auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-  return mismatch.first == root.end() && mismatch.second != real.end();
-}
-
-}  // namespace
 
 std::string Param(const Params& params, const std::string& name) {
   auto found = params.find(name);
@@ -116,9 +102,10 @@ std::optional<int32_t> Workbench::LanguageParam(const Params& params) {
 }
 
 Content Workbench::ReadStored(const std::u16string& path, bool download) {
-  // The library gives no path for a stored file name that leaves its
-  // folder; a link that leads out of the project is refused here.
-  if (path.empty() || !Inside(fs::path(U8(path)), fs::path(m_project->Folder()))) {
+  // The library gives no path for a stored file name that leaves its folder
+  // or for a file that a link leads out of the project: the path is the
+  // library's, never built here.
+  if (path.empty()) {
     throw CommandError(RES_E_NOT_FOUND, "the stored file");
   }
   std::ifstream in(fs::path(U8(path)), std::ios::binary);

@@ -94,8 +94,8 @@ class Workbench {
   // The language of the request's "lang" parameter; none for none or
   // "neutral". RES_E_LANGUAGE_NOT_EXIST for an id the project lacks.
   std::optional<int32_t> LanguageParam(const Params& params);
-  // Reads a stored file the library resolved, when it lies inside the
-  // project; RES_E_NOT_FOUND otherwise.
+  // Reads a stored file by the path the library resolved for its record;
+  // RES_E_NOT_FOUND for none (a name or a link that leaves the project).
   Content ReadStored(const std::u16string& path, bool download);
 
   std::string m_folder;

@@ -111,7 +111,7 @@ Json Workbench::ImportFile(const Params& params, const std::string& bytes) {
   const std::string name = Param(params, "name");
   const std::string fileName = Param(params, "filename");
   if (fileName.empty()) throw UsageError("an import needs filename, the stored file's name");
-  const Upload upload(bytes);
+  const Upload upload(bytes, fileName);
   return Change([&] {
     const Project::Undoable undoable(*m_project);
     const Imported imported =

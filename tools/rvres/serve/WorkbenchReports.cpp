@@ -1,6 +1,6 @@
 // The check page (rvres check's report, each problem linked to the record
 // it is about) and the "as language" page (rvres find in every language).
-#include <map>
+#include <optional>
 
 #include "Errors.h"
 #include "Lookup.h"
@@ -37,47 +37,42 @@ const char* SourceName(LookupSource source) {
   return "text";
 }
 
+// The record a problem is about, for the page to link to: its kind (by the
+// catalogue that holds it), its name and its language; null when the
+// problem is about no record.
+Json ItemOf(const Problem& problem) {
+  if (problem.record.empty()) return nullptr;
+  auto item = [&](const char* kind, std::optional<int32_t> language) {
+    return Json{{"kind", kind},
+                {"name", problem.record},
+                {"lang", language ? Json(*language) : Json(nullptr)}};
+  };
+  if (problem.path == layout::ImageCatalogue()) return item("image", std::nullopt);
+  if (problem.path == layout::FileCatalogue()) return item("file", std::nullopt);
+  // Language/<id>/<catalogue>
+  const std::string prefix = "Language/";
+  if (problem.path.rfind(prefix, 0) != 0) return nullptr;
+  const size_t slash = problem.path.find('/', prefix.size());
+  if (slash == std::string::npos) return nullptr;
+  const std::optional<int32_t> id =
+      layout::IdFromFolderName(problem.path.substr(prefix.size(), slash - prefix.size()));
+  if (!id) return nullptr;
+  if (problem.path == layout::ImageDictionary(*id)) return item("image", id);
+  if (problem.path == layout::FileDictionary(*id)) return item("file", id);
+  if (problem.path == layout::StringDictionary(*id)) return item("text", id);
+  return nullptr;
+}
+
 }  // namespace
 
 Json Workbench::Check() {
-  // The record each stored file belongs to, by its path in the project.
-  std::map<std::string, Json> items;
-  auto note = [&](const std::u16string& path, const char* kind, const std::u16string& name,
-                  std::optional<int32_t> language) {
-    if (path.empty()) return;
-    items[m_project->Relative(path)] = {
-        {"kind", kind},
-        {"name", U8(name)},
-        {"lang", language ? Json(*language) : Json(nullptr)}};
-  };
-  std::vector<NrvResource::IrvImageFile*> images;
-  std::vector<NrvResource::IrvResourceFile*> files;
-  auto noteAll = [&](NrvResource::IrvImageFileManager& imageCatalogue,
-                     NrvResource::IrvResourceFileManager& fileCatalogue,
-                     std::optional<int32_t> language) {
-    imageCatalogue.GetAll(images);
-    for (NrvResource::IrvImageFile* record : images) {
-      note(record->GetFilePath(), "image", record->GetName(), language);
-    }
-    fileCatalogue.GetByType(RES_FILE_ALL, files);
-    for (NrvResource::IrvResourceFile* record : files) {
-      note(record->GetFilePath(), "file", record->GetName(), language);
-    }
-  };
-  noteAll(m_project->Images(), m_project->Files(), std::nullopt);
-  for (NrvResource::IrvLanguage* language : m_project->AllLanguages()) {
-    noteAll(m_project->ImageDictionary(*language), m_project->FileDictionary(*language),
-            language->GetId());
-  }
-
   Json problems = Json::array();
   for (const Problem& problem : Report().problems) {
-    auto item = items.find(problem.path);
     problems.push_back({{"severity", IsError(problem.kind) ? "error" : "warning"},
                         {"kind", ProblemKindName(problem.kind)},
                         {"path", problem.path},
                         {"message", problem.message},
-                        {"item", item != items.end() ? item->second : Json(nullptr)}});
+                        {"item", ItemOf(problem)}});
   }
   return {{"problems", std::move(problems)}};
 }
