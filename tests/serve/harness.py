@@ -114,7 +114,7 @@ def browser(profile, extra_arguments=()):
     options = Options()
     options.binary_location = CHROMIUM
     for argument in ('--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage',
-                     '--window-size=1280,900', '--user-data-dir=' + profile, *extra_arguments):
+                     '--window-size=1280,1000', '--user-data-dir=' + profile, *extra_arguments):
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     driver = webdriver.Chrome(service=Service(DRIVER), options=options)

@@ -180,6 +180,14 @@ class WorkbenchTest(harness.WorkbenchTestCase):
             neutral = source.read()
         with open(asset('pump-off.png'), 'rb') as source:
             german = source.read()
+        # A picture of another format than the neutral one is refused in words.
+        self.drop(self.slot('pump', GERMAN), 'pump-de.png', german)
+        notice = self.wait_for(lambda d: self.css('.notice-error'), 'no refusal shown')[0]
+        self.assertIn('must be a BMP file', notice.text)
+        self.assertIn('falls-back', self.classes(self.slot('pump', GERMAN)))
+        notice.find_element('tag name', 'button').click()
+        self.wait_for(lambda d: not self.css('.notice-error'), 'the message does not close')
+
         # A new neutral picture, dropped on the import zone under a typed name.
         self.driver.find_element('id', 'images-import-name').send_keys('gauge')
         self.drop(self.css('.import-zone')[0], 'gauge.png', neutral)
@@ -191,21 +199,16 @@ class WorkbenchTest(harness.WorkbenchTestCase):
         self.drop(self.slot('gauge', GERMAN), 'gauge-de.png', german)
         self.wait_for(lambda d: 'own' in self.classes(self.slot('gauge', GERMAN)),
                       'the dropped German picture does not show')
-        shown = self.slot('gauge', GERMAN).find_element('tag name', 'img')
-        self.wait_for(lambda d: shown.get_attribute('complete') == 'true'
-                      and int(shown.get_attribute('naturalWidth')) > 0, 'the picture does not load')
+        self.wait_for(lambda d: self.driver.execute_script(
+            'const img = arguments[0].querySelector("img");'
+            'return img !== null && img.complete && img.naturalWidth > 0;',
+            self.slot('gauge', GERMAN)), 'the picture does not load')
         self.assertIn('falls-back', self.classes(self.slot('gauge', FRENCH)))
         answer = self.workbench.rvres_json('find', self.workbench.project, 'gauge', '--kind',
                                            'image', '--lang', '2')
         self.assertEqual((answer['found'], answer['source']), (True, 'language'))
         with open(self.workbench.path(answer['path']), 'rb') as stored:
             self.assertEqual(stored.read(), german)
-
-        # A picture of another format than the neutral one is refused in words.
-        self.drop(self.slot('pump', GERMAN), 'pump-de.png', german)
-        notice = self.wait_for(lambda d: self.css('.notice-error'), 'no refusal shown')[0]
-        self.assertIn('must be a BMP file', notice.text)
-        self.assertIn('falls-back', self.classes(self.slot('pump', GERMAN)))
 
     def test_a_removal_lists_what_it_deletes_and_deletes_it(self):
         self.open('images')

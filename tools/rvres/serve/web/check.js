@@ -23,6 +23,7 @@ export function mount(container) {
       return el('li', {class: `problem ${problem.severity}`},
         el('span', {class: 'severity'}, problem.severity), ' ',
         el('span', {class: 'message'}, problem.message),
+        problem.kind ? el('span', {class: 'problem-kind'}, ` [${problem.kind}]`) : null,
         href ? [' ', el('a', {href}, `show ${problem.item.kind} "${problem.item.name}"`)] : null);
     });
     show(container,

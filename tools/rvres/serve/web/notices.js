@@ -1,6 +1,7 @@
-// The message area: failures and confirmations stay visible until the person
-// closes them. A change the server lost to another writer (409) is said in
-// words of its own, never dropped.
+// The message area: failures stay visible until the person closes them;
+// confirmations of what was done go by themselves after a while. A change the
+// server lost to another writer (409) is said in words of its own, never
+// dropped.
 
 const area = () => document.getElementById('notices');
 
@@ -21,8 +22,12 @@ export function notify(kind, message) {
   return notice;
 }
 
+const confirmationSeconds = 10;
+
 export function info(message) {
-  return notify('info', message);
+  const notice = notify('info', message);
+  setTimeout(() => notice.remove(), confirmationSeconds * 1000);
+  return notice;
 }
 
 // What went wrong while doing `what` ("saving the translation of …").

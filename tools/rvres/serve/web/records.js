@@ -91,7 +91,11 @@ export function mountRecords(container, params, context, options) {
       if (entry.own) {
         return el('figure', {class: 'slot own', dataset: {lang: language.id}},
           options.item(row, entry, language),
-          el('figcaption', {}, el('strong', {}, language.name), ` ${entry.file}`));
+          el('figcaption', {}, el('strong', {}, language.name), ` ${entry.file}`),
+          el('button', {type: 'button', class: 'small danger',
+            dataset: {key: `remove:${row.name}:${language.id}`},
+            'aria-label': `Remove the ${language.name} ${options.single} of "${row.name}"`,
+            onclick: () => removeRecord(row, language)}, 'Remove own'));
       }
       // A language that falls back takes a file of its own by a drop here.
       const slot = dropZone({
@@ -167,24 +171,30 @@ export function mountRecords(container, params, context, options) {
     }
   }
 
-  async function removeRecord(row) {
+  // Without a language, the record and every language's own item; with
+  // one, that language's own item only, so that it falls back again.
+  async function removeRecord(row, language) {
+    const which = language ? {name: row.name, lang: language.id} : {name: row.name};
+    const what = language ? `the ${language.name} ${options.single} of "${row.name}"`
+      : `"${row.name}"`;
     let preview;
     try {
-      preview = await get(`${options.base}/removal${query(parameters({name: row.name}))}`);
+      preview = await get(`${options.base}/removal${query(parameters(which))}`);
     } catch (error) {
-      failure(`finding what removing "${row.name}" deletes`, error);
+      failure(`finding what removing ${what} deletes`, error);
       return;
     }
-    const body = [el('p', {}, 'These files will be deleted:'),
-      el('ul', {class: 'cascade'}, preview.files.map((file) => el('li', {}, el('code', {}, file))))];
-    if (!(await confirm(`Remove "${row.name}"?`, body))) return;
+    const body = [el('p', {}, preview.files.length ? 'These files will be deleted:'
+      : 'No stored file goes with it.'),
+    el('ul', {class: 'cascade'}, preview.files.map((file) => el('li', {}, el('code', {}, file))))];
+    if (!(await confirm(`Remove ${what}?`, body))) return;
     try {
-      const result = await remove(`${options.base}${query(parameters({name: row.name}))}`);
+      const result = await remove(`${options.base}${query(parameters(which))}`);
       const deleted = result.deleted || preview.files;
-      info(`Removed "${row.name}"; deleted ${deleted.join(', ')}.`);
+      info(`Removed ${what}${deleted.length ? `; deleted ${deleted.join(', ')}` : ''}.`);
       await refresh();
     } catch (error) {
-      failure(`removing "${row.name}"`, error);
+      failure(`removing ${what}`, error);
     }
   }
 
