@@ -38,6 +38,12 @@ struct Reply {
   json Json() const { return json::parse(body); }
 };
 
+// token with its first digit changed.
+std::string Altered(std::string token) {
+  token[0] = token[0] == '0' ? '1' : '0';
+  return token;
+}
+
 class ServeTest : public RvresTest {
  protected:
   void TearDown() override { StopServer(); }
@@ -180,7 +186,7 @@ TEST_F(ServeTest, AChangeNeedsTheTokenInItsHeader) {
                 .status,
             403);
   EXPECT_EQ(Send("PUT", "/api/texts/translation",
-                 {{"Host", Host()}, {"Cookie", cookie}, {"X-Rv-Token", "0" + Token().substr(1)}},
+                 {{"Host", Host()}, {"Cookie", cookie}, {"X-Rv-Token", Altered(Token())}},
                  body)
                 .status,
             403);
