@@ -238,6 +238,19 @@ class WorkbenchTest(harness.WorkbenchTestCase):
                  self.workbench.rvres_json('image', 'list', self.workbench.project)]
         self.assertNotIn('logo', names)
 
+    def test_the_check_report_links_each_problem_to_its_item(self):
+        os.remove(self.workbench.path('Resources/Files/Audios/alarm.wav'))
+        self.open('overview')
+        self.css('#view a[href="#check"]')[0].click()
+        self.wait_for(lambda d: self.css('#view[data-shown="check"]'))
+        problems = self.css('li.problem')
+        self.assertEqual(len(problems), 1)
+        self.assertIn('alarm.wav', problems[0].text)
+        problems[0].find_element('tag name', 'a').click()
+        self.wait_for(lambda d: self.css('#view[data-shown="files"]'), 'the link leads nowhere')
+        self.assertEqual([card.get_attribute('data-name') for card in self.css('article.card')],
+                         ['Alarm'])
+
     # --- safety ---------------------------------------------------------
 
     def refused(self, driver, address):
