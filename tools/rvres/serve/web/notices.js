@@ -35,7 +35,7 @@ export function failure(what, error) {
   if (error && error.status === 409) {
     return notify(
       'conflict',
-      `Not saved (${what}): another program changed the project at the same time ` +
+      `Not saved (${what}): another program changed the project or holds its file ` +
         `(${error.message}). The page now shows the project as it is; make the change again.`);
   }
   const message = error && error.message ? error.message : String(error);
