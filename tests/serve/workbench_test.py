@@ -1,6 +1,11 @@
 """The workbench in a real browser: `rvres serve` on the demo project, driven
 through headless Chromium as a person would use it, and the project checked
-afterwards with rvres itself."""
+afterwards with rvres itself.
+
+The pages render anew whenever the project changes (the server's version
+moves), so the tests read what a page shows in one script run (a snapshot)
+and type into whatever has the focus, rather than hold elements that a
+refresh may replace."""
 import base64
 import fcntl
 import json
@@ -9,6 +14,7 @@ import os
 import harness
 
 try:
+    from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import Select
 except ImportError:
@@ -17,9 +23,51 @@ except ImportError:
 DEMO_TEXTS = ['Pump on', 'Pump off', 'Tank level', 'High level alarm', 'Valve open']
 GERMAN, FRENCH = 2, 3
 
-# Drops a file on an element as a file manager's drag and drop does.
+# The texts grid as shown: headers, rows with their cells, and the focus.
+GRID = """
+const grid = document.querySelector('table.grid');
+if (!grid || !grid.tHead) return null;
+const focused = document.activeElement;
+const cell = focused && focused.closest ? focused.closest('table.grid td') : null;
+return {
+  headers: [...grid.tHead.rows[0].cells].map((th) => th.textContent),
+  rows: [...grid.tBodies[0].rows].filter((tr) => tr.dataset.text !== undefined).map((tr) => ({
+    text: tr.dataset.text,
+    cells: [...tr.cells].map((td) => ({text: td.innerText, lang: td.dataset.lang || null,
+                                       marked: td.classList.contains('untranslated')}))})),
+  focus: {tag: focused ? focused.tagName.toLowerCase() : null,
+          text: cell ? cell.parentElement.dataset.text : null,
+          lang: cell ? cell.dataset.lang || null : null},
+};
+"""
+
+# The gallery as shown: per card, per language place, own or falling back.
+GALLERY = """
+const cards = {};
+for (const card of document.querySelectorAll('article.card')) {
+  const places = {};
+  for (const place of card.querySelectorAll('[data-lang]')) {
+    const img = place.querySelector('img');
+    places[place.dataset.lang] = {
+      own: place.classList.contains('own'), fallsBack: place.classList.contains('falls-back'),
+      loaded: img !== null && img.complete && img.naturalWidth > 0};
+  }
+  cards[card.dataset.name] = places;
+}
+return cards;
+"""
+
+# The messages shown: their kind and text.
+NOTICES = """
+return [...document.querySelectorAll('.notice')].map((notice) => ({
+  kind: notice.className, text: notice.querySelector('p').textContent,
+  visible: notice.offsetParent !== null}));
+"""
+
+# Drops a file on the element a selector names, as a file manager's drag and drop does.
 DROP_FILE = """
-const [target, data, name, type] = arguments;
+const [selector, data, name, type] = arguments;
+const target = document.querySelector(selector);
 const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
 const transfer = new DataTransfer();
 transfer.items.add(new File([bytes], name, {type}));
@@ -44,66 +92,100 @@ def asset(name):
     return os.path.join(os.path.dirname(os.environ['RVRES']), 'demo-assets', name)
 
 
+def read(name):
+    with open(asset(name), 'rb') as source:
+        return source.read()
+
+
 class WorkbenchTest(harness.WorkbenchTestCase):
 
-    # --- the texts grid -------------------------------------------------
+    # --- what the pages show, and the keyboard ---------------------------
+
+    def grid(self):
+        return self.driver.execute_script(GRID)
 
     def rows(self):
-        return [row.get_attribute('data-text') for row in self.css('table.grid tbody tr[data-text]')]
+        grid = self.grid()
+        return [row['text'] for row in grid['rows']] if grid else []
 
     def cell(self, text, language):
-        found = self.css('table.grid tr[data-text=%s] td[data-lang="%d"]'
-                         % (json.dumps(text), language))
-        self.assertEqual(len(found), 1, 'no cell for %r in language %d' % (text, language))
-        return found[0]
+        """The cell of a text in a language as shown: {'text', 'marked'}, or None."""
+        grid = self.grid()
+        for row in grid['rows'] if grid else []:
+            if row['text'] == text:
+                return next((cell for cell in row['cells'] if cell['lang'] == str(language)),
+                            None)
+        return None
 
-    def classes(self, element):
-        return (element.get_attribute('class') or '').split()
+    def focus(self):
+        return self.grid()['focus']
 
-    def active(self):
-        return self.driver.switch_to.active_element
+    def gallery(self):
+        return self.driver.execute_script(GALLERY)
+
+    def place(self, name, language):
+        return self.gallery().get(name, {}).get(str(language))
+
+    def notices(self, kind):
+        return [notice for notice in self.driver.execute_script(NOTICES)
+                if 'notice-' + kind in notice['kind'].split()]
 
     def key(self, *keys):
-        self.active().send_keys(*keys)
+        """Types into whatever has the focus."""
+        ActionChains(self.driver).send_keys(*keys).perform()
+
+    def click(self, selector):
+        self.wait_for(lambda d: d.find_element('css selector', selector).click() or True,
+                      'nothing to click at %s' % selector)
+
+    def drop(self, selector, name, content):
+        self.driver.execute_script(DROP_FILE, selector, base64.b64encode(content).decode(), name,
+                                   'image/png')
+
+    def translation_on_disk(self, language, text):
+        return self.workbench.rvres('translate', 'get', self.workbench.project, str(language),
+                                    text)
 
     def focus_grid_cell(self, text, language):
         """Moves into the grid from the search field with Tab, then to the cell
         with the arrow keys: no mouse."""
         self.driver.execute_script("document.getElementById('text-search').focus()")
         for _ in range(12):
-            if self.active().tag_name == 'td':
+            if self.focus()['tag'] == 'td':
                 break
             self.key(Keys.TAB)
-        self.assertEqual(self.active().tag_name, 'td', 'Tab does not lead into the grid')
-        headers = [th.get_attribute('data-lang') for th in self.css('table.grid thead th')]
-        self.key(Keys.CONTROL, Keys.HOME)
-        for _ in range(self.rows().index(text)):
+        self.assertEqual(self.focus()['tag'], 'td', 'Tab does not lead into the grid')
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys(Keys.HOME).key_up(
+            Keys.CONTROL).perform()
+        grid = self.grid()
+        for _ in range([row['text'] for row in grid['rows']].index(text)):
             self.key(Keys.ARROW_DOWN)
-        for _ in range(headers.index(str(language))):
+        for _ in range([cell['lang'] for cell in grid['rows'][0]['cells']].index(str(language))):
             self.key(Keys.ARROW_RIGHT)
         self.assert_focus_on(text, language)
 
     def assert_focus_on(self, text, language):
-        self.wait_for(lambda d: self.active() == self.cell(text, language),
+        self.wait_for(lambda d: self.focus() == {'tag': 'td', 'text': text,
+                                                 'lang': str(language)},
                       'the focus is not on %r in language %d' % (text, language))
+
+    # --- the texts grid -------------------------------------------------
 
     def test_text_grid_marks_the_untranslated_french_cell(self):
         self.open('texts')
-        self.assertEqual(sorted(self.rows()), sorted(DEMO_TEXTS))
-        headers = [th.text for th in self.css('table.grid thead th')]
-        self.assertEqual(headers[:6], ['Text', 'Count', 'Fixed', 'English', 'Deutsch', 'Français'])
-
-        french = self.cell('Valve open', FRENCH)
-        self.assertIn('untranslated', self.classes(french))
-        self.assertEqual(french.text, 'untranslated')
+        grid = self.grid()
+        self.assertEqual(sorted(row['text'] for row in grid['rows']), sorted(DEMO_TEXTS))
+        self.assertEqual(grid['headers'][:6],
+                         ['Text', 'Count', 'Fixed', 'English', 'Deutsch', 'Français'])
+        self.assertEqual(self.cell('Valve open', FRENCH), {
+            'text': 'untranslated', 'lang': '3', 'marked': True})
         for text, language, shown in (('Valve open', GERMAN, 'Ventil offen'),
                                       ('Pump on', FRENCH, 'Pompe en marche'),
                                       ('Tank level', FRENCH, 'Niveau de la cuve')):
-            cell = self.cell(text, language)
-            self.assertNotIn('untranslated', self.classes(cell), text)
-            self.assertEqual(cell.text, shown)
-        tank = self.css('table.grid tr[data-text="Tank level"] td')
-        self.assertEqual([tank[1].text, tank[2].text], ['1', 'fixed'])
+            self.assertEqual(self.cell(text, language),
+                             {'text': shown, 'lang': str(language), 'marked': False})
+        tank = next(row for row in grid['rows'] if row['text'] == 'Tank level')
+        self.assertEqual([tank['cells'][1]['text'], tank['cells'][2]['text']], ['1', 'fixed'])
 
         # The server's filter: untranslated in French is the one text.
         Select(self.driver.find_element('id', 'text-untranslated')).select_by_visible_text(
@@ -116,21 +198,20 @@ class WorkbenchTest(harness.WorkbenchTestCase):
         self.open('texts')
         self.focus_grid_cell('Valve open', FRENCH)
         self.key(Keys.ENTER)
-        self.assertEqual(self.active().tag_name, 'input', 'Enter does not edit the cell')
+        self.wait_for(lambda d: self.focus()['tag'] == 'input', 'Enter does not edit the cell')
         self.key('Vanne ouverte', Keys.ENTER)
-        self.wait_for(lambda d: self.cell('Valve open', FRENCH).text == 'Vanne ouverte'
-                      and 'untranslated' not in self.classes(self.cell('Valve open', FRENCH)))
-        project = self.workbench.project
-        self.assertEqual(self.workbench.rvres('translate', 'get', project, '3', 'Valve open'),
-                         'Vanne ouverte\n')
+        self.wait_for(lambda d: self.cell('Valve open', FRENCH) == {
+            'text': 'Vanne ouverte', 'lang': '3', 'marked': False}, 'the edit does not show')
+        self.assertEqual(self.translation_on_disk(FRENCH, 'Valve open'), 'Vanne ouverte\n')
+
         # The focus stays on the cell; Escape leaves a translation as it was.
         self.assert_focus_on('Valve open', FRENCH)
         self.key(Keys.ARROW_LEFT, Keys.ENTER)
+        self.wait_for(lambda d: self.focus()['tag'] == 'input')
         self.key('Ventil zu', Keys.ESCAPE)
         self.assert_focus_on('Valve open', GERMAN)
-        self.assertEqual(self.cell('Valve open', GERMAN).text, 'Ventil offen')
-        self.assertEqual(self.workbench.rvres('translate', 'get', project, '2', 'Valve open'),
-                         'Ventil offen\n')
+        self.assertEqual(self.cell('Valve open', GERMAN)['text'], 'Ventil offen')
+        self.assertEqual(self.translation_on_disk(GERMAN, 'Valve open'), 'Ventil offen\n')
 
     def test_a_change_lost_to_another_program_is_shown(self):
         self.open('texts')
@@ -139,15 +220,16 @@ class WorkbenchTest(harness.WorkbenchTestCase):
             fcntl.flock(held, fcntl.LOCK_SH)
             self.focus_grid_cell('Valve open', FRENCH)
             self.key(Keys.ENTER)
+            self.wait_for(lambda d: self.focus()['tag'] == 'input')
             self.key('Vanne ouverte', Keys.ENTER)
-            notice = self.wait_for(lambda d: self.css('.notice-conflict'),
+            notice = self.wait_for(lambda d: self.notices('conflict'),
                                    'the lost change is not shown')[0]
-            self.assertTrue(notice.is_displayed())
-            self.assertIn('Not saved', notice.text)
-            self.assertIn('Valve open', notice.text)
-            self.assertIn('untranslated', self.classes(self.cell('Valve open', FRENCH)))
-        self.assertEqual(self.workbench.rvres('translate', 'get', self.workbench.project, '3',
-                                              'Valve open'), 'Valve open\n')
+            self.assertTrue(notice['visible'])
+            self.assertIn('Not saved', notice['text'])
+            self.assertIn('Valve open', notice['text'])
+            self.wait_for(lambda d: self.cell('Valve open', FRENCH)['marked'],
+                          'the cell shows what was not saved')
+        self.assertEqual(self.translation_on_disk(FRENCH, 'Valve open'), 'Valve open\n')
 
     def test_a_change_by_rvres_appears_in_the_open_page(self):
         self.open('texts')
@@ -155,55 +237,41 @@ class WorkbenchTest(harness.WorkbenchTestCase):
         self.workbench.rvres('translate', 'set', project, '3', 'Valve open', 'Vanne ouverte')
         self.workbench.rvres('text', 'add', project, 'Pump fault')
         self.wait_for(lambda d: 'Pump fault' in self.rows()
-                      and self.cell('Valve open', FRENCH).text == 'Vanne ouverte',
+                      and self.cell('Valve open', FRENCH)['text'] == 'Vanne ouverte',
                       'the texts page does not show the change')
         self.driver.execute_script('location.hash = "images"')
         self.wait_for(lambda d: self.css('#view[data-shown="images"]'))
         self.workbench.rvres('image', 'import', project, 'gauge', asset('pump-on.png'))
-        self.wait_for(lambda d: self.css('article.card[data-name="gauge"]'),
+        self.wait_for(lambda d: 'gauge' in self.gallery(),
                       'the images page does not show the change')
 
     # --- the images gallery ---------------------------------------------
 
-    def slot(self, name, language):
-        found = self.css('article.card[data-name=%s] [data-lang="%d"]' % (json.dumps(name), language))
-        self.assertEqual(len(found), 1)
-        return found[0]
-
-    def drop(self, target, name, content):
-        self.driver.execute_script(DROP_FILE, target, base64.b64encode(content).decode(), name,
-                                   'image/png')
-
     def test_a_picture_dropped_for_german_is_found_from_german(self):
         self.open('images')
-        with open(asset('pump-on.png'), 'rb') as source:
-            neutral = source.read()
-        with open(asset('pump-off.png'), 'rb') as source:
-            german = source.read()
+        neutral, german = read('pump-on.png'), read('pump-off.png')
         # A picture of another format than the neutral one is refused in words.
-        self.drop(self.slot('pump', GERMAN), 'pump-de.png', german)
-        notice = self.wait_for(lambda d: self.css('.notice-error'), 'no refusal shown')[0]
-        self.assertIn('must be a BMP file', notice.text)
-        self.assertIn('falls-back', self.classes(self.slot('pump', GERMAN)))
-        notice.find_element('tag name', 'button').click()
-        self.wait_for(lambda d: not self.css('.notice-error'), 'the message does not close')
+        self.drop('article.card[data-name="pump"] [data-lang="2"]', 'pump-de.png', german)
+        refusal = self.wait_for(lambda d: self.notices('error'), 'no refusal shown')[0]
+        self.assertIn('must be a BMP file', refusal['text'])
+        self.assertTrue(self.place('pump', GERMAN)['fallsBack'])
+        self.click('.notice-error .notice-close')
+        self.wait_for(lambda d: not self.notices('error'), 'the message does not close')
 
         # A new neutral picture, dropped on the import zone under a typed name.
         self.driver.find_element('id', 'images-import-name').send_keys('gauge')
-        self.drop(self.css('.import-zone')[0], 'gauge.png', neutral)
-        self.wait_for(lambda d: self.css('article.card[data-name="gauge"]'),
+        self.drop('.import-zone', 'gauge.png', neutral)
+        self.wait_for(lambda d: 'gauge' in self.gallery(),
                       'the dropped neutral picture does not show')
-        self.assertIn('falls-back', self.classes(self.slot('gauge', GERMAN)))
+        self.assertTrue(self.place('gauge', GERMAN)['fallsBack'])
 
         # German's own, dropped where German falls back.
-        self.drop(self.slot('gauge', GERMAN), 'gauge-de.png', german)
-        self.wait_for(lambda d: 'own' in self.classes(self.slot('gauge', GERMAN)),
+        self.drop('article.card[data-name="gauge"] [data-lang="2"]', 'gauge-de.png', german)
+        self.wait_for(lambda d: self.place('gauge', GERMAN)['own'],
                       'the dropped German picture does not show')
-        self.wait_for(lambda d: self.driver.execute_script(
-            'const img = arguments[0].querySelector("img");'
-            'return img !== null && img.complete && img.naturalWidth > 0;',
-            self.slot('gauge', GERMAN)), 'the picture does not load')
-        self.assertIn('falls-back', self.classes(self.slot('gauge', FRENCH)))
+        self.wait_for(lambda d: self.place('gauge', GERMAN)['loaded'],
+                      'the picture does not load')
+        self.assertTrue(self.place('gauge', FRENCH)['fallsBack'])
         answer = self.workbench.rvres_json('find', self.workbench.project, 'gauge', '--kind',
                                            'image', '--lang', '2')
         self.assertEqual((answer['found'], answer['source']), (True, 'language'))
@@ -218,20 +286,21 @@ class WorkbenchTest(harness.WorkbenchTestCase):
             self.assertTrue(os.path.exists(self.workbench.path(path)), path)
 
         def ask():
-            self.css('article.card[data-name="logo"] button[data-key="remove:logo"]')[0].click()
+            self.click('article.card[data-name="logo"] button[data-key="remove:logo"]')
             self.wait_for(lambda d: self.css('#dialog[open]'), 'no confirmation')
-            return sorted(item.text for item in self.css('#dialog-body li'))
+            return sorted(self.driver.execute_script(
+                "return [...document.querySelectorAll('#dialog-body li')]"
+                '.map((item) => item.textContent)'))
 
         # Cancelled, it deletes nothing.
         self.assertEqual(ask(), cascade)
-        self.driver.find_element('id', 'dialog-cancel').click()
+        self.click('#dialog-cancel')
         self.wait_for(lambda d: not self.css('#dialog[open]'))
         self.assertTrue(all(os.path.exists(self.workbench.path(path)) for path in cascade))
 
         self.assertEqual(ask(), cascade)
-        self.driver.find_element('id', 'dialog-ok').click()
-        self.wait_for(lambda d: not self.css('article.card[data-name="logo"]'),
-                      'the card stays')
+        self.click('#dialog-ok')
+        self.wait_for(lambda d: 'logo' not in self.gallery(), 'the card stays')
         self.assertEqual([path for path in cascade if os.path.exists(self.workbench.path(path))],
                          [])
         names = [image['name'] for image in
@@ -241,15 +310,15 @@ class WorkbenchTest(harness.WorkbenchTestCase):
     def test_the_check_report_links_each_problem_to_its_item(self):
         os.remove(self.workbench.path('Resources/Files/Audios/alarm.wav'))
         self.open('overview')
-        self.css('#view a[href="#check"]')[0].click()
+        self.click('#view a[href="#check"]')
         self.wait_for(lambda d: self.css('#view[data-shown="check"]'))
-        problems = self.css('li.problem')
+        problems = self.driver.execute_script(
+            "return [...document.querySelectorAll('li.problem')].map((item) => item.textContent)")
         self.assertEqual(len(problems), 1)
-        self.assertIn('alarm.wav', problems[0].text)
-        problems[0].find_element('tag name', 'a').click()
+        self.assertIn('alarm.wav', problems[0])
+        self.click('li.problem a')
         self.wait_for(lambda d: self.css('#view[data-shown="files"]'), 'the link leads nowhere')
-        self.assertEqual([card.get_attribute('data-name') for card in self.css('article.card')],
-                         ['Alarm'])
+        self.wait_for(lambda d: list(self.gallery()) == ['Alarm'], 'the link shows other files')
 
     # --- safety ---------------------------------------------------------
 
