@@ -93,8 +93,9 @@ void AddServeCommand(CommandLine& commandLine) {
   serve->add_option("--port", options->port, "the port (default 0: any free port)")
       ->check(CLI::Range(0, 65535));
   serve->add_flag("--open", options->open, "open the address in the desktop's browser");
-  serve->add_option("--upload-limit", options->uploadLimit,
-                    "the largest upload in MiB (default 64)")
+  serve
+      ->add_option("--upload-limit", options->uploadLimit,
+                   "the largest upload in MiB (default 64)")
       ->check(CLI::Range(size_t{1}, size_t{4096}));
   commandLine.OnRun(serve, [options] { return RunServe(*options); });
 }
