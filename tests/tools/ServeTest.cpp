@@ -71,8 +71,7 @@ class ServeTest : public RvresTest {
   // A request with exactly the headers given (httplib adds Host only when
   // it is not among them).
   Reply Send(const std::string& method, const std::string& path, httplib::Headers headers,
-             const std::string& body = "",
-             const std::string& type = "application/json") {
+             const std::string& body = "", const std::string& type = "application/json") {
     httplib::Client client("127.0.0.1", m_server->Port());
     client.set_read_timeout(std::chrono::seconds(20));
     httplib::Request request;
@@ -89,16 +88,16 @@ class ServeTest : public RvresTest {
   }
 
   // The page's own request: the cookie, and on a change the header.
-  Reply Page(const std::string& method, const std::string& path, const std::string& body = "",
-             const std::string& type = "application/json") {
+  Reply Page(const std::string& method, const std::string& path,
+             const std::string& body = "", const std::string& type = "application/json") {
     httplib::Headers headers = {{"Cookie", "rvtoken=" + Token()}};
     if (method != "GET") headers.emplace("X-Rv-Token", Token());
     return Send(method, path, headers, body, type);
   }
 
   // A request of the page that must succeed; its answer parsed.
-  json Api(const std::string& method, const std::string& path, const std::string& body = "",
-          const std::string& type = "application/json") {
+  json Api(const std::string& method, const std::string& path,
+           const std::string& body = "", const std::string& type = "application/json") {
     const Reply reply = Page(method, path, body, type);
     EXPECT_EQ(reply.status, 200) << method << ' ' << path << ": " << reply.body;
     return reply.status == 200 ? reply.Json() : json();
@@ -137,17 +136,25 @@ TEST_F(ServeTest, EveryRequestNeedsTheLoopbackHostAndTheToken) {
   };
   const std::vector<Case> cases = {
       {"no token", {{"Host", Host()}}, "/api/overview", 403},
-      {"a wrong token", {{"Host", Host()}, {"Cookie", "rvtoken=" + std::string(64, '0')}},
-       "/api/overview", 403},
-      {"a token cut short", {{"Host", Host()}}, "/api/overview?token=" + Token().substr(1),
+      {"a wrong token",
+       {{"Host", Host()}, {"Cookie", "rvtoken=" + std::string(64, '0')}},
+       "/api/overview",
        403},
-      {"a rebound name", {{"Host", "evil.example:" + std::to_string(m_server->Port())},
-                          {"Cookie", cookie}}, "/api/overview", 403},
+      {"a token cut short",
+       {{"Host", Host()}},
+       "/api/overview?token=" + Token().substr(1),
+       403},
+      {"a rebound name",
+       {{"Host", "evil.example:" + std::to_string(m_server->Port())}, {"Cookie", cookie}},
+       "/api/overview",
+       403},
       {"another port", {{"Host", otherPort}, {"Cookie", cookie}}, "/api/overview", 403},
       {"no port", {{"Host", "localhost"}, {"Cookie", cookie}}, "/api/overview", 403},
       {"the cookie", {{"Host", Host()}, {"Cookie", cookie}}, "/api/overview", 200},
-      {"localhost", {{"Host", "localhost:" + std::to_string(m_server->Port())},
-                     {"Cookie", cookie}}, "/api/overview", 200},
+      {"localhost",
+       {{"Host", "localhost:" + std::to_string(m_server->Port())}, {"Cookie", cookie}},
+       "/api/overview",
+       200},
       {"the token in the URL", {{"Host", Host()}}, "/api/overview?token=" + Token(), 200},
   };
   for (const Case& each : cases) {
@@ -181,15 +188,15 @@ TEST_F(ServeTest, AChangeNeedsTheTokenInItsHeader) {
   const std::string cookie = "rvtoken=" + Token();
   // The cookie alone goes with any request the browser sends, a foreign
   // page's form too.
-  EXPECT_EQ(Send("PUT", "/api/texts/translation", {{"Host", Host()}, {"Cookie", cookie}},
-                 body)
-                .status,
-            403);
-  EXPECT_EQ(Send("PUT", "/api/texts/translation",
-                 {{"Host", Host()}, {"Cookie", cookie}, {"X-Rv-Token", Altered(Token())}},
-                 body)
-                .status,
-            403);
+  EXPECT_EQ(
+      Send("PUT", "/api/texts/translation", {{"Host", Host()}, {"Cookie", cookie}}, body)
+          .status,
+      403);
+  EXPECT_EQ(
+      Send("PUT", "/api/texts/translation",
+           {{"Host", Host()}, {"Cookie", cookie}, {"X-Rv-Token", Altered(Token())}}, body)
+          .status,
+      403);
   EXPECT_EQ(Send("POST", "/api/texts", {{"Host", Host()}, {"Cookie", cookie}},
                  R"({"text":"New"})")
                 .status,
@@ -233,7 +240,7 @@ TEST_F(ServeTest, AnUploadOverTheLimitIsRefusedAndChangesNothing) {
   EXPECT_EQ(big.status, 413);
   EXPECT_EQ(Snapshot(P()), before);
   Api("POST", "/api/images?name=small&filename=small.png", std::string(1024, 'x'),
-     "application/octet-stream");
+      "application/octet-stream");
 }
 
 TEST_F(ServeTest, NoUrlNamesAFileOnDisk) {
@@ -245,13 +252,14 @@ TEST_F(ServeTest, NoUrlNamesAFileOnDisk) {
   const auto before = Snapshot(P());
   for (const std::string& path : std::vector<std::string>{
            "/app/../CMakeLists.txt", "/app/%2e%2e/%2e%2e/etc/passwd", "/app//etc/passwd",
-        "/../Resources/Images.rvp", "/Resources/Images/logo.png",
-        "/api/images/content?name=../Images.rvp", "/api/images/content?name=" + secret,
-        "/api/images/content?name=logo&lang=../../Resources",
-        "/api/files/content?name=/etc/passwd",
-        "/api/genius/content?group=..&name=logo&lang=2"}) {
+           "/../Resources/Images.rvp", "/Resources/Images/logo.png",
+           "/api/images/content?name=../Images.rvp", "/api/images/content?name=" + secret,
+           "/api/images/content?name=logo&lang=../../Resources",
+           "/api/files/content?name=/etc/passwd",
+           "/api/genius/content?group=..&name=logo&lang=2"}) {
     const Reply reply = Page("GET", path);
-    EXPECT_TRUE(reply.status == 404 || reply.status == 400) << path << ": " << reply.status;
+    EXPECT_TRUE(reply.status == 404 || reply.status == 400)
+        << path << ": " << reply.status;
     EXPECT_EQ(reply.body.find("outside"), std::string::npos) << path;
   }
   // A stored name that leaves its folder, whatever the upload says.
@@ -335,11 +343,12 @@ TEST_F(ServeTest, TheTextsArePagedAndFilteredByTheServer) {
   EXPECT_EQ(Api("GET", "/api/texts?untranslated=3&q=text%20101")["total"], 9);
 
   // A filter computed before a change is not kept past it.
-  Api("PUT", "/api/texts/translation", R"({"text":"Text 1023","lang":3,"translation":"T"})");
+  Api("PUT", "/api/texts/translation",
+      R"({"text":"Text 1023","lang":3,"translation":"T"})");
   EXPECT_EQ(Api("GET", "/api/texts?untranslated=3")["total"], 224);
 
-  for (const std::string bad : {"/api/texts?limit=5000", "/api/texts?offset=-1",
-                                 "/api/texts?untranslated=x"}) {
+  for (const std::string bad :
+       {"/api/texts?limit=5000", "/api/texts?offset=-1", "/api/texts?untranslated=x"}) {
     EXPECT_EQ(Page("GET", bad).status, 400) << bad;
   }
   EXPECT_EQ(Page("GET", "/api/texts?untranslated=9").status, 404);
@@ -350,7 +359,8 @@ TEST_F(ServeTest, TextChangesAreOnDiskAtOnce) {
   Ok({"text", "add", P(), "Pump"});
   Ok({"translate", "set", P(), "3", "Pump", "Pompe"});
   StartServer();
-  Api("PUT", "/api/texts/translation", R"({"text":"Pump","lang":2,"translation":"Pumpe"})");
+  Api("PUT", "/api/texts/translation",
+      R"({"text":"Pump","lang":2,"translation":"Pumpe"})");
   EXPECT_EQ(Json({"translate", "get", P(), "2", "Pump"})["translation"], "Pumpe");
   // An empty translation takes the text back to untranslated.
   Api("PUT", "/api/texts/translation", R"({"text":"Pump","lang":2,"translation":""})");
@@ -363,7 +373,8 @@ TEST_F(ServeTest, TextChangesAreOnDiskAtOnce) {
   EXPECT_EQ(Json({"translate", "list", P(), "3"}).size(), 0u);
   EXPECT_EQ(Page("DELETE", "/api/texts?text=Pump").status, 404);
   EXPECT_EQ(Page("PUT", "/api/texts/translation", "{not json").status, 400);
-  EXPECT_EQ(Page("PUT", "/api/texts/translation", R"({"text":"Valve","lang":9,"translation":"x"})")
+  EXPECT_EQ(Page("PUT", "/api/texts/translation",
+                 R"({"text":"Valve","lang":9,"translation":"x"})")
                 .status,
             404);
 }
@@ -378,13 +389,15 @@ TEST_F(ServeTest, AChangeLostToAnotherWriterIsAConflict) {
   const Reply lost = Page("PUT", "/api/texts/translation",
                           R"({"text":"Pump","lang":2,"translation":"Pumpe"})");
   EXPECT_EQ(lost.status, 409) << lost.body;
-  EXPECT_NE(lost.Json()["error"].get<std::string>().find("Language/2/StringDictionary.rvp"),
-            std::string::npos);
+  EXPECT_NE(
+      lost.Json()["error"].get<std::string>().find("Language/2/StringDictionary.rvp"),
+      std::string::npos);
   EXPECT_EQ(Json({"translate", "get", P(), "2", "Valve"})["translation"], "Ventil");
   EXPECT_EQ(Json({"translate", "get", P(), "2", "Pump"})["translated"], false);
   // The server has read the other program's version: the same change again
   // keeps both.
-  Api("PUT", "/api/texts/translation", R"({"text":"Pump","lang":2,"translation":"Pumpe"})");
+  Api("PUT", "/api/texts/translation",
+      R"({"text":"Pump","lang":2,"translation":"Pumpe"})");
   EXPECT_EQ(Json({"translate", "get", P(), "2", "Valve"})["translation"], "Ventil");
   EXPECT_EQ(Json({"translate", "get", P(), "2", "Pump"})["translation"], "Pumpe");
 }
@@ -410,7 +423,7 @@ TEST_F(ServeTest, ImagesAreImportedShownAndRemovedWithTheirTranslations) {
   Ok({"image", "import", P(), "logo", Source("logo.png", "neutral")});
   StartServer();
   Api("POST", "/api/images?name=logo&lang=2&filename=logo.png", "german",
-     "application/octet-stream");
+      "application/octet-stream");
   EXPECT_EQ(Json({"find", P(), "logo", "--kind", "image", "--lang", "2"})["source"],
             "language");
   const json gallery = Api("GET", "/api/images");
@@ -442,7 +455,8 @@ TEST_F(ServeTest, CheckProblemsNameTheirItem) {
   ASSERT_EQ(problems.size(), 1u) << problems.dump();
   EXPECT_EQ(problems[0]["kind"], "missing-file");
   EXPECT_EQ(problems[0]["severity"], "error");
-  EXPECT_EQ(problems[0]["item"], json({{"kind", "image"}, {"name", "logo"}, {"lang", nullptr}}));
+  EXPECT_EQ(problems[0]["item"],
+            json({{"kind", "image"}, {"name", "logo"}, {"lang", nullptr}}));
   EXPECT_EQ(Api("GET", "/api/overview")["problems"], 1);
 }
 

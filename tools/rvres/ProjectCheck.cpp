@@ -334,7 +334,8 @@ class Checker {
       for (const std::u16string& name : CheckNames(*decoded, path, "name", true)) {
         if (m_imagesKnown && m_images.count(name) == 0) {
           Add(ProblemKind::kTranslationWithoutBase, path,
-              "image " + Quoted(U8(name)) + " is not in " + layout::ImageCatalogue(), name);
+              "image " + Quoted(U8(name)) + " is not in " + layout::ImageCatalogue(),
+              name);
         }
       }
       CheckStoredFiles(

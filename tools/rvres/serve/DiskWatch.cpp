@@ -48,9 +48,8 @@ bool DiskWatch::Changed() const { return Fingerprint() != m_seen; }
 std::string DiskWatch::Fingerprint() const {
   const fs::path root(m_folder);
   std::string out;
-  for (const std::string& file :
-       {layout::LanguageList(), layout::StringTable(), layout::ImageCatalogue(),
-        layout::FileCatalogue()}) {
+  for (const std::string& file : {layout::LanguageList(), layout::StringTable(),
+                                  layout::ImageCatalogue(), layout::FileCatalogue()}) {
     AddStamp(root / file, out);
   }
   for (const fs::path& language : Subfolders(root / "Language")) {

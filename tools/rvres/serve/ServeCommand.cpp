@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <iostream>
@@ -30,11 +31,23 @@ struct ServeOptions {
 void OpenBrowser(const std::string& address) {
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
+  // The browser must not inherit the stop signals blocked here.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   pid_t child = 0;
-  if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+  const int spawned =
+      ::posix_spawnp(&child, "xdg-open", nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
     std::cerr << "rvres: serve: xdg-open could not be started; open the address "
                  "yourself\n";
+    return;
   }
+  std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
 }
 
 int RunServe(const ServeOptions& options) {
@@ -55,7 +68,11 @@ int RunServe(const ServeOptions& options) {
   if (options.open) OpenBrowser(server.Address());
 
   bool listened = true;
-  std::thread serving([&] { listened = server.Run(); });
+  std::thread serving([&] {
+    listened = server.Run();
+    // A server that could not listen wakes the wait below itself.
+    if (!listened) ::kill(::getpid(), SIGTERM);
+  });
   int signal = 0;
   sigwait(&stopSignals, &signal);
   server.Stop();
@@ -76,8 +93,9 @@ void AddServeCommand(CommandLine& commandLine) {
   serve->add_option("--port", options->port, "the port (default 0: any free port)")
       ->check(CLI::Range(0, 65535));
   serve->add_flag("--open", options->open, "open the address in the desktop's browser");
-  serve->add_option("--upload-limit", options->uploadLimit,
-                    "the largest upload in MiB (default 64)")
+  serve
+      ->add_option("--upload-limit", options->uploadLimit,
+                   "the largest upload in MiB (default 64)")
       ->check(CLI::Range(size_t{1}, size_t{4096}));
   commandLine.OnRun(serve, [options] { return RunServe(*options); });
 }

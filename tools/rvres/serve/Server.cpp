@@ -218,8 +218,8 @@ void Server::State::Secure() {
   });
   http.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (res.body.empty()) {
-      SendError(res, res.status, res.status == 413 ? "the upload is too large" : "not found",
-                0);
+      SendError(res, res.status,
+                res.status == 413 ? "the upload is too large" : "not found", 0);
     }
   });
 }
@@ -231,15 +231,15 @@ void Server::State::Route() {
   http.Get("/app/(.+)", [](const httplib::Request& req, httplib::Response& res) {
     SendPage(res, req.matches[1]);
   });
-  http.Get("/api/version",
-           Locked([this](const httplib::Request&) {
+  http.Get("/api/version", Locked([this](const httplib::Request&) {
              return Json{{"version", bench.Version()}};
            }));
   http.Get("/api/overview",
            Locked([this](const httplib::Request&) { return bench.Overview(); }));
 
-  http.Get("/api/texts",
-           Locked([this](const httplib::Request& req) { return bench.Texts(req.params); }));
+  http.Get("/api/texts", Locked([this](const httplib::Request& req) {
+             return bench.Texts(req.params);
+           }));
   http.Put("/api/texts/translation", Locked([this](const httplib::Request& req) {
              return bench.SetTranslation(BodyJson(req));
            }));
@@ -250,8 +250,9 @@ void Server::State::Route() {
                 return bench.RemoveText(req.params);
               }));
 
-  http.Get("/api/images",
-           Locked([this](const httplib::Request& req) { return bench.Images(req.params); }));
+  http.Get("/api/images", Locked([this](const httplib::Request& req) {
+             return bench.Images(req.params);
+           }));
   http.Get("/api/images/content", LockedContent([this](const httplib::Request& req) {
              return bench.ImageContent(req.params);
            }));
@@ -268,8 +269,9 @@ void Server::State::Route() {
                 return bench.RemoveImage(req.params);
               }));
 
-  http.Get("/api/files",
-           Locked([this](const httplib::Request& req) { return bench.Files(req.params); }));
+  http.Get("/api/files", Locked([this](const httplib::Request& req) {
+             return bench.Files(req.params);
+           }));
   http.Get("/api/files/content", LockedContent([this](const httplib::Request& req) {
              return bench.FileContent(req.params);
            }));
@@ -295,7 +297,8 @@ void Server::State::Route() {
              return bench.GeniusContent(req.params);
            }));
 
-  http.Get("/api/check", Locked([this](const httplib::Request&) { return bench.Check(); }));
+  http.Get("/api/check",
+           Locked([this](const httplib::Request&) { return bench.Check(); }));
   http.Get("/api/lookup", Locked([this](const httplib::Request& req) {
              return bench.LookupAll(req.params);
            }));
@@ -318,10 +321,10 @@ Server::Server(const ServerConfig& config) : m_state(std::make_unique<State>(con
   State& state = *m_state;
   state.Secure();
   state.Route();
-  state.port = config.port == 0 ? state.http.bind_to_any_port("127.0.0.1")
-                                : (state.http.bind_to_port("127.0.0.1", config.port)
-                                       ? config.port
-                                       : -1);
+  state.port =
+      config.port == 0
+          ? state.http.bind_to_any_port("127.0.0.1")
+          : (state.http.bind_to_port("127.0.0.1", config.port) ? config.port : -1);
   if (state.port <= 0) {
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(config.port));
   }
@@ -337,7 +340,8 @@ int Server::Port() const { return m_state->port; }
 const std::string& Server::Token() const { return m_state->token; }
 
 std::string Server::Address() const {
-  return "http://127.0.0.1:" + std::to_string(m_state->port) + "/?token=" + m_state->token;
+  return "http://127.0.0.1:" + std::to_string(m_state->port) +
+         "/?token=" + m_state->token;
 }
 
 bool Server::Run() {

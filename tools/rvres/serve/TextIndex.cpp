@@ -37,7 +37,8 @@ const std::vector<std::string>& TextIndex::Folded(Project& project) {
   if (m_folded.size() != items.size()) {
     m_folded.clear();
     m_folded.reserve(items.size());
-    for (const CrvStringItem* item : items) m_folded.push_back(FoldCase(U8(item->GetText())));
+    for (const CrvStringItem* item : items)
+      m_folded.push_back(FoldCase(U8(item->GetText())));
   }
   return m_folded;
 }

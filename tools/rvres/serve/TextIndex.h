@@ -43,7 +43,8 @@ class TextIndex {
   bool m_loaded = false;
   std::vector<CrvStringItem*> m_items;
   std::vector<std::string> m_folded;
-  std::map<std::pair<std::optional<int32_t>, std::string>, std::vector<uint32_t>> m_passing;
+  std::map<std::pair<std::optional<int32_t>, std::string>, std::vector<uint32_t>>
+      m_passing;
 };
 
 // text with A-Z folded to a-z.

@@ -24,7 +24,8 @@ size_t CountParam(const Params& params, const std::string& name, size_t fallback
   const std::string text = Param(params, name);
   if (text.empty()) return fallback;
   size_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value > limit) {
     throw UsageError(name + " must be a number from 0 to " + std::to_string(limit));
   }

@@ -51,7 +51,8 @@ Json StoredJson(NrvResource::IrvResourceFile& record) {
 NrvResource::IrvResourceFile& Record(NrvResource::IrvResourceFileManager& catalogue,
                                      const std::string& name) {
   NrvResource::IrvResourceFile* record = catalogue.FindByName(U16(name));
-  if (record == nullptr) throw CommandError(RES_E_RESOURCE_NOT_EXIST, "file " + Quoted(name));
+  if (record == nullptr)
+    throw CommandError(RES_E_RESOURCE_NOT_EXIST, "file " + Quoted(name));
   return *record;
 }
 
@@ -110,7 +111,8 @@ Json Workbench::ImportFile(const Params& params, const std::string& bytes) {
   const int32_t type = CategoryParam(params);
   const std::string name = Param(params, "name");
   const std::string fileName = Param(params, "filename");
-  if (fileName.empty()) throw UsageError("an import needs filename, the stored file's name");
+  if (fileName.empty())
+    throw UsageError("an import needs filename, the stored file's name");
   const Upload upload(bytes, fileName);
   return Change([&] {
     const Project::Undoable undoable(*m_project);

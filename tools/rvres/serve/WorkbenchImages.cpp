@@ -26,8 +26,8 @@ Json StoredJson(NrvResource::IrvImageFile& record) {
 }
 
 // The records of catalogue whose name holds search (any case), in order.
-std::vector<NrvResource::IrvImageFile*> Matching(NrvResource::IrvImageFileManager& catalogue,
-                                                 const std::string& search) {
+std::vector<NrvResource::IrvImageFile*> Matching(
+    NrvResource::IrvImageFileManager& catalogue, const std::string& search) {
   std::vector<NrvResource::IrvImageFile*> records;
   catalogue.GetAll(records);
   if (!search.empty()) {
@@ -54,7 +54,8 @@ Json Page(const Params& params, const std::vector<NrvResource::IrvImageFile*>& r
 NrvResource::IrvImageFile& Record(NrvResource::IrvImageFileManager& catalogue,
                                   const std::string& name) {
   NrvResource::IrvImageFile* record = catalogue.FindByName(U16(name));
-  if (record == nullptr) throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(name));
+  if (record == nullptr)
+    throw CommandError(RES_E_RESOURCE_NOT_EXIST, "image " + Quoted(name));
   return *record;
 }
 
@@ -71,7 +72,8 @@ Json Workbench::Images(const Params& params) {
                 row["name"] = U8(record.GetName());
                 Json languages = Json::object();
                 for (const auto& [id, dictionary] : dictionaries) {
-                  NrvResource::IrvImageFile* own = dictionary->FindByName(record.GetName());
+                  NrvResource::IrvImageFile* own =
+                      dictionary->FindByName(record.GetName());
                   Json cell = own != nullptr ? StoredJson(*own) : Json::object();
                   cell["own"] = own != nullptr;
                   languages[layout::IdText(id)] = std::move(cell);
@@ -92,7 +94,8 @@ Json Workbench::ImportImage(const Params& params, const std::string& bytes) {
   const ImageTarget target{LanguageParam(params), Param(params, "group")};
   const std::string name = Param(params, "name");
   const std::string fileName = Param(params, "filename");
-  if (fileName.empty()) throw UsageError("an import needs filename, the stored file's name");
+  if (fileName.empty())
+    throw UsageError("an import needs filename, the stored file's name");
   const Upload upload(bytes, fileName);
   return Change([&] {
     const Project::Undoable undoable(*m_project);
@@ -166,8 +169,8 @@ Json Workbench::GeniusGroups() {
     for (NrvResource::IrvLanguage* language : m_project->AllLanguages()) {
       const std::string file = layout::GeniusDictionary(group, language->GetId());
       if (!Exists(U16(m_project->Join(file)))) continue;
-      images = std::max(images,
-                        m_project->GeniusDictionary(U16(group), *language).GetCount());
+      images =
+          std::max(images, m_project->GeniusDictionary(U16(group), *language).GetCount());
     }
     groups.push_back({{"name", group}, {"images", images}});
   }
@@ -177,7 +180,8 @@ Json Workbench::GeniusGroups() {
 Json Workbench::GeniusImages(const Params& params) {
   const std::string group = Param(params, "group");
   const std::optional<int32_t> language = LanguageParam(params);
-  if (!language) throw UsageError("a Genius group keeps its images per language: give lang");
+  if (!language)
+    throw UsageError("a Genius group keeps its images per language: give lang");
   const std::u16string folder = GeniusFolderName(U16(group));
   if (folder.empty() ||
       !Exists(U16(m_project->Join(layout::GeniusDictionary(U8(folder), *language))))) {

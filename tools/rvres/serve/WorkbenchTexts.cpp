@@ -50,7 +50,8 @@ Json Workbench::Texts(const Params& params) {
     const CrvStringItem& item = *items[passing != nullptr ? (*passing)[i] : i];
     Json translations = Json::object();
     for (const auto& [id, dictionary] : dictionaries) {
-      const NrvResource::CrvStringTranslateItem* found = dictionary->FindItem(item.GetText());
+      const NrvResource::CrvStringTranslateItem* found =
+          dictionary->FindItem(item.GetText());
       translations[layout::IdText(id)] =
           found != nullptr ? Json(U8(found->GetTranslation())) : Json(nullptr);
     }
@@ -90,8 +91,9 @@ Json Workbench::SetTranslation(const Json& body) {
 Json Workbench::AddText(const Json& body) {
   const std::string text = Member(body, "text");
   const auto fixed = body.find("fixed");
-  const bool isFixed = fixed != body.end() && ((fixed->is_boolean() && fixed->get<bool>()) ||
-                                               (fixed->is_number() && fixed->get<int>() != 0));
+  const bool isFixed =
+      fixed != body.end() && ((fixed->is_boolean() && fixed->get<bool>()) ||
+                              (fixed->is_number() && fixed->get<int>() != 0));
   NotBlank(text);
   return Change([&] {
     NrvResource::IrvStringManager& strings = m_project->Strings();
@@ -122,7 +124,8 @@ Json Workbench::RemoveText(const Params& params) {
         ++translations;
       }
     }
-    m_project->Apply([&] { return strings.RemoveString(trimmed); }, "text " + Quoted(text));
+    m_project->Apply([&] { return strings.RemoveString(trimmed); },
+                     "text " + Quoted(text));
     m_project->Save([&] { return strings.Save(); }, layout::StringTable());
     return Json{{"ok", true}, {"removedTranslations", translations}};
   });
