@@ -53,13 +53,17 @@ async function openView() {
   const {name, params} = route();
   markTab(name);
   const container = document.getElementById('view');
-  container.replaceChildren();
+  // Each page draws into a part of its own: an answer that comes late for a
+  // page already left lands in a part no longer shown.
+  const part = document.createElement('div');
+  container.replaceChildren(part);
   container.dataset.view = name;
   delete container.dataset.shown;
-  const view = views[name].mount(container, params, context);
+  const view = views[name].mount(part, params, context);
   current = {name, view};
   try {
     await view.refresh();
+    if (current.view !== view) return;
     shown(context.version);
     container.dataset.shown = name;
   } catch (error) {
