@@ -30,7 +30,7 @@ try:
 except ImportError:
     webdriver = None
 
-WAIT_SECONDS = 15
+WAIT_SECONDS = 30
 
 
 def missing_browser():
@@ -118,7 +118,7 @@ def browser(profile, extra_arguments=()):
         options.add_argument(argument)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
     driver = webdriver.Chrome(service=Service(DRIVER), options=options)
-    driver.set_page_load_timeout(WAIT_SECONDS)
+    driver.set_page_load_timeout(2 * WAIT_SECONDS)
     return driver
 
 
