@@ -308,6 +308,28 @@ TEST_F(ServeTest, FormatsABrowserShouldNotRunAreAttachments) {
   }
 }
 
+TEST_F(ServeTest, ThePagesAreTheFilesUnderWebAsBuilt) {
+  MakeProject();
+  StartServer();
+  // Every file of the page's folder, as it was when this test was built.
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(RVRES_SERVE_WEB, error)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative =
+        std::filesystem::relative(entry.path(), RVRES_SERVE_WEB).generic_string();
+    if (relative.front() == '.') continue;
+    const Bytes bytes = ReadBytes(entry.path().string());
+    const Reply reply = Page("GET", "/app/" + relative);
+    EXPECT_EQ(reply.status, 200) << relative;
+    EXPECT_EQ(reply.body, std::string(bytes.begin(), bytes.end())) << relative;
+    if (relative == "index.html") {
+      EXPECT_EQ(Page("GET", "/").body, reply.body);
+      EXPECT_EQ(reply.Header("Content-Type"), "text/html; charset=utf-8");
+    }
+  }
+}
+
 TEST_F(ServeTest, TheTextsArePagedAndFilteredByTheServer) {
   MakeProject();
   std::vector<std::string> add = {"text", "add", P()};

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -151,6 +152,10 @@ struct Server::State {
   std::mutex pollLock;
   std::condition_variable pollWake;
   bool stopping = false;
+  // Run and Stop meet through these: a Stop before the server listens
+  // must still end it.
+  std::atomic<bool> inRun{false};
+  std::atomic<bool> stopAsked{false};
 };
 
 httplib::Server::Handler Server::State::Locked(
@@ -346,19 +351,31 @@ std::string Server::Address() const {
 
 bool Server::Run() {
   State& state = *m_state;
+  state.inRun = true;
+  if (state.stopAsked) {
+    state.inRun = false;
+    return true;
+  }
   if (state.config.poll.count() > 0 && !state.poller.joinable()) {
     state.poller = std::thread([&state] { state.Poll(); });
   }
-  return state.http.listen_after_bind();
+  const bool listened = state.http.listen_after_bind();
+  state.inRun = false;
+  return listened;
 }
 
 void Server::Stop() {
+  State& state = *m_state;
   {
-    const std::lock_guard<std::mutex> guard(m_state->pollLock);
-    m_state->stopping = true;
+    const std::lock_guard<std::mutex> guard(state.pollLock);
+    state.stopping = true;
   }
-  m_state->pollWake.notify_all();
-  m_state->http.stop();
+  state.pollWake.notify_all();
+  state.stopAsked = true;
+  // httplib's stop does nothing before the server listens: wait for that
+  // while Run is on its way.
+  while (state.inRun && !state.http.is_running()) std::this_thread::yield();
+  state.http.stop();
 }
 
 }  // namespace rvres::serve
