@@ -123,6 +123,12 @@ TEST(ServeSecurity, SecretsCompareWhole) {
   EXPECT_FALSE(rvres::serve::SameSecret("", "abcd"));
 }
 
+TEST(ServeSecurity, ThePageGetsTheTokenWrittenIn) {
+  EXPECT_EQ(rvres::serve::WithToken(R"(<meta content="@RV_TOKEN@">@RV_TOKEN@)", "ab"),
+            R"(<meta content="ab">ab)");
+  EXPECT_EQ(rvres::serve::WithToken("no marker", "ab"), "no marker");
+}
+
 TEST_F(ServeTest, EveryRequestNeedsTheLoopbackHostAndTheToken) {
   MakeProject();
   StartServer();
@@ -324,7 +330,7 @@ TEST_F(ServeTest, ThePagesAreTheFilesUnderWebAsBuilt) {
     EXPECT_EQ(reply.status, 200) << relative;
     EXPECT_EQ(reply.body, std::string(bytes.begin(), bytes.end())) << relative;
     if (relative == "index.html") {
-      EXPECT_EQ(Page("GET", "/").body, reply.body);
+      EXPECT_EQ(Page("GET", "/").body, rvres::serve::WithToken(reply.body, Token()));
       EXPECT_EQ(reply.Header("Content-Type"), "text/html; charset=utf-8");
     }
   }

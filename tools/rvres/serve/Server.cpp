@@ -128,6 +128,19 @@ void SendPage(httplib::Response& res, const std::string& path) {
   if (type == nullptr) res.set_header("Content-Disposition", "attachment");
 }
 
+// The workbench's page, with the session's token written in.
+void SendIndex(httplib::Response& res, const std::string& token) {
+  const WebAsset* asset = FindWebAsset("index.html");
+  if (asset == nullptr) {
+    SendError(res, 404, "no such page", 0);
+    return;
+  }
+  res.set_content(
+      WithToken(std::string(reinterpret_cast<const char*>(asset->data), asset->size),
+                token),
+      "text/html; charset=utf-8");
+}
+
 }  // namespace
 
 struct Server::State {
@@ -230,8 +243,8 @@ void Server::State::Secure() {
 }
 
 void Server::State::Route() {
-  http.Get("/", [](const httplib::Request&, httplib::Response& res) {
-    SendPage(res, "index.html");
+  http.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+    SendIndex(res, token);
   });
   http.Get("/app/(.+)", [](const httplib::Request& req, httplib::Response& res) {
     SendPage(res, req.matches[1]);
