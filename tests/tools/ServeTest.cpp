@@ -123,6 +123,12 @@ TEST(ServeSecurity, SecretsCompareWhole) {
   EXPECT_FALSE(rvres::serve::SameSecret("", "abcd"));
 }
 
+TEST(ServeSecurity, ThePageGetsTheTokenWrittenIn) {
+  EXPECT_EQ(rvres::serve::WithToken(R"(<meta content="@RV_TOKEN@">@RV_TOKEN@)", "ab"),
+            R"(<meta content="ab">ab)");
+  EXPECT_EQ(rvres::serve::WithToken("no marker", "ab"), "no marker");
+}
+
 TEST_F(ServeTest, EveryRequestNeedsTheLoopbackHostAndTheToken) {
   MakeProject();
   StartServer();
@@ -305,6 +311,28 @@ TEST_F(ServeTest, FormatsABrowserShouldNotRunAreAttachments) {
     EXPECT_EQ(reply.Header("Content-Disposition").rfind("attachment", 0) == 0,
               each.attachment)
         << each.path;
+  }
+}
+
+TEST_F(ServeTest, ThePagesAreTheFilesUnderWebAsBuilt) {
+  MakeProject();
+  StartServer();
+  // Every file of the page's folder, as it was when this test was built.
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(RVRES_SERVE_WEB, error)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string relative =
+        std::filesystem::relative(entry.path(), RVRES_SERVE_WEB).generic_string();
+    if (relative.front() == '.') continue;
+    const Bytes bytes = ReadBytes(entry.path().string());
+    const Reply reply = Page("GET", "/app/" + relative);
+    EXPECT_EQ(reply.status, 200) << relative;
+    EXPECT_EQ(reply.body, std::string(bytes.begin(), bytes.end())) << relative;
+    if (relative == "index.html") {
+      EXPECT_EQ(Page("GET", "/").body, rvres::serve::WithToken(reply.body, Token()));
+      EXPECT_EQ(reply.Header("Content-Type"), "text/html; charset=utf-8");
+    }
   }
 }
 

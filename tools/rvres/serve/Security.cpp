@@ -59,6 +59,15 @@ std::string CookieValue(std::string_view header, std::string_view name) {
   return {};
 }
 
+std::string WithToken(std::string page, std::string_view token) {
+  static constexpr std::string_view kMarker = "@RV_TOKEN@";
+  for (size_t at = page.find(kMarker); at != std::string::npos;
+       at = page.find(kMarker, at + token.size())) {
+    page.replace(at, kMarker.size(), token);
+  }
+  return page;
+}
+
 bool IsChange(std::string_view method) {
   return method != "GET" && method != "HEAD" && method != "OPTIONS";
 }

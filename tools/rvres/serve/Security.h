@@ -49,6 +49,12 @@ Verdict Judge(const RequestFacts& request, std::string_view token, int port);
 // True iff method changes something (anything but GET, HEAD, OPTIONS).
 bool IsChange(std::string_view method);
 
+// page with every "@RV_TOKEN@" replaced by token: the workbench's page
+// reads the token from there to send it back with each change (the cookie
+// is HttpOnly, out of the scripts' reach). Only a request that carried the
+// token gets the page.
+std::string WithToken(std::string page, std::string_view token);
+
 constexpr const char* kCookieName = "rvtoken";
 constexpr const char* kChangeHeader = "X-Rv-Token";
 

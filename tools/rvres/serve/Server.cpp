@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -127,6 +128,19 @@ void SendPage(httplib::Response& res, const std::string& path) {
   if (type == nullptr) res.set_header("Content-Disposition", "attachment");
 }
 
+// The workbench's page, with the session's token written in.
+void SendIndex(httplib::Response& res, const std::string& token) {
+  const WebAsset* asset = FindWebAsset("index.html");
+  if (asset == nullptr) {
+    SendError(res, 404, "no such page", 0);
+    return;
+  }
+  res.set_content(
+      WithToken(std::string(reinterpret_cast<const char*>(asset->data), asset->size),
+                token),
+      "text/html; charset=utf-8");
+}
+
 }  // namespace
 
 struct Server::State {
@@ -151,6 +165,10 @@ struct Server::State {
   std::mutex pollLock;
   std::condition_variable pollWake;
   bool stopping = false;
+  // Run and Stop meet through these: a Stop before the server listens
+  // must still end it.
+  std::atomic<bool> inRun{false};
+  std::atomic<bool> stopAsked{false};
 };
 
 httplib::Server::Handler Server::State::Locked(
@@ -225,8 +243,8 @@ void Server::State::Secure() {
 }
 
 void Server::State::Route() {
-  http.Get("/", [](const httplib::Request&, httplib::Response& res) {
-    SendPage(res, "index.html");
+  http.Get("/", [this](const httplib::Request&, httplib::Response& res) {
+    SendIndex(res, token);
   });
   http.Get("/app/(.+)", [](const httplib::Request& req, httplib::Response& res) {
     SendPage(res, req.matches[1]);
@@ -346,19 +364,31 @@ std::string Server::Address() const {
 
 bool Server::Run() {
   State& state = *m_state;
+  state.inRun = true;
+  if (state.stopAsked) {
+    state.inRun = false;
+    return true;
+  }
   if (state.config.poll.count() > 0 && !state.poller.joinable()) {
     state.poller = std::thread([&state] { state.Poll(); });
   }
-  return state.http.listen_after_bind();
+  const bool listened = state.http.listen_after_bind();
+  state.inRun = false;
+  return listened;
 }
 
 void Server::Stop() {
+  State& state = *m_state;
   {
-    const std::lock_guard<std::mutex> guard(m_state->pollLock);
-    m_state->stopping = true;
+    const std::lock_guard<std::mutex> guard(state.pollLock);
+    state.stopping = true;
   }
-  m_state->pollWake.notify_all();
-  m_state->http.stop();
+  state.pollWake.notify_all();
+  state.stopAsked = true;
+  // httplib's stop does nothing before the server listens: wait for that
+  // while Run is on its way.
+  while (state.inRun && !state.http.is_running()) std::this_thread::yield();
+  state.http.stop();
 }
 
 }  // namespace rvres::serve

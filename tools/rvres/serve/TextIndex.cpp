@@ -21,6 +21,8 @@ void TextIndex::Reset() {
   m_loaded = false;
   m_items.clear();
   m_folded.clear();
+  m_foldedTranslations.clear();
+  m_translationsFolded = false;
   m_passing.clear();
 }
 
@@ -43,6 +45,26 @@ const std::vector<std::string>& TextIndex::Folded(Project& project) {
   return m_folded;
 }
 
+const std::vector<std::vector<std::string>>& TextIndex::FoldedTranslations(
+    Project& project) {
+  if (!m_translationsFolded) {
+    const std::vector<CrvStringItem*>& items = Items(project);
+    for (NrvResource::IrvLanguage* language : project.AllLanguages()) {
+      NrvResource::IrvStringDictionary& dictionary = project.StringDictionary(*language);
+      std::vector<std::string>& folded = m_foldedTranslations.emplace_back();
+      folded.reserve(items.size());
+      for (const CrvStringItem* item : items) {
+        const NrvResource::CrvStringTranslateItem* found =
+            dictionary.FindItem(item->GetText());
+        folded.push_back(found != nullptr ? FoldCase(U8(found->GetTranslation()))
+                                          : std::string());
+      }
+    }
+    m_translationsFolded = true;
+  }
+  return m_foldedTranslations;
+}
+
 const std::vector<uint32_t>& TextIndex::Passing(Project& project,
                                                 const TextFilter& filter) {
   const std::string search = FoldCase(filter.search);
@@ -56,23 +78,21 @@ const std::vector<uint32_t>& TextIndex::Passing(Project& project,
       filter.untranslated
           ? &project.StringDictionary(project.Language(*filter.untranslated))
           : nullptr;
-  std::vector<NrvResource::IrvStringDictionary*> dictionaries;
+  const std::vector<std::vector<std::string>>* translations = nullptr;
   if (!search.empty()) {
     Folded(project);
-    for (NrvResource::IrvLanguage* language : project.AllLanguages()) {
-      dictionaries.push_back(&project.StringDictionary(*language));
-    }
+    translations = &FoldedTranslations(project);
   }
   std::vector<uint32_t> passing;
   for (size_t i = 0; i < items.size(); ++i) {
-    const std::u16string& text = items[i]->GetText();
-    if (untranslated != nullptr && untranslated->FindItem(text) != nullptr) continue;
+    if (untranslated != nullptr &&
+        untranslated->FindItem(items[i]->GetText()) != nullptr) {
+      continue;
+    }
     if (!search.empty() && m_folded[i].find(search) == std::string::npos) {
       bool inTranslation = false;
-      for (NrvResource::IrvStringDictionary* dictionary : dictionaries) {
-        const NrvResource::CrvStringTranslateItem* item = dictionary->FindItem(text);
-        if (item != nullptr &&
-            FoldCase(U8(item->GetTranslation())).find(search) != std::string::npos) {
+      for (const std::vector<std::string>& language : *translations) {
+        if (language[i].find(search) != std::string::npos) {
           inTranslation = true;
           break;
         }

@@ -39,10 +39,15 @@ class TextIndex {
  private:
   // The texts, UTF-8 and folded to lower case (ASCII), for searches.
   const std::vector<std::string>& Folded(Project& project);
+  // Each language's translations of the texts, folded the same way, by
+  // position in Items; empty for none.
+  const std::vector<std::vector<std::string>>& FoldedTranslations(Project& project);
 
   bool m_loaded = false;
   std::vector<CrvStringItem*> m_items;
   std::vector<std::string> m_folded;
+  std::vector<std::vector<std::string>> m_foldedTranslations;
+  bool m_translationsFolded = false;
   std::map<std::pair<std::optional<int32_t>, std::string>, std::vector<uint32_t>>
       m_passing;
 };

@@ -46,12 +46,15 @@ Workbench::Workbench(const std::string& folder)
 Workbench::~Workbench() { m_texts.Reset(); }
 
 void Workbench::Reopen() {
+  // Opened before the old one goes: a folder that cannot be opened now
+  // leaves the workbench on the project it had, and the next look tries
+  // again. The catalogues are read after the note, on first use.
+  std::unique_ptr<Project> fresh = Project::Open(m_folder);
+  m_disk.Note();
   // The index borrows the old application's items.
   m_texts.Reset();
   m_report.reset();
-  m_project.reset();
-  m_disk.Note();
-  m_project = Project::Open(m_folder);
+  m_project = std::move(fresh);
   ++m_version;
 }
 
@@ -66,7 +69,12 @@ Json Workbench::Change(const std::function<Json()>& change) {
   try {
     out = change();
   } catch (...) {
-    Reopen();
+    // What the change left in memory was not saved: read the disk again.
+    // The change's own failure is what the person sees.
+    try {
+      Reopen();
+    } catch (const std::exception&) {
+    }
     throw;
   }
   m_texts.Reset();
