@@ -275,8 +275,10 @@ export function mount(container, params, context) {
     const text = newText.value;
     if (!text) return;
     try {
-      await send('POST', '/api/texts', {text, fixed: newFixed.checked ? 1 : 0});
-      info(`Added the text "${text}".`);
+      const result = await send('POST', '/api/texts', {text, fixed: newFixed.checked ? 1 : 0});
+      info(result.added === false
+        ? `"${result.text}" was there already; it now counts ${result.count}.`
+        : `Added the text "${result.text || text}".`);
       newText.value = '';
       await refresh();
     } catch (error) {
