@@ -307,6 +307,33 @@ class WorkbenchTest(harness.WorkbenchTestCase):
                  self.workbench.rvres_json('image', 'list', self.workbench.project)]
         self.assertNotIn('logo', names)
 
+    def test_the_files_page_plays_sound_and_offers_documents(self):
+        self.open('files')
+        self.wait_for(lambda d: sorted(self.gallery()) == ['Alarm', 'Manual'])
+        self.assertTrue(self.place('Alarm', FRENCH)['own'])
+        self.assertTrue(self.place('Alarm', GERMAN)['fallsBack'])
+        # The neutral sound loads in the page's player.
+        self.driver.execute_script(
+            "const player = document.querySelector("
+            "'article.card[data-name=\"Alarm\"] [data-lang=\"neutral\"] audio');"
+            "player.preload = 'auto'; player.load();")
+        self.wait_for(lambda d: d.execute_script(
+            "const player = document.querySelector("
+            "'article.card[data-name=\"Alarm\"] [data-lang=\"neutral\"] audio');"
+            "return player.readyState >= 1 && player.duration > 0;"), 'the sound does not play')
+        # The German document comes as a download of its own bytes.
+        download = self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const link = document.querySelector(
+              'article.card[data-name="Manual"] [data-lang="2"] a.download');
+            fetch(link.href).then(async (response) => done({
+              disposition: response.headers.get('Content-Disposition'),
+              body: await response.text(), named: link.getAttribute('download')}));""")
+        self.assertIn('attachment', download['disposition'])
+        self.assertEqual(download['named'], 'manual.txt')
+        with open(asset('manual-de.txt'), encoding='utf-8') as source:
+            self.assertEqual(download['body'], source.read())
+
     def test_the_check_report_links_each_problem_to_its_item(self):
         os.remove(self.workbench.path('Resources/Files/Audios/alarm.wav'))
         self.open('overview')
