@@ -233,6 +233,7 @@ TEST_F(ServeTest, EveryResponseCarriesThePolicyAndNosniff) {
     EXPECT_NE(reply.status, 0);
     EXPECT_EQ(reply.Header("Content-Security-Policy"), kPolicy) << reply.status;
     EXPECT_EQ(reply.Header("X-Content-Type-Options"), "nosniff") << reply.status;
+    EXPECT_EQ(reply.Header("Referrer-Policy"), "no-referrer") << reply.status;
   }
   EXPECT_EQ(replies[0].Header("Cache-Control"), "no-store");
 }
