@@ -1,7 +1,8 @@
 // The workbench's requests against the command-line listing of the same
 // data: the texts page's first data request (a server just started, 100
 // rows of 100,000 texts), a filtered request (a search no request asked
-// before, so computed afresh) and a gallery page of 1,000 images, each
+// before, so computed afresh; the first of a server also folds the
+// translations for every later search) and a gallery page of 1,000 images, each
 // beside rvres text list --json or rvres image list --json on the same
 // project. The server is rvres serve of this build, run as a child process
 // and asked over the loopback; the listings are child processes too.

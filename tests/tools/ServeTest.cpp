@@ -233,6 +233,7 @@ TEST_F(ServeTest, EveryResponseCarriesThePolicyAndNosniff) {
     EXPECT_NE(reply.status, 0);
     EXPECT_EQ(reply.Header("Content-Security-Policy"), kPolicy) << reply.status;
     EXPECT_EQ(reply.Header("X-Content-Type-Options"), "nosniff") << reply.status;
+    EXPECT_EQ(reply.Header("Referrer-Policy"), "no-referrer") << reply.status;
   }
   EXPECT_EQ(replies[0].Header("Cache-Control"), "no-store");
 }
@@ -472,6 +473,57 @@ TEST_F(ServeTest, ImagesAreImportedShownAndRemovedWithTheirTranslations) {
   EXPECT_FALSE(Exists(InP("Resources/Images/logo.png")));
   EXPECT_FALSE(Exists(InP("Language/2/Images/logo.png")));
   EXPECT_EQ(Json({"image", "list", P()}).size(), 0u);
+}
+
+TEST_F(ServeTest, FilesAreListedByCategoryWithTheirKind) {
+  MakeProject();
+  Ok({"file", "import", P(), "Manual", Source("manual.txt")});
+  StartServer();
+  EXPECT_EQ(Api("POST", "/api/files?name=Alarm&filename=alarm.wav", "neutral",
+                "application/octet-stream")["category"],
+            "audio");
+  Api("POST", "/api/files?name=Alarm&lang=3&category=audio&filename=alarm.wav", "french",
+      "application/octet-stream");
+  const json audio = Api("GET", "/api/files?category=audio");
+  ASSERT_EQ(audio["rows"].size(), 1u);
+  EXPECT_EQ(audio["rows"][0]["kind"], "audio");
+  EXPECT_EQ(audio["rows"][0]["languages"]["3"]["own"], true);
+  EXPECT_EQ(audio["rows"][0]["languages"]["2"]["own"], false);
+  EXPECT_EQ(Api("GET", "/api/files")["total"], 2);
+  EXPECT_EQ(Api("GET", "/api/files?category=document")["rows"][0]["kind"], "document");
+  EXPECT_EQ(Page("GET", "/api/files?category=sound").status, 400);
+  EXPECT_EQ(Page("GET", "/api/files/content?name=Alarm&lang=3").body, "french");
+  EXPECT_EQ(Json({"find", P(), "Alarm", "--kind", "file", "--lang", "3"})["source"],
+            "language");
+
+  const json removal = Api("GET", "/api/files/removal?name=Alarm");
+  EXPECT_EQ(removal["files"].size(), 2u);
+  EXPECT_EQ(Api("DELETE", "/api/files?name=Alarm")["deleted"], removal["files"]);
+  for (const auto& file : removal["files"]) {
+    EXPECT_FALSE(Exists(InP(file.get<std::string>()))) << file;
+  }
+  EXPECT_EQ(Page("DELETE", "/api/files?name=Alarm").status, 404);
+}
+
+TEST_F(ServeTest, GeniusGroupsShowTheirImagesPerLanguage) {
+  MakeProject();
+  Ok({"image", "import", P(), "valve", Source("valve.png", "german valve"), "--genius",
+      "Pumps", "--lang", "2"});
+  StartServer();
+  EXPECT_EQ(Api("GET", "/api/genius")["groups"],
+            json::parse(R"([{"name":"Pumps","images":1}])"));
+  const json german = Api("GET", "/api/genius/images?group=Pumps&lang=2");
+  ASSERT_EQ(german["rows"].size(), 1u);
+  EXPECT_EQ(german["rows"][0]["name"], "valve");
+  EXPECT_EQ(Api("GET", "/api/genius/images?group=Pumps&lang=3")["total"], 0);
+  EXPECT_EQ(Page("GET", "/api/genius/content?group=Pumps&name=valve&lang=2").body,
+            "german valve");
+  EXPECT_EQ(Page("GET", "/api/genius/content?group=Pumps&name=valve&lang=3").status, 404);
+  // Looking makes no dictionary for the language that has none.
+  EXPECT_FALSE(Exists(InP("Genius/Pumps/3/Images.rvp")));
+  const json lookup = Api("GET", "/api/lookup?kind=text&name=valve");
+  EXPECT_EQ(lookup["answers"][0]["from"], "text");
+  EXPECT_EQ(lookup["answers"][0]["value"], "valve");
 }
 
 TEST_F(ServeTest, CheckProblemsNameTheirItem) {

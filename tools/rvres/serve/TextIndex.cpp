@@ -78,11 +78,10 @@ const std::vector<uint32_t>& TextIndex::Passing(Project& project,
       filter.untranslated
           ? &project.StringDictionary(project.Language(*filter.untranslated))
           : nullptr;
-  const std::vector<std::vector<std::string>>* translations = nullptr;
-  if (!search.empty()) {
-    Folded(project);
-    translations = &FoldedTranslations(project);
-  }
+  static const std::vector<std::vector<std::string>> kNoTranslations;
+  if (!search.empty()) Folded(project);
+  const std::vector<std::vector<std::string>>& translations =
+      search.empty() ? kNoTranslations : FoldedTranslations(project);
   std::vector<uint32_t> passing;
   for (size_t i = 0; i < items.size(); ++i) {
     if (untranslated != nullptr &&
@@ -91,7 +90,7 @@ const std::vector<uint32_t>& TextIndex::Passing(Project& project,
     }
     if (!search.empty() && m_folded[i].find(search) == std::string::npos) {
       bool inTranslation = false;
-      for (const std::vector<std::string>& language : *translations) {
+      for (const std::vector<std::string>& language : translations) {
         if (language[i].find(search) != std::string::npos) {
           inTranslation = true;
           break;
