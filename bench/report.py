@@ -112,6 +112,16 @@ def figures():
         ("8 rvres po import, 100k texts  vs msgcat", "BM_PoImport100k", "BM_Msgcat100k", 1.5),
         ("8 rvres po export, 100k texts  vs msgcat", "BM_PoExport100k", "BM_Msgcat100k", 1.5),
     ]
+    # The workbench's requests are no slower than the command-line listing
+    # of the same data.
+    rows += [
+        ("9 rvres serve texts, first request, 100k  vs rvres text list",
+         "BM_ServeTextsFirst100k", "BM_RvresTextList100k", 1.0),
+        ("9 rvres serve texts, new search, 100k  vs rvres text list",
+         "BM_ServeTextsFiltered100k", "BM_RvresTextList100k", 1.0),
+        ("9 rvres serve gallery page, 1k images  vs rvres image list",
+         "BM_ServeGallery1k", "BM_RvresImageList1k", 1.0),
+    ]
     return rows
 
 

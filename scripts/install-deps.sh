@@ -10,11 +10,13 @@ set -euo pipefail
 # doxygen: scripts/docs.sh.
 # help2man: the manual page of rvres; dpkg-dev (dpkg-shlibdeps) and lintian:
 # the Debian packages (scripts/check-packages.sh).
+# libcpp-httplib-dev: rvres serve; chromium, chromium-driver, python3-selenium: its browser tests.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev pkg-config
   libcli11-dev nlohmann-json3-dev libgettextpo-dev gettext
   clang-tidy-14 clang-format-14 cppcheck
   libbenchmark-dev
-  doxygen help2man dpkg-dev lintian)
+  doxygen help2man dpkg-dev lintian
+  libcpp-httplib-dev chromium chromium-driver python3-selenium)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "${package}" >/dev/null 2>&1 || missing+=("${package}")

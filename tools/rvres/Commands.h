@@ -42,6 +42,7 @@ void AddDumpCommand(CommandLine& commandLine);
 void AddCheckCommand(CommandLine& commandLine);
 void AddPoCommands(CommandLine& commandLine);
 void AddDemoCommand(CommandLine& commandLine);
+void AddServeCommand(CommandLine& commandLine);
 
 }  // namespace rvres
 

@@ -74,8 +74,9 @@ class Checker {
   // What a catalogue's records name, per folder below the project.
   using Referenced = std::map<std::string, std::set<std::u16string>>;
 
-  void Add(ProblemKind kind, const std::string& path, const std::string& message) {
-    m_report.problems.push_back({kind, path, message});
+  void Add(ProblemKind kind, const std::string& path, const std::string& message,
+           const std::u16string& record = {}) {
+    m_report.problems.push_back({kind, path, message, U8(record)});
   }
 
   bool Exists(const std::string& relative) const {
@@ -161,23 +162,27 @@ class Checker {
       if (!NrvCore::internal::NamesEntryInFolder(record.value)) {
         Add(ProblemKind::kInvalidFileName, path,
             Joined({"record ", name, " names ", Quoted(value),
-                    ", which is no file inside ", folder}));
+                    ", which is no file inside ", folder}),
+            record.name);
         continue;
       }
       referenced[folder].insert(record.value);
       if (images && CrvFileOperHelper::IsImageFileNameValid(record.value) == 0) {
         Add(ProblemKind::kInvalidFileName, path,
-            "record " + name + " names " + Quoted(value) + ", which is no picture");
+            "record " + name + " names " + Quoted(value) + ", which is no picture",
+            record.name);
       } else if (!images &&
                  CrvFileOperHelper::IsFileNameValid(record.number, record.value) == 0) {
         Add(ProblemKind::kInvalidFileName, path,
             "record " + name + " names " + Quoted(value) +
                 ", which does not fit the category " +
-                layout::CategoryName(record.number));
+                layout::CategoryName(record.number),
+            record.name);
       }
       if (!Exists(Joined({folder, "/", value}))) {
         Add(ProblemKind::kMissingFile, path,
-            Joined({"record ", name, " names ", value, ", which is not in ", folder}));
+            Joined({"record ", name, " names ", value, ", which is not in ", folder}),
+            record.name);
       }
     }
   }
@@ -313,7 +318,8 @@ class Checker {
       if (m_textsKnown && m_texts.count(text) == 0) {
         Add(ProblemKind::kTranslationWithoutText, path,
             "translates " + Quoted(U8(text)) + ", which is not in " +
-                layout::StringTable());
+                layout::StringTable(),
+            text);
       }
     }
   }
@@ -328,7 +334,8 @@ class Checker {
       for (const std::u16string& name : CheckNames(*decoded, path, "name", true)) {
         if (m_imagesKnown && m_images.count(name) == 0) {
           Add(ProblemKind::kTranslationWithoutBase, path,
-              "image " + Quoted(U8(name)) + " is not in " + layout::ImageCatalogue());
+              "image " + Quoted(U8(name)) + " is not in " + layout::ImageCatalogue(),
+              name);
         }
       }
       CheckStoredFiles(
@@ -351,7 +358,7 @@ class Checker {
       for (const std::u16string& name : CheckNames(*decoded, path, "name", true)) {
         if (m_filesKnown && m_files.count(name) == 0) {
           Add(ProblemKind::kTranslationWithoutBase, path,
-              "file " + Quoted(U8(name)) + " is not in " + layout::FileCatalogue());
+              "file " + Quoted(U8(name)) + " is not in " + layout::FileCatalogue(), name);
         }
       }
       CheckStoredFiles(

@@ -62,6 +62,9 @@ struct Problem {
   ProblemKind kind;
   std::string path;  // relative to the project folder
   std::string message;
+  // The record of the catalogue at path that the finding is about (its name
+  // or text), when it is about one.
+  std::string record = {};
 };
 
 struct CheckReport {

@@ -55,6 +55,7 @@ void AddCommands(rvres::CommandLine& commandLine, int32_t& codePage) {
   rvres::AddCheckCommand(commandLine);
   rvres::AddPoCommands(commandLine);
   rvres::AddDemoCommand(commandLine);
+  rvres::AddServeCommand(commandLine);
 }
 
 // Runs the chosen action and turns what it throws into its message on
