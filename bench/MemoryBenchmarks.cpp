@@ -1,15 +1,20 @@
-// Memory held per item beyond the text, in three states, for the string
-// dictionary and the string table of a 100k-text project (and 1M outside
-// quick mode): loaded and asked once; then every item listed (GetItems,
+// Memory held per item beyond the text, state by state, at 100k items (and
+// 1M outside quick mode).
+//
+// The string dictionary and the string table, in three states: loaded and asked once; then every item listed (GetItems,
 // GetAt); then every translation set anew (SetTranslation for each text, a
 // new translation of the same length). The string table has no translations
 // of its own: its third state is the table with its dictionary after the
 // same SetTranslation calls, counted together against the text of both.
+// The image and the file catalogue, in two states: loaded and asked once
+// (FindByName); then every record listed (GetAt for each, and GetAll). Their
+// text is every name and file name held.
 // Bytes are the heap's real footprint (HeapCounter) still held after each
 // state.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +116,79 @@ void BM_StringTableMemory(benchmark::State& state) {
   state.counters["peak_beyond_text"] = peak - bothText;
 }
 
+// Two bytes a code unit of every name and of every file name (the name and
+// a four-unit extension).
+double NameAndFileBytes(const std::vector<std::u16string>& names) {
+  double units = 0;
+  for (const std::u16string& name : names) units += static_cast<double>(2 * name.size() + 4);
+  return 2 * units;
+}
+
+// Opens the catalogue that open gives on a project written by write, and
+// counts what it holds loaded and after listing (GetAt for each record, then
+// listAll, which gives the number of records it listed).
+template <class Write, class Open, class ListAll>
+void MeasureRecordCatalogue(benchmark::State& state, Write write, Open open,
+                            ListAll listAll) {
+  const std::vector<std::u16string> names = MakeNames(static_cast<size_t>(state.range(0)));
+  const double items = static_cast<double>(names.size());
+  const double text = NameAndFileBytes(names) / items;
+  Project project;
+  std::filesystem::create_directories(project.Join("Resources"));
+  write(project, names);
+  double loaded = 0;
+  double listed = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    CrvResourceApplication* app = project.Open();
+    malloc_trim(0);
+    {
+      HeldMemory held(names.size());
+      auto* catalogue = open(app);
+      benchmark::DoNotOptimize(catalogue->FindByName(names.back()));
+      loaded = held.HeldPerItem();
+      const int32_t count = catalogue->GetCount();
+      for (int32_t i = 0; i < count; ++i) benchmark::DoNotOptimize(catalogue->GetAt(i));
+      if (listAll(catalogue) != names.size()) state.SkipWithError("the catalogue lost records");
+      listed = held.HeldPerItem();
+      peak = held.PeakPerItem();
+    }
+    app->Release();
+  }
+  state.counters["text_per_item"] = text;
+  state.counters["loaded_beyond_text"] = loaded - text;
+  state.counters["listed_beyond_text"] = listed - text;
+  state.counters["peak_beyond_text"] = peak - text;
+}
+
+void BM_ImageCatalogueMemory(benchmark::State& state) {
+  MeasureRecordCatalogue(
+      state,
+      [](Project& project, const std::vector<std::u16string>& names) {
+        WriteImageCatalogue(Utf16(project.Join("Resources/Images.rvp")), names);
+      },
+      [](CrvResourceApplication* app) { return app->GetImageFileManager(); },
+      [](NrvResource::IrvImageFileManager* images) {
+        std::vector<NrvResource::IrvImageFile*> all;
+        images->GetAll(all);
+        return all.size();
+      });
+}
+
+void BM_FileCatalogueMemory(benchmark::State& state) {
+  MeasureRecordCatalogue(
+      state,
+      [](Project& project, const std::vector<std::u16string>& names) {
+        WriteFileCatalogue(Utf16(project.Join("Resources/Files.rvp")), names);
+      },
+      [](CrvResourceApplication* app) { return app->GetResourceFileManager(); },
+      [](NrvResource::IrvResourceFileManager* files) {
+        std::vector<NrvResource::IrvResourceFile*> all;
+        files->GetByType(RES_FILE_ALL, all);
+        return all.size();
+      });
+}
+
 void Memory(benchmark::internal::Benchmark* b) {
   for (int64_t size : Sizes(100000)) b->Arg(size);
   b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -118,6 +196,8 @@ void Memory(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_DictionaryMemory)->Apply(Memory);
 BENCHMARK(BM_StringTableMemory)->Apply(Memory);
+BENCHMARK(BM_ImageCatalogueMemory)->Apply(Memory);
+BENCHMARK(BM_FileCatalogueMemory)->Apply(Memory);
 
 }  // namespace
 }  // namespace rvbench

@@ -123,6 +123,12 @@ def bounds():
             for state in ("loaded", "listed", "translated"):
                 rows.append((f"7 Memory beyond text, {what} {size_label(n)}, {state}",
                              (f"{name}/{n}", f"{state}_beyond_text", 1), "B/item", 64.0))
+    for what, name in (("image catalogue", "BM_ImageCatalogueMemory"),
+                       ("file catalogue", "BM_FileCatalogueMemory")):
+        for n in (100000, 1000000):
+            for state in ("loaded", "listed"):
+                rows.append((f"7 Memory beyond text, {what} {size_label(n)}, {state}",
+                             (f"{name}/{n}", f"{state}_beyond_text", 1), "B/item", 64.0))
     return rows
 
 
@@ -365,7 +371,8 @@ def main(argv):
     print("  ".join("-" * width for width in widths))
     for row in rows:
         print(line(row))
-    for name in ("BM_DictionaryMemory", "BM_StringTableMemory"):
+    for name in ("BM_DictionaryMemory", "BM_StringTableMemory", "BM_ImageCatalogueMemory",
+                 "BM_FileCatalogueMemory"):
         for n in (100000, 1000000):
             runs = results.runs.get(f"{name}/{n}")
             if runs and f"{name}/{n}" not in results.errors:
