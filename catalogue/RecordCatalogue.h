@@ -10,6 +10,7 @@
 #ifndef RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_
 #define RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -418,7 +419,13 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
   int32_t count = 0;
   if (!ReadListHeader(archive, count)) return;
   // Every record reads at least its marker, so a count beyond the data ends
-  // at the end of the data; nothing is allocated ahead.
+  // at the end of the data; nothing beyond what the data can hold is
+  // allocated ahead: the lookup index, readied for the records to come.
+  if (count > 0) {
+    const uint64_t fit = archive.GetRemaining() / sizeof(int32_t);
+    records.ExpectRecords(records.Count() +
+                          static_cast<size_t>(std::min<uint64_t>(fit, static_cast<uint32_t>(count))));
+  }
   bool emptyNameTaken = false;
   // A dropped record's object reads the next record.
   std::unique_ptr<Record> record;

@@ -13,7 +13,7 @@
 //
 // Records handed out stay valid until they leave the map (Take hands them
 // over; Erase, Clear and the map's end delete them). Not thread-safe: even
-// the lookups build the index or recount positions.
+// the lookups recount positions (or, after memory ran out, build the index).
 #ifndef RVRESOURCE_CATALOGUE_RECORD_MAP_H_
 #define RVRESOURCE_CATALOGUE_RECORD_MAP_H_
 
@@ -72,6 +72,12 @@ class RecordMap {
     m_table.ForEach(
         [&out](std::u16string_view, void* record) { out.push_back(Of(record)); });
   }
+
+  // Readies the lookup index for count records in all, so that a load
+  // leaves the map ready for lookups. Never raises.
+  void ExpectRecords(size_t count) { m_table.ReserveIndex(count); }
+  // Returns true iff a lookup needs no more than its probe.
+  bool IndexReady() const { return m_table.IndexReady(); }
 
   // Inserts under key; when the key is taken the new record is released and
   // false returned (the first record of a name wins). Keys that arrive in

@@ -49,8 +49,25 @@ bool SortedKeyTable::Insert(std::u16string_view key, void* value) {
     throw;
   }
   ++m_size;
-  if (m_index.Built()) m_index.Insert(HashOf(key), IndexEntry{ref});
+  if (m_index.Built()) {
+    m_index.Insert(HashOf(key), IndexEntry{ref});
+  } else if (m_size == 1) {
+    // A fresh table (or one just cleared) starts its index with its first key.
+    TryBuildIndex();
+  }
   return true;
+}
+
+void SortedKeyTable::ReserveIndex(size_t count) {
+  if (!m_index.Built()) {
+    TryBuildIndex(count);
+    return;
+  }
+  try {
+    m_index.Reserve(count);
+  } catch (const std::bad_alloc&) {
+    // The index grows as keys come, or is built at a lookup.
+  }
 }
 
 void* SortedKeyTable::Find(std::u16string_view key) const {
@@ -189,10 +206,18 @@ void SortedKeyTable::CountPositions() const {
   m_counted = m_blocks.size();
 }
 
-void SortedKeyTable::BuildIndex() const {
-  m_index.Prepare(m_size);
+void SortedKeyTable::BuildIndex(size_t count) const {
+  m_index.Prepare(std::max(count, m_size));
   ForEachRef(
       [this](Ref ref) { m_index.Insert(HashOf(m_keys.Key(ref)), IndexEntry{ref}); });
+}
+
+void SortedKeyTable::TryBuildIndex(size_t count) const noexcept {
+  try {
+    BuildIndex(count);
+  } catch (const std::bad_alloc&) {
+    m_index.Reset();
+  }
 }
 
 void SortedKeyTable::CompactKeys() {
@@ -207,8 +232,8 @@ void SortedKeyTable::CompactKeys() {
       for (uint32_t i = 0; i < block->size; ++i) block->refs[i] = refs[next++];
     }
     m_keys.Swap(fresh);
-    // Its references name the old arena; the next lookup builds it afresh.
-    m_index.Reset();
+    // Its references named the old arena.
+    TryBuildIndex();
   } catch (const std::bad_alloc&) {
     // The waste stays until a later removal finds the memory.
   }

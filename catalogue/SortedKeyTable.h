@@ -6,11 +6,13 @@
 //     then one read of a block. The positions are recounted, O(n/B), on the
 //     first At after a change.
 //   - Insert of a key that sorts last (as a catalogue file holds them): O(1)
-//     amortised, no search, no index work before the first lookup. Any
-//     other key: O(log n) comparisons and O(B) moves; a full block splits.
-//   - Find: one hash slot and one key; the index is built, O(n), on the
-//     first lookup after a load, a Clear or a copy of the key arena. Find
-//     never raises: without memory for the index it searches the order.
+//     amortised, no search, and one index slot (a load reserves the index
+//     for its count first, so that it never regrows). Any other key: O(log
+//     n) comparisons and O(B) moves; a full block splits.
+//   - Find: one hash slot and one key. The index is kept from the first key
+//     on, and built afresh when the key arena is copied, so that no lookup
+//     waits for it. Find never raises: when memory for the index ran out it
+//     searches the order, and builds the index again.
 //   - Remove: O(log n + B), never raises; a block that fits into a
 //     neighbour merges with it, so two neighbouring blocks always hold more
 //     than B entries. The key arena's copy costs O(n) after at least n/2
@@ -54,6 +56,13 @@ class SortedKeyTable {
   size_t Size() const { return m_size; }
   // Forgets every key and gives the memory back.
   void Clear();
+
+  // Makes room in the index for count keys in all, e.g. before a load adds
+  // them. Never raises: without the memory the index is built later.
+  void ReserveIndex(size_t count);
+  // Returns true iff the index holds every key, so that Find does no work
+  // beyond its probe.
+  bool IndexReady() const { return m_index.Built(); }
 
   // Adds key with value. Returns false, changing nothing, when key is taken.
   // Throws std::bad_alloc, changing nothing. REQUIRES: value not null.
@@ -115,7 +124,10 @@ class SortedKeyTable {
   // Positions of the blocks from b on have to be recounted.
   void Moved(size_t b) const;
   void CountPositions() const;
-  void BuildIndex() const;
+  // Indexes every key, with room for count in all. Throws std::bad_alloc.
+  void BuildIndex(size_t count = 0) const;
+  // BuildIndex, leaving the index unbuilt when memory runs out.
+  void TryBuildIndex(size_t count = 0) const noexcept;
   template <class Fn>
   void ForEachRef(Fn fn) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
