@@ -174,13 +174,11 @@ BENCHMARK(BM_Import1000EachSaved)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A figure of the suite: repeated and interleaved like its reference.
 void BM_Import1000InABatch(benchmark::State& state) { ImportAndSave(state, true); }
-BENCHMARK(BM_Import1000InABatch)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Import1000InABatch)->Apply([](benchmark::internal::Benchmark* b) {
+  Repeated(b)->Iterations(1)->Unit(benchmark::kMillisecond);
+});
 
 constexpr size_t kTexts = 10000;
 constexpr size_t kTextRemovals = 100;

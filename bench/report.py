@@ -83,10 +83,8 @@ def figures():
          "BM_SaveImageCatalogue", "BM_RawSaveImageCatalogueSizeSyncFolder", 1.3),
         ("4 RemoveAll, 6,400 images x 10 languages  vs 11 saves + deletes",
          "BM_RemoveAllImages6400x10", "BM_RawSave11DeletePictures", 2.0),
-        # Measured by BatchBenchmarks.cpp once CrvResourceBatch exists; until
-        # then this row says "not built".
         ("4 Batch of 1,000 ImportImage  vs 1,000 copies + one save",
-         "BM_BatchImportImages1000", "BM_RawImportCopies1000PlusSave", 1.3),
+         "BM_Import1000InABatch", "BM_RawImportCopies1000PlusSave", 1.3),
         ("5 ImportFile, 256 MiB  vs cp",
          "BM_ImportFile256MiB", "BM_Cp256MiB", 1.1),
         ("5 ImportImage per import: #9001-10000  vs #1-1000",
