@@ -277,9 +277,10 @@ void JoinRename(CatalogueContext& context, Catalogue& catalogue,
 // name that leaves its folder, or a stored file that is a link out of the
 // project, is never moved (RES_E_FILE_RENAME). The file then moves in one
 // commit with what saveHolder adds (the save of the container holding the
-// record), storedName set to newName meanwhile and back again when the
-// commit fails.
-int32_t MoveStoredFile(const std::u16string& projectFolder, std::u16string& storedName,
+// record), the record's stored name (storedName) set to newName by
+// setStoredName meanwhile and back again when the commit fails.
+int32_t MoveStoredFile(const std::u16string& projectFolder, const std::u16string& storedName,
+                       const std::function<void(const std::u16string&)>& setStoredName,
                        const std::u16string& oldPath, const std::u16string& newPath,
                        const std::u16string& newName,
                        const std::function<void(ProjectCommit&)>& saveHolder);

@@ -23,27 +23,28 @@ void SortedKeyTable::Clear() {
   m_index.Reset();
 }
 
-bool SortedKeyTable::Insert(std::u16string_view key, void* value) {
+const char16_t* SortedKeyTable::Insert(std::u16string_view key, std::u16string_view payload,
+                                       void* value) {
   const bool last = m_blocks.empty() ||
                     m_keys.Key(m_blocks.back()->refs[m_blocks.back()->size - 1]) < key;
   Position at{};
   if (!last) {
     at = LowerBound(key);
-    if (Holds(at, key)) return false;
+    if (Holds(at, key)) return nullptr;
   } else if (!m_blocks.empty() && m_blocks.back()->size < kBlockEntries) {
     at = {m_blocks.size() - 1, m_blocks.back()->size};
   } else {
     // A load's keys come in order: they fill blocks to the brim.
     at = {m_blocks.size(), 0};
   }
-  const Ref ref = m_keys.Add(key, value);
+  const Ref ref = m_keys.Add(key, payload, value);
   try {
     if (at.block == m_blocks.size()) {
       m_starts.resize(m_blocks.size() + 1);
       m_blocks.reserve(m_blocks.size() + 1);
       m_blocks.push_back(std::make_unique<Block>());
     }
-    InsertAt(at, ref, value);
+    InsertAt(at, ref);
   } catch (const std::bad_alloc&) {
     m_keys.Drop(ref);
     throw;
@@ -55,7 +56,7 @@ bool SortedKeyTable::Insert(std::u16string_view key, void* value) {
     // A fresh table (or one just cleared) starts its index with its first key.
     TryBuildIndex();
   }
-  return true;
+  return m_keys.Text(ref);
 }
 
 void SortedKeyTable::ReserveIndex(size_t count) {
@@ -78,7 +79,7 @@ void* SortedKeyTable::Find(std::u16string_view key) const {
       // A lookup never fails for want of an index: the order finds it too.
       m_index.Reset();
       const Position at = LowerBound(key);
-      return Holds(at, key) ? m_blocks[at.block]->values[at.entry] : nullptr;
+      return Holds(at, key) ? m_keys.Value(m_blocks[at.block]->refs[at.entry]) : nullptr;
     }
   }
   const IndexEntry found =
@@ -88,6 +89,11 @@ void* SortedKeyTable::Find(std::u16string_view key) const {
   return found.Empty() ? nullptr : m_keys.Value(found.ref);
 }
 
+const char16_t* SortedKeyTable::TextOf(std::u16string_view key) const {
+  const Position at = LowerBound(key);
+  return Holds(at, key) ? m_keys.Text(m_blocks[at.block]->refs[at.entry]) : nullptr;
+}
+
 void* SortedKeyTable::At(size_t index) const {
   if (m_counted < m_blocks.size()) CountPositions();
   const auto starts = m_starts.begin();
@@ -95,14 +101,14 @@ void* SortedKeyTable::At(size_t index) const {
       std::upper_bound(starts, starts + static_cast<std::ptrdiff_t>(m_blocks.size()),
                        index) -
       starts - 1);
-  return m_blocks[b]->values[index - m_starts[b]];
+  return m_keys.Value(m_blocks[b]->refs[index - m_starts[b]]);
 }
 
 void* SortedKeyTable::Remove(std::u16string_view key) {
   const Position at = LowerBound(key);
   if (!Holds(at, key)) return nullptr;
   const Ref ref = m_blocks[at.block]->refs[at.entry];
-  void* value = m_blocks[at.block]->values[at.entry];
+  void* value = m_keys.Value(ref);
   if (m_index.Built()) {
     m_index.Remove(HashOf(key),
                    [ref](const IndexEntry& entry) { return entry.ref == ref; });
@@ -139,7 +145,7 @@ bool SortedKeyTable::Holds(Position at, std::u16string_view key) const {
          m_keys.Key(m_blocks[at.block]->refs[at.entry]) == key;
 }
 
-void SortedKeyTable::InsertAt(Position at, Ref ref, void* value) {
+void SortedKeyTable::InsertAt(Position at, Ref ref) {
   if (m_blocks[at.block]->size == kBlockEntries) {
     // A full block splits in halves; the entry goes into the half it falls in.
     auto upper = std::make_unique<Block>();
@@ -148,7 +154,6 @@ void SortedKeyTable::InsertAt(Position at, Ref ref, void* value) {
     Block& lower = *m_blocks[at.block];
     constexpr uint32_t kHalf = kBlockEntries / 2;
     std::copy(lower.refs + kHalf, lower.refs + kBlockEntries, upper->refs);
-    std::copy(lower.values + kHalf, lower.values + kBlockEntries, upper->values);
     upper->size = kBlockEntries - kHalf;
     lower.size = kHalf;
     m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(at.block + 1),
@@ -159,10 +164,7 @@ void SortedKeyTable::InsertAt(Position at, Ref ref, void* value) {
   Block& block = *m_blocks[at.block];
   std::copy_backward(block.refs + at.entry, block.refs + block.size,
                      block.refs + block.size + 1);
-  std::copy_backward(block.values + at.entry, block.values + block.size,
-                     block.values + block.size + 1);
   block.refs[at.entry] = ref;
-  block.values[at.entry] = value;
   ++block.size;
   Moved(at.block + 1);
 }
@@ -170,8 +172,6 @@ void SortedKeyTable::InsertAt(Position at, Ref ref, void* value) {
 void SortedKeyTable::EraseAt(Position at) {
   Block& block = *m_blocks[at.block];
   std::copy(block.refs + at.entry + 1, block.refs + block.size, block.refs + at.entry);
-  std::copy(block.values + at.entry + 1, block.values + block.size,
-            block.values + at.entry);
   --block.size;
   if (block.size == 0) {
     m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at.block));
@@ -190,7 +190,6 @@ void SortedKeyTable::MergeIfFits(size_t b) {
   const Block& next = *m_blocks[b + 1];
   if (into.size + next.size > kBlockEntries) return;
   std::copy(next.refs, next.refs + next.size, into.refs + into.size);
-  std::copy(next.values, next.values + next.size, into.values + into.size);
   into.size += next.size;
   m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(b + 1));
   Moved(b + 1);
@@ -225,11 +224,16 @@ void SortedKeyTable::CompactKeys() {
     KeyArena fresh;
     std::vector<Ref> refs;
     refs.reserve(m_size);
-    ForEachRef(
-        [&](Ref ref) { refs.push_back(fresh.Add(m_keys.Key(ref), m_keys.Value(ref))); });
+    ForEachRef([&](Ref ref) {
+      refs.push_back(fresh.Add(m_keys.Key(ref), m_keys.Payload(ref), m_keys.Value(ref)));
+    });
     size_t next = 0;
     for (const std::unique_ptr<Block>& block : m_blocks) {
-      for (uint32_t i = 0; i < block->size; ++i) block->refs[i] = refs[next++];
+      for (uint32_t i = 0; i < block->size; ++i) {
+        const Ref moved = refs[next++];
+        if (m_moved != nullptr) m_moved(m_keys.Value(block->refs[i]), m_keys.Text(block->refs[i]), fresh.Text(moved));
+        block->refs[i] = moved;
+      }
     }
     m_keys.Swap(fresh);
     // Its references named the old arena.

@@ -1,5 +1,6 @@
 // SortedKeyTable: unique keys in UTF-16 code unit order, each leading to a
-// value, found by key through a hash index and by position in order.
+// value and keeping a payload beside it, found by key through a hash index
+// and by position in order.
 //
 // The storage of the record maps. Costs, n keys, B = kBlockEntries:
 //   - At(i): O(log(n/B)): a binary search of the blocks' first positions,
@@ -18,15 +19,17 @@
 //     than B entries. The key arena's copy costs O(n) after at least n/2
 //     removals.
 //   - A rename is an Insert and a Remove.
-// Memory per key beyond its text: 12 bytes in a block (24 at worst, when
-// blocks are half full), a 12-byte header in the key arena, and an 8-byte
-// index slot at a load of between 2/5 and 4/5. The key arena is copied
-// afresh once removed keys take more room than the live ones.
+// Memory per key beyond its text and payload: 4 bytes in a block (8 at
+// worst, when blocks are half full), a 16-byte header in the key arena, and
+// an 8-byte index slot at a load of between 2/5 and 4/5. The key arena is
+// copied afresh once removed keys take more room than the live ones; the
+// owner hears of every entry text that moved (SetMovedHook).
 //
 // Why blocks: one sorted vector would make an insert or removal in a table
 // of a million keys move megabytes, and a balanced tree with subtree counts
 // would take three pointers and a count per key; blocks of counted
-// positions cost a few bytes per key and one block's moves per change.
+// positions cost a few bytes per key and one block's moves per change. The
+// blocks hold key references only: a value is read from its arena entry.
 //
 // The table owns no value; values are never null. Not thread-safe: even
 // Find and At may build the index or recount positions.
@@ -64,11 +67,23 @@ class SortedKeyTable {
   // beyond its probe.
   bool IndexReady() const { return m_index.Built(); }
 
-  // Adds key with value. Returns false, changing nothing, when key is taken.
-  // Throws std::bad_alloc, changing nothing. REQUIRES: value not null.
-  bool Insert(std::u16string_view key, void* value);
+  // Told, when the key arena is copied, of each entry's value with the old
+  // and the new address of its text (KeyArena::Text).
+  using MovedHook = void (*)(void* value, const char16_t* oldText, const char16_t* newText);
+  void SetMovedHook(MovedHook hook) { m_moved = hook; }
+
+  // Adds key with payload and value. Returns the entry's text (stable until
+  // the key is removed or the arena copied), or null, changing nothing, when
+  // key is taken. Throws std::bad_alloc, changing nothing. REQUIRES: value
+  // not null.
+  const char16_t* Insert(std::u16string_view key, std::u16string_view payload, void* value);
+  const char16_t* Insert(std::u16string_view key, void* value) {
+    return Insert(key, {}, value);
+  }
   // The value under key, or null.
   void* Find(std::u16string_view key) const;
+  // The text of key's entry (KeyArena::Text), or null.
+  const char16_t* TextOf(std::u16string_view key) const;
   // The value at that position in key order. REQUIRES: index < Size().
   void* At(size_t index) const;
   // Removes key; returns its value, or null when key is not there.
@@ -79,7 +94,8 @@ class SortedKeyTable {
   void* FindFirst(Matches matches) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
       for (uint32_t i = 0; i < block->size; ++i) {
-        if (matches(block->values[i])) return block->values[i];
+        void* value = m_keys.Value(block->refs[i]);
+        if (matches(value)) return value;
       }
     }
     return nullptr;
@@ -90,7 +106,7 @@ class SortedKeyTable {
   void ForEach(Fn fn) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
       for (uint32_t i = 0; i < block->size; ++i) {
-        fn(m_keys.Key(block->refs[i]), block->values[i]);
+        fn(m_keys.Key(block->refs[i]), m_keys.Value(block->refs[i]));
       }
     }
   }
@@ -98,11 +114,9 @@ class SortedKeyTable {
  private:
   using Ref = KeyArena::Ref;
 
-  // Values apart from references, so that At reads only the values.
   struct Block {
     uint32_t size = 0;
     Ref refs[kBlockEntries];
-    void* values[kBlockEntries];
   };
   struct Position {
     size_t block;
@@ -117,7 +131,7 @@ class SortedKeyTable {
   // when every key is).
   Position LowerBound(std::u16string_view key) const;
   bool Holds(Position at, std::u16string_view key) const;
-  void InsertAt(Position at, Ref ref, void* value);
+  void InsertAt(Position at, Ref ref);
   void EraseAt(Position at);
   // Joins block b and b + 1 when they fit into one.
   void MergeIfFits(size_t b);
@@ -146,6 +160,7 @@ class SortedKeyTable {
   mutable std::vector<size_t> m_starts;
   mutable size_t m_counted = 0;
   mutable OpenAddressingIndex<IndexEntry, uint32_t> m_index;
+  MovedHook m_moved = nullptr;
 };
 
 }  // namespace internal
