@@ -174,10 +174,6 @@ void BM_RawImportCopies1000PlusSave(benchmark::State& state) {
   }
 }
 
-void OnePerSample(benchmark::internal::Benchmark* b) {
-  Repeated(b)->Iterations(1)->Unit(benchmark::kMillisecond);
-}
-
 BENCHMARK(BM_RemoveAllImages6400x10)->Apply(OnePerSample);
 BENCHMARK(BM_RawSave11DeletePictures)->Apply(OnePerSample);
 BENCHMARK(BM_RawImportCopies1000PlusSave)->Apply(OnePerSample);
