@@ -433,9 +433,16 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
   for (int32_t i = 0; i < count; ++i) {
     if (!record) record = makeRecord();
     if (LoadRecordIsEmpty(archive, *record) && emptyNameTaken) continue;
-    std::u16string key = record->GetName();
-    emptyNameTaken = emptyNameTaken || key.empty();
-    records.Insert(std::move(key), std::move(record));
+    if constexpr (SharesText<Record>::value) {
+      // The name is read where the record holds it; the map copies it first.
+      const std::u16string_view key = record->Text().Name();
+      emptyNameTaken = emptyNameTaken || key.empty();
+      records.Insert(key, std::move(record));
+    } else {
+      std::u16string key = record->GetName();
+      emptyNameTaken = emptyNameTaken || key.empty();
+      records.Insert(std::move(key), std::move(record));
+    }
     record.reset();  // given to the map: the next record needs a new object
   }
 }
