@@ -13,26 +13,37 @@ constexpr uint64_t kAddressUnits = uint64_t{1} << 32;
 
 }  // namespace
 
+size_t KeyArena::WriteTextHeader(char16_t* text, size_t keyLength, size_t payloadLength) {
+  if (TextHeaderUnits(keyLength, payloadLength) == 2) {
+    text[0] = static_cast<char16_t>(keyLength);
+    text[1] = static_cast<char16_t>(payloadLength);
+    return 2;
+  }
+  text[0] = kLong;
+  text[1] = kLong;
+  const auto keyWord = static_cast<uint32_t>(keyLength);
+  const auto payloadWord = static_cast<uint32_t>(payloadLength);
+  std::memcpy(text + 2, &keyWord, sizeof keyWord);
+  std::memcpy(text + 2 + kWordUnits, &payloadWord, sizeof payloadWord);
+  return 2 + 2 * kWordUnits;
+}
+
 KeyArena::Ref KeyArena::Add(std::u16string_view key, std::u16string_view payload,
                            void* value) {
-  if (key.size() > UINT32_MAX - kHeaderUnits ||
-      payload.size() > UINT32_MAX - kHeaderUnits - key.size()) {
+  constexpr size_t kMostHeader = kValueUnits + 2 + 2 * kWordUnits;
+  if (key.size() > UINT32_MAX - kMostHeader ||
+      payload.size() > UINT32_MAX - kMostHeader - key.size()) {
     throw std::bad_alloc();
   }
-  const size_t units = kHeaderUnits + key.size() + payload.size();
+  const size_t units = kValueUnits + TextUnits(key.size(), payload.size());
   const Ref ref = Place(units);
   char16_t* entry = m_bases[ref >> kChunkShift] + (ref & (kChunkUnits - 1));
-  const auto keyLength = static_cast<uint32_t>(key.size());
-  const auto payloadLength = static_cast<uint32_t>(payload.size());
   std::memcpy(entry, &value, sizeof value);
-  std::memcpy(entry + kValueUnits, &keyLength, sizeof keyLength);
-  std::memcpy(entry + kValueUnits + sizeof keyLength / sizeof(char16_t), &payloadLength,
-              sizeof payloadLength);
-  if (!key.empty())
-    std::memcpy(entry + kHeaderUnits, key.data(), key.size() * sizeof(char16_t));
+  char16_t* text = entry + kValueUnits;
+  text += WriteTextHeader(text, key.size(), payload.size());
+  if (!key.empty()) std::memcpy(text, key.data(), key.size() * sizeof(char16_t));
   if (!payload.empty()) {
-    std::memcpy(entry + kHeaderUnits + key.size(), payload.data(),
-                payload.size() * sizeof(char16_t));
+    std::memcpy(text + key.size(), payload.data(), payload.size() * sizeof(char16_t));
   }
   m_liveUnits += units;
   return ref;
@@ -79,7 +90,7 @@ KeyArena::Ref KeyArena::Place(size_t units) {
 }
 
 void KeyArena::Drop(Ref ref) {
-  const size_t units = kHeaderUnits + Key(ref).size() + Payload(ref).size();
+  const size_t units = kValueUnits + TextUnits(Key(ref).size(), Payload(ref).size());
   m_liveUnits -= units;
   m_deadUnits += units;
 }

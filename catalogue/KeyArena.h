@@ -2,8 +2,9 @@
 // payload the owner keeps beside it, in a few large buffers instead of one
 // heap block per key.
 //
-// An entry is the value pointer, then its text: the key's length, the
-// payload's length, the key's code units and the payload's. It is named by a
+// An entry is the value pointer, then its text: the key's length and the
+// payload's (one code unit each when both are below 0xFFFF, else 0xFFFF
+// twice and two 32-bit lengths), the key's code units and the payload's. It is named by a
 // 32-bit reference: its offset in one address space made of chunks of
 // kChunkUnits units. A reference, and the address of the entry's text, stay
 // valid until the entry is dropped and the arena cleared or swapped: a
@@ -39,8 +40,16 @@ class KeyArena {
   KeyArena(const KeyArena&) = delete;
   KeyArena& operator=(const KeyArena&) = delete;
 
-  // The units before the key in an entry's text: the two lengths.
-  static constexpr size_t kTextHeaderUnits = 2 * sizeof(uint32_t) / sizeof(char16_t);
+  // The units before the key in a text of these lengths.
+  static constexpr size_t TextHeaderUnits(size_t keyLength, size_t payloadLength) {
+    return keyLength < kLong && payloadLength < kLong ? 2 : 2 + 2 * kWordUnits;
+  }
+  // Writes the lengths at text; returns the units written.
+  static size_t WriteTextHeader(char16_t* text, size_t keyLength, size_t payloadLength);
+  // The units of a text of these lengths in all.
+  static size_t TextUnits(size_t keyLength, size_t payloadLength) {
+    return TextHeaderUnits(keyLength, payloadLength) + keyLength + payloadLength;
+  }
 
   // Copies key and payload and stores value beside them. Throws
   // std::bad_alloc when memory or the 2^32 units of the address space run
@@ -60,10 +69,12 @@ class KeyArena {
   // The key and the payload of an entry's text (or of a block of the same
   // form made elsewhere).
   static std::u16string_view KeyOfText(const char16_t* text) {
-    return {text + kTextHeaderUnits, LengthAt(text, 0)};
+    if (text[0] != kLong) return {text + 2, text[0]};
+    return {text + 2 + 2 * kWordUnits, WordAt(text + 2)};
   }
   static std::u16string_view PayloadOfText(const char16_t* text) {
-    return {text + kTextHeaderUnits + LengthAt(text, 0), LengthAt(text, 1)};
+    if (text[0] != kLong) return {text + 2 + text[0], text[1]};
+    return {text + 2 + 2 * kWordUnits + WordAt(text + 2), WordAt(text + 2 + kWordUnits)};
   }
 
   // Counts the entry as waste. REQUIRES: ref is live.
@@ -78,14 +89,15 @@ class KeyArena {
   void Swap(KeyArena& other) noexcept;
 
  private:
+  static constexpr char16_t kLong = 0xFFFF;
+  static constexpr size_t kWordUnits = sizeof(uint32_t) / sizeof(char16_t);
   static constexpr size_t kValueUnits = sizeof(void*) / sizeof(char16_t);
-  static constexpr size_t kHeaderUnits = kValueUnits + kTextHeaderUnits;
   static constexpr size_t kFirstChunkUnits = 256;
 
-  static uint32_t LengthAt(const char16_t* text, size_t which) {
-    uint32_t length = 0;
-    std::memcpy(&length, text + which * (sizeof length / sizeof(char16_t)), sizeof length);
-    return length;
+  static uint32_t WordAt(const char16_t* at) {
+    uint32_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
   }
 
   const char16_t* Entry(Ref ref) const {

@@ -13,16 +13,11 @@ namespace {
 // A block of the entry text form: two lengths, then the units of both.
 char16_t* MakeText(std::u16string_view name, std::u16string_view payload) {
   if (name.size() > UINT32_MAX || payload.size() > UINT32_MAX) throw std::bad_alloc();
-  const size_t header = KeyArena::kTextHeaderUnits;
-  auto* text = new char16_t[header + name.size() + payload.size()];
-  const auto nameLength = static_cast<uint32_t>(name.size());
-  const auto payloadLength = static_cast<uint32_t>(payload.size());
-  std::memcpy(text, &nameLength, sizeof nameLength);
-  std::memcpy(text + header / 2, &payloadLength, sizeof payloadLength);
-  if (!name.empty()) std::memcpy(text + header, name.data(), name.size() * sizeof(char16_t));
+  auto* text = new char16_t[KeyArena::TextUnits(name.size(), payload.size())];
+  char16_t* units = text + KeyArena::WriteTextHeader(text, name.size(), payload.size());
+  if (!name.empty()) std::memcpy(units, name.data(), name.size() * sizeof(char16_t));
   if (!payload.empty()) {
-    std::memcpy(text + header + name.size(), payload.data(),
-                payload.size() * sizeof(char16_t));
+    std::memcpy(units + name.size(), payload.data(), payload.size() * sizeof(char16_t));
   }
   return text;
 }

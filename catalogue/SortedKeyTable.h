@@ -19,7 +19,7 @@
 //     than B entries. The key arena's copy costs O(n) after at least n/2
 //     removals.
 //   - A rename is an Insert and a Remove.
-// Memory per key beyond its text and payload: 4 bytes in a block (8 at
+// Memory per key beyond its text and payload: 12 bytes in a block (24 at
 // worst, when blocks are half full), a 16-byte header in the key arena, and
 // an 8-byte index slot at a load of between 2/5 and 4/5. The key arena is
 // copied afresh once removed keys take more room than the live ones; the
@@ -29,7 +29,8 @@
 // of a million keys move megabytes, and a balanced tree with subtree counts
 // would take three pointers and a count per key; blocks of counted
 // positions cost a few bytes per key and one block's moves per change. The
-// blocks hold key references only: a value is read from its arena entry.
+// blocks hold each value beside its key's reference, so that At and the
+// walks in order read the blocks alone.
 //
 // The table owns no value; values are never null. Not thread-safe: even
 // Find and At may build the index or recount positions.
@@ -94,8 +95,7 @@ class SortedKeyTable {
   void* FindFirst(Matches matches) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
       for (uint32_t i = 0; i < block->size; ++i) {
-        void* value = m_keys.Value(block->refs[i]);
-        if (matches(value)) return value;
+        if (matches(block->values[i])) return block->values[i];
       }
     }
     return nullptr;
@@ -106,7 +106,7 @@ class SortedKeyTable {
   void ForEach(Fn fn) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
       for (uint32_t i = 0; i < block->size; ++i) {
-        fn(m_keys.Key(block->refs[i]), m_keys.Value(block->refs[i]));
+        fn(m_keys.Key(block->refs[i]), block->values[i]);
       }
     }
   }
@@ -114,9 +114,11 @@ class SortedKeyTable {
  private:
   using Ref = KeyArena::Ref;
 
+  // Values apart from references, so that At reads only the values.
   struct Block {
     uint32_t size = 0;
     Ref refs[kBlockEntries];
+    void* values[kBlockEntries];
   };
   struct Position {
     size_t block;
@@ -131,7 +133,7 @@ class SortedKeyTable {
   // when every key is).
   Position LowerBound(std::u16string_view key) const;
   bool Holds(Position at, std::u16string_view key) const;
-  void InsertAt(Position at, Ref ref);
+  void InsertAt(Position at, Ref ref, void* value);
   void EraseAt(Position at);
   // Joins block b and b + 1 when they fit into one.
   void MergeIfFits(size_t b);

@@ -62,6 +62,24 @@ TEST(RecordTextTest, ARecordUnderItsNameSharesItsEntryAndReadsItsOwnFields) {
   EXPECT_EQ(records.Find(u"renamed")->GetFileName(), u"a.png");
 }
 
+TEST(RecordTextTest, TextsOfEveryLengthReadBackWholeInTheMapAndOutOfIt) {
+  // Lengths are held in one code unit each below 0xFFFF, in two words from
+  // there on.
+  for (const size_t length : {size_t{0}, size_t{1}, size_t{0xFFFE}, size_t{0xFFFF},
+                              size_t{0x10001}}) {
+    const std::u16string name = u"n" + std::u16string(length, u'a');
+    const std::u16string file(length, u'f');
+    RecordMap<Record> records;
+    records.Insert(name, std::make_unique<Record>(name, file));
+    ASSERT_TRUE(records.SharesText(name)) << length;
+    EXPECT_EQ(records.Find(name)->GetName(), name) << length;
+    EXPECT_EQ(records.Find(name)->GetFileName(), file) << length;
+    std::unique_ptr<Record> taken = records.Take(name);
+    EXPECT_EQ(taken->GetName(), name) << length;
+    EXPECT_EQ(taken->GetFileName(), file) << length;
+  }
+}
+
 TEST(RecordTextTest, ATakenRecordKeepsItsTextAfterTheMapIsGone) {
   std::unique_ptr<Record> taken;
   {
