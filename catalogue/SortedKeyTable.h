@@ -20,7 +20,7 @@
 //     removals.
 //   - A rename is an Insert and a Remove.
 // Memory per key beyond its text and payload: 12 bytes in a block (24 at
-// worst, when blocks are half full), a 16-byte header in the key arena, and
+// worst, when blocks are half full), a 12-byte header in the key arena, and
 // an 8-byte index slot at a load of between 2/5 and 4/5. The key arena is
 // copied afresh once removed keys take more room than the live ones; the
 // owner hears of every entry text that moved (SetMovedHook).
