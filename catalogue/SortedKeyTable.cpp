@@ -96,12 +96,26 @@ const char16_t* SortedKeyTable::TextOf(std::u16string_view key) const {
 
 void* SortedKeyTable::At(size_t index) const {
   if (m_counted < m_blocks.size()) CountPositions();
+  // A host paging through the list asks for the position after the last
+  // one: it lies in the same block or the next, found without a search.
+  size_t b = m_lastBlock;
+  if (index != m_lastIndex + 1 || b >= m_blocks.size() || index < m_starts[b]) {
+    b = BlockOf(index);
+  } else if (index - m_starts[b] >= m_blocks[b]->size) {
+    ++b;
+    if (b >= m_blocks.size() || index - m_starts[b] >= m_blocks[b]->size) b = BlockOf(index);
+  }
+  m_lastBlock = b;
+  m_lastIndex = index;
+  return m_blocks[b]->values[index - m_starts[b]];
+}
+
+size_t SortedKeyTable::BlockOf(size_t index) const {
   const auto starts = m_starts.begin();
-  const size_t b = static_cast<size_t>(
+  return static_cast<size_t>(
       std::upper_bound(starts, starts + static_cast<std::ptrdiff_t>(m_blocks.size()),
                        index) -
       starts - 1);
-  return m_blocks[b]->values[index - m_starts[b]];
 }
 
 void* SortedKeyTable::Remove(std::u16string_view key) {

@@ -4,7 +4,8 @@
 //
 // The storage of the record maps. Costs, n keys, B = kBlockEntries:
 //   - At(i): O(log(n/B)): a binary search of the blocks' first positions,
-//     then one read of a block. The positions are recounted, O(n/B), on the
+//     then one read of a block; O(1) for the position after the last At's,
+//     as a listing asks for them. The positions are recounted, O(n/B), on the
 //     first At after a change.
 //   - Insert of a key that sorts last (as a catalogue file holds them): O(1)
 //     amortised, no search, and one index slot (a load reserves the index
@@ -140,6 +141,9 @@ class SortedKeyTable {
   // Positions of the blocks from b on have to be recounted.
   void Moved(size_t b) const;
   void CountPositions() const;
+  // The block holding position index. REQUIRES: positions counted, index <
+  // Size().
+  size_t BlockOf(size_t index) const;
   // Indexes every key, with room for count in all. Throws std::bad_alloc.
   void BuildIndex(size_t count = 0) const;
   // BuildIndex, leaving the index unbuilt when memory runs out.
@@ -161,6 +165,9 @@ class SortedKeyTable {
   // below m_counted.
   mutable std::vector<size_t> m_starts;
   mutable size_t m_counted = 0;
+  // The position and block of the last At.
+  mutable size_t m_lastIndex = SIZE_MAX;
+  mutable size_t m_lastBlock = 0;
   mutable OpenAddressingIndex<IndexEntry, uint32_t> m_index;
   MovedHook m_moved = nullptr;
 };
