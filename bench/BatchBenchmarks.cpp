@@ -20,6 +20,16 @@ namespace {
 
 constexpr size_t kLanguages = 10;
 
+// One run a sample, the project made afresh for each, three samples: the
+// figures outside the report (the report's own take OnePerSample).
+void ThreeSamples(benchmark::internal::Benchmark* b) {
+  b->Iterations(1)
+      ->Repetitions(3)
+      ->DisplayAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
 // A project of count images, each with its picture, translated in each of
 // kLanguages languages with a picture of its own.
 std::unique_ptr<Project> MakeTranslatedImages(const std::vector<std::u16string>& names) {
@@ -93,22 +103,14 @@ void BM_RemoveAllImages10Languages(benchmark::State& state) {
 BENCHMARK(BM_RemoveAllImages10Languages)
     ->Arg(100)
     ->Arg(1000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(ThreeSamples);
 
 void BM_RemoveByNameEachImage10Languages(benchmark::State& state) {
   RemoveEveryImage(state, Removal::kOneByOne);
 }
 BENCHMARK(BM_RemoveByNameEachImage10Languages)
     ->Arg(100)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(ThreeSamples);
 
 void BM_RemoveByNameEachImageInABatch10Languages(benchmark::State& state) {
   RemoveEveryImage(state, Removal::kOneByOneInABatch);
@@ -116,11 +118,7 @@ void BM_RemoveByNameEachImageInABatch10Languages(benchmark::State& state) {
 BENCHMARK(BM_RemoveByNameEachImageInABatch10Languages)
     ->Arg(100)
     ->Arg(1000)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(ThreeSamples);
 
 constexpr size_t kImports = 1000;
 
@@ -168,19 +166,11 @@ void ImportAndSave(benchmark::State& state, bool inABatch) {
 
 void BM_Import1000EachSaved(benchmark::State& state) { ImportAndSave(state, false); }
 BENCHMARK(BM_Import1000EachSaved)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(ThreeSamples);
 
+// A figure of the suite: repeated and interleaved like its reference.
 void BM_Import1000InABatch(benchmark::State& state) { ImportAndSave(state, true); }
-BENCHMARK(BM_Import1000InABatch)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Import1000InABatch)->Apply(OnePerSample);
 
 constexpr size_t kTexts = 10000;
 constexpr size_t kTextRemovals = 100;
@@ -257,21 +247,13 @@ void BM_RemoveString100Of10000In10Languages(benchmark::State& state) {
   RemoveTexts(state, false);
 }
 BENCHMARK(BM_RemoveString100Of10000In10Languages)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(ThreeSamples);
 
 void BM_RemoveString100Of10000In10LanguagesInABatch(benchmark::State& state) {
   RemoveTexts(state, true);
 }
 BENCHMARK(BM_RemoveString100Of10000In10LanguagesInABatch)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->DisplayAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->Apply(ThreeSamples);
 
 }  // namespace
 }  // namespace rvbench

@@ -57,6 +57,10 @@ benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b) {
 
 void Repeat(benchmark::internal::Benchmark* b) { Repeated(b); }
 
+void OnePerSample(benchmark::internal::Benchmark* b) {
+  Repeated(b)->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
 benchmark::internal::Benchmark* Scaled(benchmark::internal::Benchmark* b, int64_t from) {
   for (int64_t size : Sizes(from)) b->Arg(size);
   return Repeated(b);

@@ -36,6 +36,9 @@ std::vector<int64_t> Sizes(int64_t from = 1000);
 benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b);
 // Repeated, for Benchmark::Apply.
 void Repeat(benchmark::internal::Benchmark* b);
+// Repeated, one iteration a repetition, in milliseconds: for a figure whose
+// every run starts from a project made afresh.
+void OnePerSample(benchmark::internal::Benchmark* b);
 // Repeated, with one argument per size of Sizes(from).
 benchmark::internal::Benchmark* Scaled(benchmark::internal::Benchmark* b,
                                        int64_t from = 1000);

@@ -101,45 +101,50 @@ const char* CheckLookups(const LookupData& data, Catalogue* catalogue,
   return nullptr;
 }
 
-void BM_FindImageFile(benchmark::State& state) {
+// The application's find of one kind, over the lookups in turn, once the
+// lookups are checked to find what they should: catalogue and dictionary
+// give the two containers of that kind, find the application's lookup.
+template <class Catalogue, class Dictionary, class Find>
+void MeasureFind(benchmark::State& state, Catalogue catalogue, Dictionary dictionary,
+                 Find find) {
   LookupData& data = LookupData::Get(static_cast<size_t>(state.range(0)));
   OpenLookups open(data);
   const std::vector<std::u16string>& lookups = data.Lookups();
-  if (const char* error = CheckLookups(
-          data, open.app->GetImageFileManager(),
-          open.app->GetImageFileDictionary(open.language),
-          [&](const std::u16string& name) { return open.app->FindImageFile(name); })) {
+  if (const char* error =
+          CheckLookups(data, catalogue(open.app), dictionary(open.app, open.language),
+                       [&](const std::u16string& name) { return find(open.app, name); })) {
     state.SkipWithError(error);
     return;
   }
   size_t next = 0;
   for (auto _ : state) {
-    NrvResource::IrvImageFile* found = open.app->FindImageFile(lookups[next]);
-    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(find(open.app, lookups[next]));
     if (++next == lookups.size()) next = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
+
+void BM_FindImageFile(benchmark::State& state) {
+  MeasureFind(
+      state, [](CrvResourceApplication* app) { return app->GetImageFileManager(); },
+      [](CrvResourceApplication* app, NrvResource::IrvLanguage* language) {
+        return app->GetImageFileDictionary(language);
+      },
+      [](CrvResourceApplication* app, const std::u16string& name) {
+        return app->FindImageFile(name);
+      });
+}
 BENCHMARK(BM_FindImageFile)->Apply(ScaledLookup);
 
 void BM_FindResourceFile(benchmark::State& state) {
-  LookupData& data = LookupData::Get(static_cast<size_t>(state.range(0)));
-  OpenLookups open(data);
-  const std::vector<std::u16string>& lookups = data.Lookups();
-  if (const char* error = CheckLookups(
-          data, open.app->GetResourceFileManager(),
-          open.app->GetResourceFileDictionary(open.language),
-          [&](const std::u16string& name) { return open.app->FindResourceFile(name); })) {
-    state.SkipWithError(error);
-    return;
-  }
-  size_t next = 0;
-  for (auto _ : state) {
-    NrvResource::IrvResourceFile* found = open.app->FindResourceFile(lookups[next]);
-    benchmark::DoNotOptimize(found);
-    if (++next == lookups.size()) next = 0;
-  }
-  state.SetItemsProcessed(state.iterations());
+  MeasureFind(
+      state, [](CrvResourceApplication* app) { return app->GetResourceFileManager(); },
+      [](CrvResourceApplication* app, NrvResource::IrvLanguage* language) {
+        return app->GetResourceFileDictionary(language);
+      },
+      [](CrvResourceApplication* app, const std::u16string& name) {
+        return app->FindResourceFile(name);
+      });
 }
 BENCHMARK(BM_FindResourceFile)->Apply(ScaledLookup);
 

@@ -4,7 +4,7 @@
 // fsync, at the size RemoveAll leaves them) and every picture deleted.
 // And the reference of a batch of 1,000 imports: the 1,000 copies alone
 // plus one save of the catalogue that holds them (the batch itself is
-// measured in BatchBenchmarks.cpp once the library has one).
+// measured in BatchBenchmarks.cpp).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -172,10 +172,6 @@ void BM_RawImportCopies1000PlusSave(benchmark::State& state) {
     project.reset();
     state.ResumeTiming();
   }
-}
-
-void OnePerSample(benchmark::internal::Benchmark* b) {
-  Repeated(b)->Iterations(1)->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_RemoveAllImages6400x10)->Apply(OnePerSample);

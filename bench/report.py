@@ -83,10 +83,8 @@ def figures():
          "BM_SaveImageCatalogue", "BM_RawSaveImageCatalogueSizeSyncFolder", 1.3),
         ("4 RemoveAll, 6,400 images x 10 languages  vs 11 saves + deletes",
          "BM_RemoveAllImages6400x10", "BM_RawSave11DeletePictures", 2.0),
-        # Measured by BatchBenchmarks.cpp once CrvResourceBatch exists; until
-        # then this row says "not built".
         ("4 Batch of 1,000 ImportImage  vs 1,000 copies + one save",
-         "BM_BatchImportImages1000", "BM_RawImportCopies1000PlusSave", 1.3),
+         "BM_Import1000InABatch", "BM_RawImportCopies1000PlusSave", 1.3),
         ("5 ImportFile, 256 MiB  vs cp",
          "BM_ImportFile256MiB", "BM_Cp256MiB", 1.1),
         ("5 ImportImage per import: #9001-10000  vs #1-1000",
@@ -131,6 +129,12 @@ def bounds():
     for what, name in (("dictionary", "BM_DictionaryMemory"), ("string table", "BM_StringTableMemory")):
         for n in (100000, 1000000):
             for state in ("loaded", "listed", "translated"):
+                rows.append((f"7 Memory beyond text, {what} {size_label(n)}, {state}",
+                             (f"{name}/{n}", f"{state}_beyond_text", 1), "B/item", 64.0))
+    for what, name in (("image catalogue", "BM_ImageCatalogueMemory"),
+                       ("file catalogue", "BM_FileCatalogueMemory")):
+        for n in (100000, 1000000):
+            for state in ("loaded", "listed"):
                 rows.append((f"7 Memory beyond text, {what} {size_label(n)}, {state}",
                              (f"{name}/{n}", f"{state}_beyond_text", 1), "B/item", 64.0))
     return rows
@@ -375,7 +379,8 @@ def main(argv):
     print("  ".join("-" * width for width in widths))
     for row in rows:
         print(line(row))
-    for name in ("BM_DictionaryMemory", "BM_StringTableMemory"):
+    for name in ("BM_DictionaryMemory", "BM_StringTableMemory", "BM_ImageCatalogueMemory",
+                 "BM_FileCatalogueMemory"):
         for n in (100000, 1000000):
             runs = results.runs.get(f"{name}/{n}")
             if runs and f"{name}/{n}" not in results.errors:

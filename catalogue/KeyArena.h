@@ -1,15 +1,18 @@
-// KeyArena: the keys of a record map, each with the value it leads to, in
-// a few large buffers instead of one heap block per key.
+// KeyArena: the keys of a record map, each with the value it leads to and a
+// payload the owner keeps beside it, in a few large buffers instead of one
+// heap block per key.
 //
-// An entry is a header (the value pointer and the key's length) followed by
-// the key's code units, and is named by a 32-bit reference: its offset in
-// one address space made of chunks of kChunkUnits units. A reference stays
-// valid until the entry is dropped and the arena cleared or swapped; it
-// never moves, so that the order blocks and the hash index of the map can
-// hold four bytes per key instead of a pointer and a length. Only the
-// newest chunk grows (by doubling, up to a whole chunk), so that a small map
-// takes a small buffer; a key longer than a chunk gets consecutive chunks
-// of its own.
+// An entry is the value pointer, then its text: the key's length and the
+// payload's (one code unit each when both are below 0xFFFF, else 0xFFFF
+// twice and two 32-bit lengths), the key's code units and the payload's. It is named by a
+// 32-bit reference: its offset in one address space made of chunks of
+// kChunkUnits units. A reference, and the address of the entry's text, stay
+// valid until the entry is dropped and the arena cleared or swapped: a
+// chunk never moves, so that the order blocks and the hash index of the map
+// hold four bytes per key, and a record can read its own name and fields
+// from its entry. A small arena starts with a small chunk and opens each
+// next one twice as large, up to a whole chunk; an entry longer than a chunk
+// gets consecutive chunks of its own.
 //
 // Dropped entries stay in their chunk; the owner copies the live ones into
 // a fresh arena when the waste outgrows them (Wasteful). The arena owns no
@@ -37,21 +40,41 @@ class KeyArena {
   KeyArena(const KeyArena&) = delete;
   KeyArena& operator=(const KeyArena&) = delete;
 
-  // Copies key and stores value beside it. Throws std::bad_alloc when memory
-  // or the 2^32 units of the address space run out; the arena is unchanged
-  // then.
-  Ref Add(std::u16string_view key, void* value);
-
-  std::u16string_view Key(Ref ref) const {
-    const char16_t* entry = Entry(ref);
-    uint32_t length = 0;
-    std::memcpy(&length, entry + kValueUnits, sizeof length);
-    return {entry + kHeaderUnits, length};
+  // The units before the key in a text of these lengths.
+  static constexpr size_t TextHeaderUnits(size_t keyLength, size_t payloadLength) {
+    return keyLength < kLong && payloadLength < kLong ? 2 : 2 + 2 * kWordUnits;
   }
+  // Writes the lengths at text; returns the units written.
+  static size_t WriteTextHeader(char16_t* text, size_t keyLength, size_t payloadLength);
+  // The units of a text of these lengths in all.
+  static size_t TextUnits(size_t keyLength, size_t payloadLength) {
+    return TextHeaderUnits(keyLength, payloadLength) + keyLength + payloadLength;
+  }
+
+  // Copies key and payload and stores value beside them. Throws
+  // std::bad_alloc when memory or the 2^32 units of the address space run
+  // out; the arena is unchanged then.
+  Ref Add(std::u16string_view key, std::u16string_view payload, void* value);
+
+  std::u16string_view Key(Ref ref) const { return KeyOfText(Text(ref)); }
+  std::u16string_view Payload(Ref ref) const { return PayloadOfText(Text(ref)); }
   void* Value(Ref ref) const {
     void* value = nullptr;
     std::memcpy(&value, Entry(ref), sizeof value);
     return value;
+  }
+  // The entry's text: key length, payload length, key, payload.
+  const char16_t* Text(Ref ref) const { return Entry(ref) + kValueUnits; }
+
+  // The key and the payload of an entry's text (or of a block of the same
+  // form made elsewhere).
+  static std::u16string_view KeyOfText(const char16_t* text) {
+    if (text[0] != kLong) return {text + 2, text[0]};
+    return {text + 2 + 2 * kWordUnits, WordAt(text + 2)};
+  }
+  static std::u16string_view PayloadOfText(const char16_t* text) {
+    if (text[0] != kLong) return {text + 2 + text[0], text[1]};
+    return {text + 2 + 2 * kWordUnits + WordAt(text + 2), WordAt(text + 2 + kWordUnits)};
   }
 
   // Counts the entry as waste. REQUIRES: ref is live.
@@ -66,23 +89,29 @@ class KeyArena {
   void Swap(KeyArena& other) noexcept;
 
  private:
+  static constexpr char16_t kLong = 0xFFFF;
+  static constexpr size_t kWordUnits = sizeof(uint32_t) / sizeof(char16_t);
   static constexpr size_t kValueUnits = sizeof(void*) / sizeof(char16_t);
-  static constexpr size_t kHeaderUnits =
-      kValueUnits + sizeof(uint32_t) / sizeof(char16_t);
   static constexpr size_t kFirstChunkUnits = 256;
+
+  static uint32_t WordAt(const char16_t* at) {
+    uint32_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  }
 
   const char16_t* Entry(Ref ref) const {
     return m_bases[ref >> kChunkShift] + (ref & (kChunkUnits - 1));
   }
-  // Where an entry of units units goes; moves on to a new chunk when the
-  // newest cannot take it.
+  // Where an entry of units units goes; opens a new chunk when the newest
+  // cannot take it.
   Ref Place(size_t units);
 
   // The first unit of every chunk of the address space; an oversized
   // entry's chunks point into its one buffer.
   std::vector<char16_t*> m_bases;
   std::vector<std::unique_ptr<char16_t[]>> m_buffers;
-  size_t m_newestCapacity = 0;  // units of the newest chunk's buffer
+  size_t m_newestCapacity = 0;  // units of the newest chunk's buffer (0: none to fill)
   uint64_t m_next = 0;          // where the next entry goes
   size_t m_liveUnits = 0;
   size_t m_deadUnits = 0;

@@ -124,7 +124,8 @@ bool ForEachProjectLanguage(CatalogueContext& context,
   return true;
 }
 
-int32_t MoveStoredFile(const std::u16string& projectFolder, std::u16string& storedName,
+int32_t MoveStoredFile(const std::u16string& projectFolder, const std::u16string& storedName,
+                       const std::function<void(const std::u16string&)>& setStoredName,
                        const std::u16string& oldPath, const std::u16string& newPath,
                        const std::u16string& newName,
                        const std::function<void(ProjectCommit&)>& saveHolder) {
@@ -142,8 +143,8 @@ int32_t MoveStoredFile(const std::u16string& projectFolder, std::u16string& stor
   if (!CanChangeStoredFile(projectFolder, oldPath, &newPath)) return RES_E_FILE_RENAME;
   UndoList undo;
   const std::u16string oldName = storedName;
-  undo.Add([&storedName, oldName] { storedName = oldName; });
-  storedName = newName;
+  undo.Add([&setStoredName, oldName] { setStoredName(oldName); });
+  setStoredName(newName);
   saveHolder(commit);
   return CommitOrJoin(nullptr, commit, undo);
 }

@@ -10,6 +10,7 @@
 #ifndef RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_
 #define RVRESOURCE_CATALOGUE_RECORD_CATALOGUE_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -276,9 +277,10 @@ void JoinRename(CatalogueContext& context, Catalogue& catalogue,
 // name that leaves its folder, or a stored file that is a link out of the
 // project, is never moved (RES_E_FILE_RENAME). The file then moves in one
 // commit with what saveHolder adds (the save of the container holding the
-// record), storedName set to newName meanwhile and back again when the
-// commit fails.
-int32_t MoveStoredFile(const std::u16string& projectFolder, std::u16string& storedName,
+// record), the record's stored name (storedName) set to newName by
+// setStoredName meanwhile and back again when the commit fails.
+int32_t MoveStoredFile(const std::u16string& projectFolder, const std::u16string& storedName,
+                       const std::function<void(const std::u16string&)>& setStoredName,
                        const std::u16string& oldPath, const std::u16string& newPath,
                        const std::u16string& newName,
                        const std::function<void(ProjectCommit&)>& saveHolder);
@@ -418,16 +420,29 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
   int32_t count = 0;
   if (!ReadListHeader(archive, count)) return;
   // Every record reads at least its marker, so a count beyond the data ends
-  // at the end of the data; nothing is allocated ahead.
+  // at the end of the data; nothing beyond what the data can hold is
+  // allocated ahead: the lookup index, readied for the records to come.
+  if (count > 0) {
+    const uint64_t fit = archive.GetRemaining() / sizeof(int32_t);
+    records.ExpectRecords(records.Count() +
+                          static_cast<size_t>(std::min<uint64_t>(fit, static_cast<uint32_t>(count))));
+  }
   bool emptyNameTaken = false;
   // A dropped record's object reads the next record.
   std::unique_ptr<Record> record;
   for (int32_t i = 0; i < count; ++i) {
     if (!record) record = makeRecord();
     if (LoadRecordIsEmpty(archive, *record) && emptyNameTaken) continue;
-    std::u16string key = record->GetName();
-    emptyNameTaken = emptyNameTaken || key.empty();
-    records.Insert(std::move(key), std::move(record));
+    if constexpr (SharesText<Record>::value) {
+      // The name is read where the record holds it; the map copies it first.
+      const std::u16string_view key = record->Text().Name();
+      emptyNameTaken = emptyNameTaken || key.empty();
+      records.Insert(key, std::move(record));
+    } else {
+      std::u16string key = record->GetName();
+      emptyNameTaken = emptyNameTaken || key.empty();
+      records.Insert(std::move(key), std::move(record));
+    }
     record.reset();  // given to the map: the next record needs a new object
   }
 }

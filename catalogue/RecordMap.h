@@ -11,9 +11,15 @@
 // key order appends without searching, an insert, removal or rekey elsewhere
 // costs O(log n) comparisons and the move of one block's entries.
 //
+// A record that keeps a RecordText (Text()) borrows its name and fields from
+// its entry while its name is its key, so that the map holds each name once:
+// the entry's payload is the record's payload as inserted. The map tells
+// the record when its entry moves, and gives it a copy of its own before the
+// entry goes (Take, Rekey).
+//
 // Records handed out stay valid until they leave the map (Take hands them
 // over; Erase, Clear and the map's end delete them). Not thread-safe: even
-// the lookups build the index or recount positions.
+// the lookups recount positions (or, after memory ran out, build the index).
 #ifndef RVRESOURCE_CATALOGUE_RECORD_MAP_H_
 #define RVRESOURCE_CATALOGUE_RECORD_MAP_H_
 
@@ -21,17 +27,30 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "catalogue/RecordText.h"
 #include "catalogue/SortedKeyTable.h"
 
 namespace NrvCore {
 namespace internal {
 
+// True for a record with a RecordText& Text().
+template <class Record, class = void>
+struct SharesText : std::false_type {};
+template <class Record>
+struct SharesText<Record, std::void_t<decltype(std::declval<Record&>().Text())>>
+    : std::is_same<decltype(std::declval<Record&>().Text()), RecordText&> {};
+
 template <class Record>
 class RecordMap {
+  static constexpr bool kShares = SharesText<Record>::value;
+
  public:
-  RecordMap() = default;
+  RecordMap() {
+    if constexpr (kShares) m_table.SetMovedHook(&Moved);
+  }
   ~RecordMap() { Clear(); }
   RecordMap(const RecordMap&) = delete;
   RecordMap& operator=(const RecordMap&) = delete;
@@ -49,6 +68,17 @@ class RecordMap {
   void ForEachInOrder(Fn fn) const {
     m_table.ForEach(
         [&fn](std::u16string_view key, void* record) { fn(key, *Of(record)); });
+  }
+
+  // Returns true iff the record under key reads its text from its entry
+  // (a record that shares text, whose name is its key).
+  bool SharesText(std::u16string_view key) const {
+    if constexpr (kShares) {
+      Record* record = Find(key);
+      return record != nullptr && record->Text().IsAttachedTo(m_table.TextOf(key));
+    } else {
+      return false;
+    }
   }
 
   // The record stored under exactly key, or null.
@@ -73,27 +103,54 @@ class RecordMap {
         [&out](std::u16string_view, void* record) { out.push_back(Of(record)); });
   }
 
+  // Readies the lookup index for count records in all, so that a load
+  // leaves the map ready for lookups. Never raises.
+  void ExpectRecords(size_t count) { m_table.ReserveIndex(count); }
+  // Returns true iff a lookup needs no more than its probe.
+  bool IndexReady() const { return m_table.IndexReady(); }
+
   // Inserts under key; when the key is taken the new record is released and
   // false returned (the first record of a name wins). Keys that arrive in
   // order, as a catalogue file holds them, go in without a search. Throws
   // std::bad_alloc, with the record released and the map unchanged.
   bool Insert(std::u16string_view key, std::unique_ptr<Record> record) {
-    if (!m_table.Insert(key, record.get())) return false;
+    if constexpr (kShares) {
+      RecordText& text = record->Text();
+      const char16_t* entry = m_table.Insert(key, text.Payload(), record.get());
+      if (entry == nullptr) return false;
+      if (text.Name() == key) text.Attach(entry);
+    } else if (m_table.Insert(key, record.get()) == nullptr) {
+      return false;
+    }
     static_cast<void>(record.release());  // the map owns it now
     return true;
   }
 
   // Moves the record under oldKey to newKey. REQUIRES: oldKey present,
-  // newKey free.
+  // newKey free. Throws std::bad_alloc with the record still under oldKey.
   void Rekey(const std::u16string& oldKey, const std::u16string& newKey) {
+    Record* record = Of(m_table.Find(oldKey));
     // The new entry comes first, so that running out of memory changes
-    // nothing.
-    m_table.Insert(newKey, m_table.Find(oldKey));
+    // nothing but where the record keeps its text.
+    if constexpr (kShares) {
+      RecordText& text = record->Text();
+      text.Detach();
+      const char16_t* entry = m_table.Insert(newKey, text.Payload(), record);
+      if (text.Name() == newKey) text.Attach(entry);
+    } else {
+      m_table.Insert(newKey, record);
+    }
     m_table.Remove(oldKey);
   }
 
   // Hands over the record under key, or null; it is no longer in the map.
+  // Throws std::bad_alloc, the record staying in the map.
   std::unique_ptr<Record> Take(const std::u16string& key) {
+    if constexpr (kShares) {
+      Record* record = Of(m_table.Find(key));
+      if (record == nullptr) return nullptr;
+      record->Text().Detach();
+    }
     return std::unique_ptr<Record>(Of(m_table.Remove(key)));
   }
 
@@ -102,6 +159,12 @@ class RecordMap {
 
  private:
   static Record* Of(void* record) { return static_cast<Record*>(record); }
+  static void Moved(void* record, const char16_t* oldText, const char16_t* newText) {
+    if constexpr (kShares) {
+      RecordText& text = Of(record)->Text();
+      if (text.IsAttachedTo(oldText)) text.Attach(newText);
+    }
+  }
 
   SortedKeyTable m_table;
 };

@@ -23,20 +23,21 @@ void SortedKeyTable::Clear() {
   m_index.Reset();
 }
 
-bool SortedKeyTable::Insert(std::u16string_view key, void* value) {
+const char16_t* SortedKeyTable::Insert(std::u16string_view key, std::u16string_view payload,
+                                       void* value) {
   const bool last = m_blocks.empty() ||
                     m_keys.Key(m_blocks.back()->refs[m_blocks.back()->size - 1]) < key;
   Position at{};
   if (!last) {
     at = LowerBound(key);
-    if (Holds(at, key)) return false;
+    if (Holds(at, key)) return nullptr;
   } else if (!m_blocks.empty() && m_blocks.back()->size < kBlockEntries) {
     at = {m_blocks.size() - 1, m_blocks.back()->size};
   } else {
     // A load's keys come in order: they fill blocks to the brim.
     at = {m_blocks.size(), 0};
   }
-  const Ref ref = m_keys.Add(key, value);
+  const Ref ref = m_keys.Add(key, payload, value);
   try {
     if (at.block == m_blocks.size()) {
       m_starts.resize(m_blocks.size() + 1);
@@ -49,8 +50,25 @@ bool SortedKeyTable::Insert(std::u16string_view key, void* value) {
     throw;
   }
   ++m_size;
-  if (m_index.Built()) m_index.Insert(HashOf(key), IndexEntry{ref});
-  return true;
+  if (m_index.Built()) {
+    m_index.Insert(HashOf(key), IndexEntry{ref});
+  } else if (m_size == 1) {
+    // A fresh table (or one just cleared) starts its index with its first key.
+    TryBuildIndex();
+  }
+  return m_keys.Text(ref);
+}
+
+void SortedKeyTable::ReserveIndex(size_t count) {
+  if (!m_index.Built()) {
+    TryBuildIndex(count);
+    return;
+  }
+  try {
+    m_index.Reserve(count);
+  } catch (const std::bad_alloc&) {
+    // The index grows as keys come, or is built at a lookup.
+  }
 }
 
 void* SortedKeyTable::Find(std::u16string_view key) const {
@@ -71,14 +89,33 @@ void* SortedKeyTable::Find(std::u16string_view key) const {
   return found.Empty() ? nullptr : m_keys.Value(found.ref);
 }
 
+const char16_t* SortedKeyTable::TextOf(std::u16string_view key) const {
+  const Position at = LowerBound(key);
+  return Holds(at, key) ? m_keys.Text(m_blocks[at.block]->refs[at.entry]) : nullptr;
+}
+
 void* SortedKeyTable::At(size_t index) const {
   if (m_counted < m_blocks.size()) CountPositions();
+  // A host paging through the list asks for the position after the last
+  // one: it lies in the same block or the next, found without a search.
+  size_t b = m_lastBlock;
+  if (index != m_lastIndex + 1 || b >= m_blocks.size() || index < m_starts[b]) {
+    b = BlockOf(index);
+  } else if (index - m_starts[b] >= m_blocks[b]->size) {
+    ++b;
+    if (b >= m_blocks.size() || index - m_starts[b] >= m_blocks[b]->size) b = BlockOf(index);
+  }
+  m_lastBlock = b;
+  m_lastIndex = index;
+  return m_blocks[b]->values[index - m_starts[b]];
+}
+
+size_t SortedKeyTable::BlockOf(size_t index) const {
   const auto starts = m_starts.begin();
-  const size_t b = static_cast<size_t>(
+  return static_cast<size_t>(
       std::upper_bound(starts, starts + static_cast<std::ptrdiff_t>(m_blocks.size()),
                        index) -
       starts - 1);
-  return m_blocks[b]->values[index - m_starts[b]];
 }
 
 void* SortedKeyTable::Remove(std::u16string_view key) {
@@ -189,10 +226,18 @@ void SortedKeyTable::CountPositions() const {
   m_counted = m_blocks.size();
 }
 
-void SortedKeyTable::BuildIndex() const {
-  m_index.Prepare(m_size);
+void SortedKeyTable::BuildIndex(size_t count) const {
+  m_index.Prepare(std::max(count, m_size));
   ForEachRef(
       [this](Ref ref) { m_index.Insert(HashOf(m_keys.Key(ref)), IndexEntry{ref}); });
+}
+
+void SortedKeyTable::TryBuildIndex(size_t count) const noexcept {
+  try {
+    BuildIndex(count);
+  } catch (const std::bad_alloc&) {
+    m_index.Reset();
+  }
 }
 
 void SortedKeyTable::CompactKeys() {
@@ -200,15 +245,22 @@ void SortedKeyTable::CompactKeys() {
     KeyArena fresh;
     std::vector<Ref> refs;
     refs.reserve(m_size);
-    ForEachRef(
-        [&](Ref ref) { refs.push_back(fresh.Add(m_keys.Key(ref), m_keys.Value(ref))); });
+    ForEachRef([&](Ref ref) {
+      refs.push_back(fresh.Add(m_keys.Key(ref), m_keys.Payload(ref), m_keys.Value(ref)));
+    });
     size_t next = 0;
     for (const std::unique_ptr<Block>& block : m_blocks) {
-      for (uint32_t i = 0; i < block->size; ++i) block->refs[i] = refs[next++];
+      for (uint32_t i = 0; i < block->size; ++i) {
+        const Ref moved = refs[next++];
+        if (m_moved != nullptr) {
+          m_moved(block->values[i], m_keys.Text(block->refs[i]), fresh.Text(moved));
+        }
+        block->refs[i] = moved;
+      }
     }
     m_keys.Swap(fresh);
-    // Its references name the old arena; the next lookup builds it afresh.
-    m_index.Reset();
+    // Its references named the old arena.
+    TryBuildIndex();
   } catch (const std::bad_alloc&) {
     // The waste stays until a later removal finds the memory.
   }

@@ -1,30 +1,37 @@
 // SortedKeyTable: unique keys in UTF-16 code unit order, each leading to a
-// value, found by key through a hash index and by position in order.
+// value and keeping a payload beside it, found by key through a hash index
+// and by position in order.
 //
 // The storage of the record maps. Costs, n keys, B = kBlockEntries:
 //   - At(i): O(log(n/B)): a binary search of the blocks' first positions,
-//     then one read of a block. The positions are recounted, O(n/B), on the
+//     then one read of a block; O(1) for the position after the last At's,
+//     as a listing asks for them. The positions are recounted, O(n/B), on the
 //     first At after a change.
 //   - Insert of a key that sorts last (as a catalogue file holds them): O(1)
-//     amortised, no search, no index work before the first lookup. Any
-//     other key: O(log n) comparisons and O(B) moves; a full block splits.
-//   - Find: one hash slot and one key; the index is built, O(n), on the
-//     first lookup after a load, a Clear or a copy of the key arena. Find
-//     never raises: without memory for the index it searches the order.
+//     amortised, no search, and one index slot (a load reserves the index
+//     for its count first, so that it never regrows). Any other key: O(log
+//     n) comparisons and O(B) moves; a full block splits.
+//   - Find: one hash slot and one key. The index is kept from the first key
+//     on, and built afresh when the key arena is copied, so that no lookup
+//     waits for it. Find never raises: when memory for the index ran out it
+//     searches the order, and builds the index again.
 //   - Remove: O(log n + B), never raises; a block that fits into a
 //     neighbour merges with it, so two neighbouring blocks always hold more
 //     than B entries. The key arena's copy costs O(n) after at least n/2
 //     removals.
 //   - A rename is an Insert and a Remove.
-// Memory per key beyond its text: 12 bytes in a block (24 at worst, when
-// blocks are half full), a 12-byte header in the key arena, and an 8-byte
-// index slot at a load of between 2/5 and 4/5. The key arena is copied
-// afresh once removed keys take more room than the live ones.
+// Memory per key beyond its text and payload: 12 bytes in a block (24 at
+// worst, when blocks are half full), a 12-byte header in the key arena, and
+// an 8-byte index slot at a load of between 2/5 and 4/5. The key arena is
+// copied afresh once removed keys take more room than the live ones; the
+// owner hears of every entry text that moved (SetMovedHook).
 //
 // Why blocks: one sorted vector would make an insert or removal in a table
 // of a million keys move megabytes, and a balanced tree with subtree counts
 // would take three pointers and a count per key; blocks of counted
-// positions cost a few bytes per key and one block's moves per change.
+// positions cost a few bytes per key and one block's moves per change. The
+// blocks hold each value beside its key's reference, so that At and the
+// walks in order read the blocks alone.
 //
 // The table owns no value; values are never null. Not thread-safe: even
 // Find and At may build the index or recount positions.
@@ -55,11 +62,30 @@ class SortedKeyTable {
   // Forgets every key and gives the memory back.
   void Clear();
 
-  // Adds key with value. Returns false, changing nothing, when key is taken.
-  // Throws std::bad_alloc, changing nothing. REQUIRES: value not null.
-  bool Insert(std::u16string_view key, void* value);
+  // Makes room in the index for count keys in all, e.g. before a load adds
+  // them. Never raises: without the memory the index is built later.
+  void ReserveIndex(size_t count);
+  // Returns true iff the index holds every key, so that Find does no work
+  // beyond its probe.
+  bool IndexReady() const { return m_index.Built(); }
+
+  // Told, when the key arena is copied, of each entry's value with the old
+  // and the new address of its text (KeyArena::Text).
+  using MovedHook = void (*)(void* value, const char16_t* oldText, const char16_t* newText);
+  void SetMovedHook(MovedHook hook) { m_moved = hook; }
+
+  // Adds key with payload and value. Returns the entry's text (stable until
+  // the key is removed or the arena copied), or null, changing nothing, when
+  // key is taken. Throws std::bad_alloc, changing nothing. REQUIRES: value
+  // not null.
+  const char16_t* Insert(std::u16string_view key, std::u16string_view payload, void* value);
+  const char16_t* Insert(std::u16string_view key, void* value) {
+    return Insert(key, {}, value);
+  }
   // The value under key, or null.
   void* Find(std::u16string_view key) const;
+  // The text of key's entry (KeyArena::Text), or null.
+  const char16_t* TextOf(std::u16string_view key) const;
   // The value at that position in key order. REQUIRES: index < Size().
   void* At(size_t index) const;
   // Removes key; returns its value, or null when key is not there.
@@ -115,7 +141,13 @@ class SortedKeyTable {
   // Positions of the blocks from b on have to be recounted.
   void Moved(size_t b) const;
   void CountPositions() const;
-  void BuildIndex() const;
+  // The block holding position index. REQUIRES: positions counted, index <
+  // Size().
+  size_t BlockOf(size_t index) const;
+  // Indexes every key, with room for count in all. Throws std::bad_alloc.
+  void BuildIndex(size_t count = 0) const;
+  // BuildIndex, leaving the index unbuilt when memory runs out.
+  void TryBuildIndex(size_t count = 0) const noexcept;
   template <class Fn>
   void ForEachRef(Fn fn) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
@@ -133,7 +165,11 @@ class SortedKeyTable {
   // below m_counted.
   mutable std::vector<size_t> m_starts;
   mutable size_t m_counted = 0;
+  // The position and block of the last At.
+  mutable size_t m_lastIndex = SIZE_MAX;
+  mutable size_t m_lastBlock = 0;
   mutable OpenAddressingIndex<IndexEntry, uint32_t> m_index;
+  MovedHook m_moved = nullptr;
 };
 
 }  // namespace internal

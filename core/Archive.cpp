@@ -137,6 +137,13 @@ void CrvArchive::FillBuffer() {
 }
 
 void CrvArchive::ReadBytes(void* out, size_t size) {
+  // Most reads are a few bytes that the buffer holds.
+  if (size <= m_bufferEnd - m_bufferBegin && size <= m_size - std::min(m_offset, m_size)) {
+    std::memcpy(out, m_buffer.data() + m_bufferBegin, size);
+    m_bufferBegin += size;
+    m_offset += size;
+    return;
+  }
   if (size > GetRemaining()) ThrowEndOfFile(size);
   auto* target = static_cast<uint8_t*>(out);
   size_t left = size;
@@ -321,9 +328,25 @@ void CrvArchive::ReadString(std::u16string& text) {
         }
       }
     } else {
-      std::vector<unsigned char> bytes(static_cast<size_t>(length));
-      ReadBytes(bytes.data(), bytes.size());
-      text = NrvPlatform::DecodeAnsiText(bytes.data(), bytes.size());
+      // Text of plain ASCII, the same in every ANSI code page, is widened in
+      // place: a load of many short names allocates nothing for it. Short
+      // text goes through a buffer on the stack.
+      unsigned char small[256];
+      std::vector<unsigned char> large;
+      unsigned char* bytes = small;
+      if (length > sizeof small) {
+        large.resize(static_cast<size_t>(length));
+        bytes = large.data();
+      }
+      ReadBytes(bytes, static_cast<size_t>(length));
+      unsigned char high = 0;
+      for (size_t i = 0; i < length; ++i) high |= bytes[i];
+      if (high < 0x80) {
+        text.resize(static_cast<size_t>(length));
+        for (size_t i = 0; i < length; ++i) text[i] = static_cast<char16_t>(bytes[i]);
+      } else {
+        text = NrvPlatform::DecodeAnsiText(bytes, static_cast<size_t>(length));
+      }
     }
   } catch (const std::bad_alloc&) {
     throw CrvArchiveException(

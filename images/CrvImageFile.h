@@ -5,15 +5,23 @@
 // dictionary) owns the record; the record borrows the container to build its
 // path. Deleting a record deletes its picture object, never its file.
 //
+// Compact, because a catalogue holds a million of them: in a record map the
+// record reads its name and file name from its entry there (RecordText),
+// the object itself comes from a pool of its size, and the picture object
+// GetImage makes is kept beside the records, not in them. Thread use: as
+// its container.
+//
 // Archive form: int32 marker 1, string name, string file name. A marker of 0
 // reads nothing more.
 #ifndef RVRESOURCE_IMAGES_CRV_IMAGE_FILE_H_
 #define RVRESOURCE_IMAGES_CRV_IMAGE_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
+#include <string_view>
 
+#include "catalogue/RecordText.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Images.h"
 #include "rvResource/host/Image.h"
@@ -36,18 +44,24 @@ class CrvImageFile : public NrvResource::IrvImageFile {
 
   virtual ~CrvImageFile();
 
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+
   void Serialize(NrvCore::CrvArchive& archive);
   // The folder, a separator and the file name as stored, whatever it names:
   // for the removals, which check the name before they use the path.
   std::u16string StoredFilePath();
   // The folder of the project the container belongs to ("" when none).
   std::u16string ProjectFolder();
+  // The name and the file name, where the record map finds them.
+  NrvCore::internal::RecordText& Text() { return m_text; }
 
  private:
+  std::u16string_view FileNameView() const { return m_text.Payload(); }
+
   NrvResource::IrvImageFileManager* m_manager;
-  std::u16string m_name;
-  std::u16string m_fileName;
-  std::unique_ptr<NrvGDI::Style::CrvImage> m_image;
+  // The name; the file name is the payload.
+  NrvCore::internal::RecordText m_text;
 };
 
 #endif  // RVRESOURCE_IMAGES_CRV_IMAGE_FILE_H_

@@ -1,9 +1,12 @@
 #include "resourcefiles/CrvResourceFile.h"
 
+#include <cstring>
+
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/ProjectCommit.h"
 #include "catalogue/RecordCatalogue.h"
 #include "catalogue/RecordLayouts.h"
+#include "catalogue/RecordPool.h"
 #include "core/Paths.h"
 #include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
@@ -17,12 +20,43 @@ using NrvCore::internal::NamesEntryInFolder;
 using NrvCore::internal::StaysInProject;
 using NrvCore::internal::Trimmed;
 
+namespace {
+
+constexpr size_t kTypeUnits = sizeof(int32_t) / sizeof(char16_t);
+
+// The payload of a record: its type, then its file name.
+std::u16string PayloadOf(int32_t type, std::u16string_view fileName) {
+  std::u16string payload(kTypeUnits, u'\0');
+  std::memcpy(&payload[0], &type, sizeof type);
+  payload.append(fileName);
+  return payload;
+}
+
+}  // namespace
+
 CrvResourceFile::CrvResourceFile(NrvResource::IrvResourceFileManager* manager,
                                  int32_t type, const std::u16string& name,
                                  const std::u16string& fileName)
-    : m_manager(manager), m_type(type), m_name(name), m_fileName(fileName) {}
+    : m_manager(manager), m_text(name, PayloadOf(type, fileName)) {}
 
 CrvResourceFile::~CrvResourceFile() = default;
+
+void* CrvResourceFile::operator new(std::size_t size) {
+  return NrvCore::internal::RecordNew<CrvResourceFile>(size);
+}
+
+void CrvResourceFile::operator delete(void* block, std::size_t size) noexcept {
+  NrvCore::internal::RecordDelete<CrvResourceFile>(block, size);
+}
+
+std::u16string_view CrvResourceFile::FileNameView() const {
+  const std::u16string_view payload = m_text.Payload();
+  return payload.size() < kTypeUnits ? std::u16string_view() : payload.substr(kTypeUnits);
+}
+
+void CrvResourceFile::SetFields(int32_t type, std::u16string_view fileName) {
+  m_text.Set(m_text.Name(), PayloadOf(type, fileName));
+}
 
 int32_t CrvResourceFile::QueryInterface(const NrvCore::RvGuid& iid, void** object) {
   return NrvCore::internal::AnswerUnknownOnly(
@@ -36,31 +70,38 @@ int32_t CrvResourceFile::Release() {
 
 NrvResource::IrvResourceFileManager* CrvResourceFile::GetManager() { return m_manager; }
 
-std::u16string CrvResourceFile::GetName() { return m_name; }
+std::u16string CrvResourceFile::GetName() { return std::u16string(m_text.Name()); }
 
-int32_t CrvResourceFile::GetType() { return m_type; }
+int32_t CrvResourceFile::GetType() {
+  // A record made empty (to read a file into) has no payload yet.
+  const std::u16string_view payload = m_text.Payload();
+  int32_t type = 0;
+  if (payload.size() >= kTypeUnits) std::memcpy(&type, payload.data(), sizeof type);
+  return type;
+}
 
 int32_t CrvResourceFile::SetName(const std::u16string& name) {
   const std::u16string trimmed = Trimmed(name);
   if (CrvFileOperHelper::IsResNameValid(trimmed) == 0) return RES_E_RESOURCE_NAME;
-  m_name = trimmed;
+  m_text.Set(trimmed, m_text.Payload());
   return 0;
 }
 
-std::u16string CrvResourceFile::GetFileName() { return m_fileName; }
+std::u16string CrvResourceFile::GetFileName() { return std::u16string(FileNameView()); }
 
 int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
   // The file on disk and the record both take the trimmed form, so that the
   // name that was checked is the name that is used.
   const std::u16string newName = Trimmed(fileName);
-  if (CrvFileOperHelper::IsFileNameValid(m_type, newName) == 0) {
+  const int32_t type = GetType();
+  if (CrvFileOperHelper::IsFileNameValid(type, newName) == 0) {
     return RES_E_FILE_NAME_INVALID;
   }
   const std::u16string oldPath = StoredFilePath();
   if (CrvFileOperHelper::IsSameFileType(oldPath, newName) == 0) {
     return RES_E_FILE_TYPE_CHANGED;
   }
-  const std::u16string newPath = JoinPath(m_manager->GetFolder(m_type), newName);
+  const std::u16string newPath = JoinPath(m_manager->GetFolder(type), newName);
   // The move happens on disk before the catalogues are put in place: later
   // operations of a batch would not see it.
   if (auto* catalogue = dynamic_cast<CrvResourceFileManager*>(m_manager);
@@ -70,7 +111,9 @@ int32_t CrvResourceFile::RenameFile(const std::u16string& fileName) {
   // Saved with the move, so that the container never names a file that is
   // not there.
   return NrvCore::internal::MoveStoredFile(
-      ProjectFolder(), m_fileName, oldPath, newPath, newName,
+      ProjectFolder(), GetFileName(),
+      [this, type](const std::u16string& stored) { SetFields(type, stored); }, oldPath,
+      newPath, newName,
       [this](NrvCore::internal::ProjectCommit& commit) {
         if (auto* catalogue = dynamic_cast<CrvResourceFileManager*>(m_manager))
           catalogue->SaveWith(commit);
@@ -81,14 +124,14 @@ std::u16string CrvResourceFile::GetFilePath() {
   // A stored name that leaves the folder, or a file that a link leads out of
   // the project, gives no path at all: no host reads a file wherever a
   // crafted catalogue or a link points.
-  if (!NamesEntryInFolder(m_fileName)) return {};
+  if (!NamesEntryInFolder(FileNameView())) return {};
   std::u16string path = StoredFilePath();
   if (!StaysInProject(ProjectFolder(), path, /*followLast=*/true)) return {};
   return path;
 }
 
 std::u16string CrvResourceFile::StoredFilePath() {
-  return JoinPath(m_manager->GetFolder(m_type), m_fileName);
+  return JoinPath(m_manager->GetFolder(GetType()), GetFileName());
 }
 
 std::u16string CrvResourceFile::ProjectFolder() {
@@ -97,8 +140,15 @@ std::u16string CrvResourceFile::ProjectFolder() {
 
 void CrvResourceFile::Serialize(NrvCore::CrvArchive& archive) {
   if (archive.IsStoring()) {
-    NrvCore::internal::WriteResourceFileRecord(archive, m_type, m_name, m_fileName);
+    NrvCore::internal::WriteResourceFileRecord(archive, GetType(), m_text.Name(),
+                                               FileNameView());
     return;
   }
-  NrvCore::internal::ReadResourceFileRecord(archive, m_type, m_name, m_fileName);
+  // Read into buffers that a load reuses for every record.
+  int32_t type = 0;
+  thread_local std::u16string name;
+  thread_local std::u16string fileName;
+  if (NrvCore::internal::ReadResourceFileRecord(archive, type, name, fileName)) {
+    m_text.Set(name, PayloadOf(type, fileName));
+  }
 }

@@ -5,14 +5,22 @@
 // record; the record asks the holder for its category folder whenever it
 // needs a path. Deleting a record never touches the stored file.
 //
+// Compact, because a catalogue holds a million of them: in a record map the
+// record reads its name, type and file name from its entry there
+// (RecordText), and the object itself comes from a pool of its size. Thread
+// use: as its holder.
+//
 // Archive form: int32 marker 1, byte type (low 8 bits), string name, string
 // file name. A marker of 0 reads nothing more.
 #ifndef RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_H_
 #define RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "catalogue/RecordText.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResourceFiles.h"
 
@@ -34,18 +42,26 @@ class CrvResourceFile : public NrvResource::IrvResourceFile {
 
   virtual ~CrvResourceFile();
 
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+
   void Serialize(NrvCore::CrvArchive& archive);
   // The category folder, a separator and the file name as stored, whatever
   // it names: for the removals, which check the name before they use it.
   std::u16string StoredFilePath();
   // The folder of the project the holder belongs to ("" when none).
   std::u16string ProjectFolder();
+  // The name, type and file name, where the record map finds them.
+  NrvCore::internal::RecordText& Text() { return m_text; }
 
  private:
+  std::u16string_view FileNameView() const;
+  // Gives the record these fields, keeping its name.
+  void SetFields(int32_t type, std::u16string_view fileName);
+
   NrvResource::IrvResourceFileManager* m_manager;
-  int32_t m_type;
-  std::u16string m_name;
-  std::u16string m_fileName;
+  // The name; the payload is the type (two code units), then the file name.
+  NrvCore::internal::RecordText m_text;
 };
 
 #endif  // RVRESOURCE_RESOURCEFILES_CRV_RESOURCE_FILE_H_

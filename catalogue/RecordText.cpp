@@ -1,0 +1,61 @@
+#include "catalogue/RecordText.h"
+
+#include <cstring>
+#include <new>
+
+#include "catalogue/KeyArena.h"
+
+namespace NrvCore {
+namespace internal {
+
+namespace {
+
+// A block of the entry text form: two lengths, then the units of both.
+char16_t* MakeText(std::u16string_view name, std::u16string_view payload) {
+  if (name.size() > UINT32_MAX || payload.size() > UINT32_MAX) throw std::bad_alloc();
+  auto* text = new char16_t[KeyArena::TextUnits(name.size(), payload.size())];
+  char16_t* units = text + KeyArena::WriteTextHeader(text, name.size(), payload.size());
+  if (!name.empty()) std::memcpy(units, name.data(), name.size() * sizeof(char16_t));
+  if (!payload.empty()) {
+    std::memcpy(units + name.size(), payload.data(), payload.size() * sizeof(char16_t));
+  }
+  return text;
+}
+
+}  // namespace
+
+RecordText::RecordText(std::u16string_view name, std::u16string_view payload)
+    : m_bits(reinterpret_cast<uintptr_t>(MakeText(name, payload)) | kOwned) {}
+
+std::u16string_view RecordText::Name() const {
+  return m_bits == 0 ? std::u16string_view() : KeyArena::KeyOfText(Text());
+}
+
+std::u16string_view RecordText::Payload() const {
+  return m_bits == 0 ? std::u16string_view() : KeyArena::PayloadOfText(Text());
+}
+
+void RecordText::Set(std::u16string_view name, std::u16string_view payload) {
+  // Made first: name or payload may be views of the old text.
+  char16_t* made = MakeText(name, payload);
+  Free();
+  m_bits = reinterpret_cast<uintptr_t>(made) | kOwned;
+}
+
+void RecordText::Attach(const char16_t* text) noexcept {
+  Free();
+  m_bits = reinterpret_cast<uintptr_t>(text);
+}
+
+void RecordText::Detach() {
+  if ((m_bits & kOwned) != 0 || m_bits == 0) return;
+  Set(Name(), Payload());
+}
+
+void RecordText::Free() noexcept {
+  if ((m_bits & kOwned) != 0) delete[] Text();
+  m_bits = 0;
+}
+
+}  // namespace internal
+}  // namespace NrvCore

@@ -1,0 +1,59 @@
+// RecordText: the name and the fields of a record, held in the form of a
+// key arena entry's text (name length, payload length, name, payload).
+//
+// A record in a record map borrows its text from its own entry there
+// (Attach) when its name is the entry's key, and so costs no text of its
+// own; the map tells it when the entry moves and before the entry goes. A
+// record out of a map, or one renamed without its map (its key then stays
+// the old name), owns a block with its text. One pointer in size: bit 0 of
+// the address marks an owned block (texts are aligned to two bytes at
+// least). Not thread-safe, as its record.
+#ifndef RVRESOURCE_CATALOGUE_RECORD_TEXT_H_
+#define RVRESOURCE_CATALOGUE_RECORD_TEXT_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace NrvCore {
+namespace internal {
+
+class RecordText {
+ public:
+  // An empty name and payload.
+  RecordText() = default;
+  // A block of its own. Throws std::bad_alloc.
+  RecordText(std::u16string_view name, std::u16string_view payload);
+  ~RecordText() { Free(); }
+  RecordText(const RecordText&) = delete;
+  RecordText& operator=(const RecordText&) = delete;
+
+  std::u16string_view Name() const;
+  std::u16string_view Payload() const;
+
+  // Takes a block of its own with name and payload. Throws std::bad_alloc,
+  // changing nothing.
+  void Set(std::u16string_view name, std::u16string_view payload);
+  // Borrows text, an entry's text that holds the same name and payload, and
+  // gives its own block back. REQUIRES: text outlives the borrowing.
+  void Attach(const char16_t* text) noexcept;
+  // Returns true iff the text is borrowed from exactly text.
+  bool IsAttachedTo(const char16_t* text) const noexcept {
+    return m_bits == reinterpret_cast<uintptr_t>(text);
+  }
+  // Copies a borrowed text into a block of its own, so that the entry may
+  // go. Throws std::bad_alloc, changing nothing.
+  void Detach();
+
+ private:
+  static constexpr uintptr_t kOwned = 1;
+
+  const char16_t* Text() const { return reinterpret_cast<const char16_t*>(m_bits & ~kOwned); }
+  void Free() noexcept;
+
+  uintptr_t m_bits = 0;  // 0: empty
+};
+
+}  // namespace internal
+}  // namespace NrvCore
+
+#endif  // RVRESOURCE_CATALOGUE_RECORD_TEXT_H_
