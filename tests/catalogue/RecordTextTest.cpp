@@ -65,8 +65,8 @@ TEST(RecordTextTest, ARecordUnderItsNameSharesItsEntryAndReadsItsOwnFields) {
 TEST(RecordTextTest, TextsOfEveryLengthReadBackWholeInTheMapAndOutOfIt) {
   // Lengths are held in one code unit each below 0xFFFF, in two words from
   // there on.
-  for (const size_t length : {size_t{0}, size_t{1}, size_t{0xFFFE}, size_t{0xFFFF},
-                              size_t{0x10001}}) {
+  for (const size_t length :
+       {size_t{0}, size_t{1}, size_t{0xFFFE}, size_t{0xFFFF}, size_t{0x10001}}) {
     const std::u16string name = u"n" + std::u16string(length, u'a');
     const std::u16string file(length, u'f');
     RecordMap<Record> records;
@@ -84,7 +84,8 @@ TEST(RecordTextTest, ATakenRecordKeepsItsTextAfterTheMapIsGone) {
   std::unique_ptr<Record> taken;
   {
     RecordMap<Record> records;
-    for (int i = 0; i < 10; ++i) records.Insert(NameOf(i), std::make_unique<Record>(NameOf(i), FileOf(i)));
+    for (int i = 0; i < 10; ++i)
+      records.Insert(NameOf(i), std::make_unique<Record>(NameOf(i), FileOf(i)));
     taken = records.Take(NameOf(4));
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(records.Find(NameOf(4)), nullptr);
@@ -128,7 +129,8 @@ TEST(RecordPoolTest, BlocksAreDistinctAndFreedOnesComeBackFirst) {
   for (int i = 0; i < 5000; ++i) blocks.push_back(pool.Allocate());
   EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
   // Each block is writable over its whole size without touching another.
-  for (size_t i = 0; i < blocks.size(); ++i) std::memset(blocks[i], static_cast<int>(i & 0xFF), 24);
+  for (size_t i = 0; i < blocks.size(); ++i)
+    std::memset(blocks[i], static_cast<int>(i & 0xFF), 24);
   for (size_t i = 0; i < blocks.size(); ++i) {
     EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[23], i & 0xFF) << i;
   }
@@ -145,6 +147,37 @@ TEST(RecordPoolTest, BlocksAreDistinctAndFreedOnesComeBackFirst) {
     blocks[i] = again;
   }
   for (void* block : blocks) pool.Free(block);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Records come from the pool, not the heap: under AddressSanitizer a record
+// used after its deletion must still be reported.
+TEST(RecordPoolTest, AFreedBlockIsReportedWhenUsedUnderAddressSanitizer) {
+  if (!kAddressSanitizer)
+    GTEST_SKIP() << "only an AddressSanitizer build watches freed blocks";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  RecordPool pool(24);
+  void* kept = pool.Allocate();  // keeps the slab
+  auto* freed = static_cast<volatile unsigned char*>(pool.Allocate());
+  pool.Free(const_cast<unsigned char*>(freed));
+  EXPECT_DEATH(static_cast<void>(freed[8]), "use-after-poison");
+  // Given out again, the block is usable.
+  auto* again = static_cast<unsigned char*>(pool.Allocate());
+  again[8] = 1;
+  EXPECT_EQ(again[8], 1);
+  pool.Free(again);
+  pool.Free(kept);
 }
 
 }  // namespace
