@@ -21,6 +21,9 @@ namespace NrvPlatform {
 
 // The separator that joins folder and file names on this platform.
 extern const char16_t kPathSeparator;
+// Every unit that ends a folder name in a path here: the separator, and on
+// Windows "/" too, which a host may hand over.
+extern const char16_t kPathSeparators[];
 
 // ---- Files and folders -------------------------------------------------
 

@@ -6,6 +6,7 @@
 namespace NrvPlatform {
 
 const char16_t kPathSeparator = u'/';
+const char16_t kPathSeparators[] = u"/";
 
 namespace posix {
 

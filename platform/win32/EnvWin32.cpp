@@ -68,12 +68,17 @@ class OpenFiles {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_files.erase(std::remove(m_files.begin(), m_files.end(), file), m_files.end());
   }
-  // Closes the system handles of every open file that is the file volume and
-  // index name; the objects stay until their Close.
+  // Closes the system handles of every locked open file that is the file
+  // volume and index name; the objects stay until their Close. Only the
+  // save's own exclusive lock can hold a file that is being replaced: the
+  // unlocked handles of others (a load between its open and its lock) are
+  // theirs to close, and a rename they stop is retried, then refused.
   void Release(uint64_t volume, uint64_t index) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     for (OpenFile* file : m_files) {
-      if (file->volume != volume || file->index != index) continue;
+      if (file->volume != volume || file->index != index || file->held == Held::kNone) {
+        continue;
+      }
       if (file->data != INVALID_HANDLE_VALUE && file->data != file->identity) {
         ::CloseHandle(file->data);
       }

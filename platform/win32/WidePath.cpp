@@ -9,6 +9,7 @@
 namespace NrvPlatform {
 
 const char16_t kPathSeparator = u'\\';
+const char16_t kPathSeparators[] = u"\\/";
 
 namespace win32 {
 namespace {

@@ -29,6 +29,15 @@ inline std::string Utf8FromPath(const std::filesystem::path& path) {
 #endif
 }
 
+// The path in UTF-8 with "/" between its names, on every platform.
+inline std::string GenericUtf8FromPath(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  return NrvCore::Utf16ToUtf8(path.generic_u16string());
+#else
+  return path.generic_string();
+#endif
+}
+
 }  // namespace rvres
 
 #endif  // RVRES_PATH_TEXT_H_
