@@ -45,6 +45,10 @@ struct OpenFile {
   HANDLE identity = INVALID_HANDLE_VALUE;  // attributes only: who the file is
   HANDLE data = INVALID_HANDLE_VALUE;      // reads and writes, and the lock
   bool forWriting = false;
+  // data is a copy of another object's lock handle: reads go by offset, so
+  // that they leave that handle's position alone.
+  bool borrowed = false;
+  uint64_t offset = 0;
   Held held = Held::kNone;
   uint64_t volume = 0;
   uint64_t index = 0;
@@ -68,6 +72,28 @@ class OpenFiles {
     const std::lock_guard<std::mutex> lock(m_mutex);
     m_files.erase(std::remove(m_files.begin(), m_files.end(), file), m_files.end());
   }
+  // A copy of the handle by which this process holds the file volume and
+  // index exclusively for reading, or INVALID_HANDLE_VALUE. A save holds its
+  // target so; a copy of the target (where no hard link can be made) reads
+  // through it, as the share mode keeps every other open out.
+  HANDLE BorrowReader(uint64_t volume, uint64_t index) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (const OpenFile* file : m_files) {
+      if (file->volume != volume || file->index != index || file->held != Held::kExclusive ||
+          file->forWriting || file->data == INVALID_HANDLE_VALUE ||
+          file->data == file->identity) {
+        continue;
+      }
+      HANDLE copy = INVALID_HANDLE_VALUE;
+      const HANDLE process = ::GetCurrentProcess();
+      if (::DuplicateHandle(process, file->data, process, &copy, 0, FALSE,
+                            DUPLICATE_SAME_ACCESS) != 0) {
+        return copy;
+      }
+    }
+    return INVALID_HANDLE_VALUE;
+  }
+
   // Closes the system handles of every locked open file that is the file
   // volume and index name; the objects stay until their Close. Only the
   // save's own exclusive lock can hold a file that is being replaced: the
@@ -178,7 +204,16 @@ int OpenData(OpenFile* file) {
   if (file->identity == INVALID_HANDLE_VALUE) return EBADF;
   file->data = ::CreateFileW(file->path.c_str(), file->forWriting ? GENERIC_WRITE : GENERIC_READ,
                              kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file->data == INVALID_HANDLE_VALUE ? LastErrno() : 0;
+  if (file->data != INVALID_HANDLE_VALUE) return 0;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_SHARING_VIOLATION && !file->forWriting) {
+    file->data = Registry().BorrowReader(file->volume, file->index);
+    if (file->data != INVALID_HANDLE_VALUE) {
+      file->borrowed = true;
+      return 0;
+    }
+  }
+  return win32::ErrnoFromWin32(error);
 }
 
 bool IsHeldElsewhere(DWORD error) {
@@ -278,11 +313,15 @@ class Win32Env final : public Env {
     const int error = OpenData(open);
     if (error != 0) return error;
     DWORD got = 0;
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(open->offset);
+    at.OffsetHigh = static_cast<DWORD>(open->offset >> 32);
     if (::ReadFile(open->data, buffer, static_cast<DWORD>(std::min(size, kLargestTransfer)),
-                   &got, nullptr) == 0) {
+                   &got, open->borrowed ? &at : nullptr) == 0) {
       const DWORD failure = ::GetLastError();
       return failure == ERROR_HANDLE_EOF ? 0 : win32::ErrnoFromWin32(failure);
     }
+    open->offset += got;
     *count = got;
     return 0;
   }
