@@ -73,20 +73,27 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
   wineserver --wait
 fi
 
+# A target that fails to build fails the check, but everything else is still
+# built and run, so that one run shows every failure.
+status=0
 echo "== Cross build"
 cmake --preset windows-cross >/dev/null
-cmake --build --preset windows-cross -j "$jobs"
+cmake --build --preset windows-cross -j "$jobs" -- -k 0 || status=$?
 
 echo "== Tests under Wine"
-status=0
 ctest --preset windows-cross -j "$jobs" || status=$?
 
 echo "== rvres demo and rvres check under Wine"
 rvres=$root/build/windows-cross/bin/rvres.exe
 demo=$root/build/windows-cross/demo-project
 rm -rf "$demo"
-wine "$rvres" demo "Z:${demo//\//\\}" || status=$?
-wine "$rvres" check "Z:${demo//\//\\}" || status=$?
+if [[ -f $rvres ]]; then
+  wine "$rvres" demo "Z:${demo//\//\\}" >/dev/null || status=$?
+  wine "$rvres" check "Z:${demo//\//\\}" || status=$?
+else
+  echo "check-windows: rvres.exe was not built" >&2
+  status=1
+fi
 
 wineserver --wait || true
 exit "$status"
