@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
@@ -49,7 +50,8 @@ struct OpenFile {
   // that they leave that handle's position alone.
   bool borrowed = false;
   uint64_t offset = 0;
-  Held held = Held::kNone;
+  // Set by the owner after data, read by a replacing rename of any thread.
+  std::atomic<Held> held{Held::kNone};
   uint64_t volume = 0;
   uint64_t index = 0;
 };
@@ -377,7 +379,7 @@ class Win32Env final : public Env {
       return error;
     }
     twin->forWriting = open->forWriting;
-    twin->held = open->held;
+    twin->held = open->held.load();
     const int error = Register(twin, copy);
     if (error != 0) CloseOpenFile(twin);
     return error;
