@@ -74,9 +74,11 @@ bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) 
   return true;
 }
 
-bool MakeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  return ::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0;
-}
+// A second name for existing at kept, for the undo; false where it must be a
+// copy. Always a copy on Windows: a name of a file that another program holds
+// open cannot be removed until it lets go, which would leave the undo folder
+// behind.
+bool KeepByLink(const std::filesystem::path&, const std::filesystem::path&) { return false; }
 
 unsigned long ProcessId() { return ::GetCurrentProcessId(); }
 
@@ -97,13 +99,29 @@ bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) 
   return true;
 }
 
-bool MakeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
-  return ::link(existing.c_str(), link.c_str()) == 0;
+// A second name for existing at kept, for the undo; false where it must be a
+// copy.
+bool KeepByLink(const std::filesystem::path& existing, const std::filesystem::path& kept) {
+  return ::link(existing.c_str(), kept.c_str()) == 0;
 }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 
 #endif
+
+// Removes an undo folder with its copies. A copy keeps its file's write
+// bit, and Windows removes no read-only file, so each copy is made writable
+// first.
+void RemoveUndoFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (auto it = std::filesystem::directory_iterator(folder, error);
+       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code ignored;
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(folder, error);
+}
 
 // The path in UTF-8 with "/" between its names, as rvres writes relative
 // paths on every platform.
@@ -413,7 +431,7 @@ Project::Undoable::Undoable(Project& project, std::vector<std::string> folders)
       m_exceptions(std::uncaught_exceptions()) {
   const std::string undo = project.Join(project.UndoFolder());
   std::error_code error;
-  fs::remove_all(PathFromUtf8(undo), error);
+  RemoveUndoFolder(PathFromUtf8(undo));
   if (!fs::create_directory(PathFromUtf8(undo), error)) {
     throw CommandError(RES_E_CREATE_DIRECTORY, project.UndoFolder());
   }
@@ -421,9 +439,9 @@ Project::Undoable::Undoable(Project& project, std::vector<std::string> folders)
     if (inode == 0) continue;
     const std::string copy = undo + "/" + std::to_string(m_kept.size());
     // A file the process may not link (another user's) is copied instead.
-    if (!MakeHardLink(PathFromUtf8(project.Join(path)), PathFromUtf8(copy)) &&
+    if (!KeepByLink(PathFromUtf8(project.Join(path)), PathFromUtf8(copy)) &&
         !fs::copy_file(PathFromUtf8(project.Join(path)), PathFromUtf8(copy), error)) {
-      fs::remove_all(PathFromUtf8(undo), error);
+      RemoveUndoFolder(PathFromUtf8(undo));
       throw CommandError(RES_E_OPEN_FILE,
                          path + " (no copy of it can be kept, to undo a failure)");
     }
@@ -435,8 +453,7 @@ Project::Undoable::~Undoable() {
   if (std::uncaught_exceptions() > m_exceptions) {
     m_project.Undo(m_before, m_project.List(m_folders), m_kept);
   }
-  std::error_code error;
-  fs::remove_all(PathFromUtf8(m_project.Join(m_project.UndoFolder())), error);
+  RemoveUndoFolder(PathFromUtf8(m_project.Join(m_project.UndoFolder())));
 }
 
 void Project::Undo(const Listing& before, const Listing& after,
