@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <string>
 
 #include "rvGDI/PictureFile.h"
 
@@ -12,16 +14,35 @@ namespace NrvGDI::picture_file {
 namespace {
 
 constexpr size_t kChunk = 65536;
+// CreateFileW takes longer paths only with the "\\?\" prefix, which turns off
+// the translation of "/" and of relative paths: those are done here first.
+constexpr size_t kLongPath = MAX_PATH - 12;
 
-const wchar_t* Wide(const std::u16string& path) {
-  return reinterpret_cast<const wchar_t*>(path.c_str());
+bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+std::wstring Wide(const std::u16string& path) {
+  std::wstring wide(path.begin(), path.end());
+  if (wide.size() < kLongPath || StartsWith(wide, L"\\\\?\\")) return wide;
+  for (wchar_t& unit : wide) {
+    if (unit == L'/') unit = L'\\';
+  }
+  const DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD written = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size) return wide;
+  full.resize(written);
+  if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
 }
 
 }  // namespace
 
 bool ReadWhole(const std::u16string& path, std::vector<unsigned char>* bytes) {
   bytes->clear();
-  const HANDLE file = ::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr,
+  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   unsigned char chunk[kChunk];
@@ -37,7 +58,7 @@ bool ReadWhole(const std::u16string& path, std::vector<unsigned char>* bytes) {
 
 bool WriteNew(const std::u16string& path, const std::vector<unsigned char>& bytes) {
   // CREATE_NEW: the target must be new; an existing file is never replaced.
-  const HANDLE file = ::CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
@@ -49,7 +70,7 @@ bool WriteNew(const std::u16string& path, const std::vector<unsigned char>& byte
   }
   ok = ::CloseHandle(file) != 0 && ok;
   // A partial picture must not stay; if it cannot go, false still says so.
-  if (!ok) ::DeleteFileW(Wide(path));
+  if (!ok) ::DeleteFileW(Wide(path).c_str());
   return ok;
 }
 

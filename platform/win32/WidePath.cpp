@@ -22,8 +22,8 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
-// The absolute form of a relative or drive-relative path, as Windows would
-// resolve it without the prefix.
+// The absolute, normalised form of a path, as Windows would resolve it
+// without the prefix.
 std::wstring FullPath(const std::wstring& path) {
   DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (size == 0) return path;
@@ -46,9 +46,9 @@ std::wstring ToWidePath(const std::u16string& path) {
   for (wchar_t& unit : wide) {
     if (unit == L'/') unit = L'\\';
   }
-  const bool absolute = (wide.size() > 2 && wide[1] == L':' && wide[2] == L'\\') ||
-                        StartsWith(wide, L"\\\\");
-  if (!absolute) wide = FullPath(wide);
+  // What Windows does to a path without the prefix: relative parts resolved,
+  // "." and ".." and doubled separators taken out.
+  wide = FullPath(wide);
   if (StartsWith(wide, L"\\\\?\\")) return wide;
   if (StartsWith(wide, L"\\\\")) return L"\\\\?\\UNC\\" + wide.substr(2);
   if (wide.size() > 2 && wide[1] == L':') return L"\\\\?\\" + wide;
