@@ -61,6 +61,9 @@ for config in CLI11 nlohmann_json; do
 done
 
 # Wine: a prefix of its own, quiet, and the mingw runtime DLLs on its path.
+# Wine names Unix files in the locale's character set: UTF-8, so that names
+# outside ASCII reach the disk (CI may run without any locale set).
+export LC_ALL=C.UTF-8
 export WINEPREFIX=$root/build/wine
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -83,9 +86,11 @@ cmake --build --preset windows-cross -j "$jobs" -- -k 0 || status=$?
 echo "== Tests under Wine"
 ctest --preset windows-cross -j "$jobs" || status=$?
 
+# The project's folder name is not ASCII: the command line and every path
+# must reach Windows in UTF-16 unchanged.
 echo "== rvres demo and rvres check under Wine"
 rvres=$root/build/windows-cross/bin/rvres.exe
-demo=$root/build/windows-cross/demo-project
+demo=$root/build/windows-cross/demo-Grüße
 rm -rf "$demo"
 if [[ -f $rvres ]]; then
   wine "$rvres" demo "Z:${demo//\//\\}" >/dev/null || status=$?
