@@ -54,6 +54,8 @@ struct OpenFile {
   std::atomic<Held> held{Held::kNone};
   uint64_t volume = 0;
   uint64_t index = 0;
+  // The save gate of the path while this object holds it exclusively.
+  HANDLE gate = nullptr;
 };
 
 OpenFile* Of(FileHandle file) {
@@ -190,8 +192,52 @@ int Register(OpenFile* file, FileHandle* handle) {
   return 0;
 }
 
+// The gate that lets one exclusive holder of a path at a time through, on
+// this machine's session: a named semaphore of one, keyed by the full path
+// with case folded. The share mode alone cannot be that lock, because a
+// replacing rename must first let go of the target's handle: without the
+// gate another save could lock the old file in that moment, and the two
+// renames would then both go through, one over the other. A process that
+// dies lets go of the gate with its handles. Null when no gate can be made:
+// the share mode is then the only lock.
+const HANDLE kGateBusy = INVALID_HANDLE_VALUE;
+
+HANDLE AcquireGate(const std::wstring& path) {
+  DWORD size = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(size == 0 ? 1 : size, L'\0');
+  size = size == 0 ? 0 : ::GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  full.resize(size == 0 || size >= full.size() ? 0 : size);
+  if (full.empty()) full = path;
+  const int length = static_cast<int>(full.size());
+  std::wstring folded(full.size(), L'\0');
+  if (::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, full.c_str(), length, folded.data(),
+                     length) != length) {
+    folded = full;
+  }
+  uint64_t hash = 14695981039346656037ULL;  // FNV-1a over the UTF-16 units
+  for (const wchar_t unit : folded) {
+    hash = (hash ^ static_cast<uint16_t>(unit)) * 1099511628211ULL;
+  }
+  std::wstring name = L"Local\\rvResource-save-";
+  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xF];
+  const HANDLE gate = ::CreateSemaphoreW(nullptr, 1, 1, name.c_str());
+  if (gate == nullptr) return nullptr;
+  if (::WaitForSingleObject(gate, 0) != WAIT_OBJECT_0) {
+    ::CloseHandle(gate);
+    return kGateBusy;
+  }
+  return gate;
+}
+
+void ReleaseGate(HANDLE gate) {
+  if (gate == nullptr || gate == kGateBusy) return;
+  ::ReleaseSemaphore(gate, 1, nullptr);
+  ::CloseHandle(gate);
+}
+
 void CloseOpenFile(OpenFile* file) {
   Registry().Remove(file);
+  ReleaseGate(file->gate);
   if (file->data != INVALID_HANDLE_VALUE && file->data != file->identity) {
     ::CloseHandle(file->data);
   }
@@ -291,13 +337,20 @@ class Win32Env final : public Env {
     if (open->held == Held::kExclusive || open->held == wanted) return 0;
     if (open->identity == INVALID_HANDLE_VALUE) return EBADF;
     const DWORD share = wanted == Held::kShared ? FILE_SHARE_READ : FILE_SHARE_DELETE;
+    HANDLE gate = nullptr;
+    if (wanted == Held::kExclusive) {
+      gate = AcquireGate(open->path);
+      if (gate == kGateBusy) return EWOULDBLOCK;
+    }
     const HANDLE data =
         ::CreateFileW(open->path.c_str(), open->forWriting ? GENERIC_WRITE : GENERIC_READ,
                       share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (data == INVALID_HANDLE_VALUE) {
       const DWORD error = ::GetLastError();
+      ReleaseGate(gate);
       return IsHeldElsewhere(error) ? EWOULDBLOCK : win32::ErrnoFromWin32(error);
     }
+    open->gate = gate;
     // The path may name another file by now; the identity handle still
     // tells the opened one, so the caller's check that the path names it
     // fails as it would on POSIX.
