@@ -97,12 +97,8 @@ class IntentReader {
 
  private:
   bool Join(const std::u16string& relative, std::u16string* path) const {
-    // A path from the root (on Windows one that starts with "/" too) is
-    // never a project's.
-    if (relative.empty() ||
-        relative.find_first_of(NrvPlatform::kPathSeparators) == 0) {
-      return false;
-    }
+    // A path from a root (or, on Windows, with a drive) is never a project's.
+    if (!NrvPlatform::IsRelativePath(relative)) return false;
     *path = m_folder + relative;
     return StaysInProject(m_folder, WithoutSeparator(*path), /*followLast=*/false);
   }

@@ -24,6 +24,10 @@ extern const char16_t kPathSeparator;
 // Every unit that ends a folder name in a path here: the separator, and on
 // Windows "/" too, which a host may hand over.
 extern const char16_t kPathSeparators[];
+// Whether path, appended to a folder's path, names something relative to
+// that folder: not empty, not from a root, and on Windows without a drive or
+// a stream (no ":").
+bool IsRelativePath(const std::u16string& path);
 
 // ---- Files and folders -------------------------------------------------
 

@@ -11,6 +11,11 @@ namespace NrvPlatform {
 const char16_t kPathSeparator = u'\\';
 const char16_t kPathSeparators[] = u"\\/";
 
+bool IsRelativePath(const std::u16string& path) {
+  return !path.empty() && path.front() != u'\\' && path.front() != u'/' &&
+         path.find(u':') == std::u16string::npos;
+}
+
 namespace win32 {
 namespace {
 
