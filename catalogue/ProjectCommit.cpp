@@ -32,12 +32,12 @@ bool IsUnder(const std::u16string& folder, const std::u16string& path) {
 }
 
 std::u16string FolderOf(const std::u16string& path) {
-  const std::u16string::size_type separator = path.rfind(NrvPlatform::kPathSeparator);
+  const std::u16string::size_type separator = path.find_last_of(NrvPlatform::kPathSeparators);
   return separator == std::u16string::npos ? u"." : path.substr(0, separator);
 }
 
 std::u16string NameOf(const std::u16string& path) {
-  const std::u16string::size_type separator = path.rfind(NrvPlatform::kPathSeparator);
+  const std::u16string::size_type separator = path.find_last_of(NrvPlatform::kPathSeparators);
   return separator == std::u16string::npos ? path : path.substr(separator + 1);
 }
 
@@ -97,7 +97,8 @@ class IntentReader {
 
  private:
   bool Join(const std::u16string& relative, std::u16string* path) const {
-    if (relative.empty() || relative.front() == NrvPlatform::kPathSeparator) return false;
+    // A path from a root (or, on Windows, with a drive) is never a project's.
+    if (!NrvPlatform::IsRelativePath(relative)) return false;
     *path = m_folder + relative;
     return StaysInProject(m_folder, WithoutSeparator(*path), /*followLast=*/false);
   }

@@ -109,7 +109,7 @@ bool CanChangeStoredFile(const std::u16string& projectFolder, const std::u16stri
   // Deleting or moving an entry takes write access to its folder; asked
   // here as well, so that no commit starts that would end with the file
   // left where it was.
-  const std::u16string::size_type separator = path.rfind(NrvPlatform::kPathSeparator);
+  const std::u16string::size_type separator = path.find_last_of(NrvPlatform::kPathSeparators);
   if (separator == std::u16string::npos) return false;
   return NrvPlatform::CurrentEnv().CheckWriteAccess(path.substr(0, separator)) == 0;
 }

@@ -13,7 +13,7 @@ bool StaysInProject(const std::u16string& projectFolder, const std::u16string& p
   // built in is the project path up to its last separator (all of it, as a
   // project path ends with one).
   const std::u16string::size_type separator =
-      projectFolder.rfind(NrvPlatform::kPathSeparator);
+      projectFolder.find_last_of(NrvPlatform::kPathSeparators);
   if (separator == std::u16string::npos) return true;  // no folder to keep to
   return NrvPlatform::ResolvesBeneath(projectFolder.substr(0, separator + 1), path,
                                       followLast);

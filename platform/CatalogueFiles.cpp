@@ -214,7 +214,7 @@ std::unique_ptr<AtomicReplaceFile> AtomicReplaceFile::Begin(
   auto state = std::make_unique<State>(CurrentEnv());
   Env& env = state->env;
   state->commitRecord = commitRecord;
-  const std::u16string::size_type separator = path.rfind(kPathSeparator);
+  const std::u16string::size_type separator = path.find_last_of(kPathSeparators);
   state->targetPath = path;
   state->prefix = separator == std::u16string::npos ? u"" : path.substr(0, separator + 1);
   state->name = path.substr(state->prefix.size());
@@ -495,7 +495,7 @@ namespace {
 
 // The folder part of path, for listing and flushing ("." when none).
 std::u16string FolderOf(const std::u16string& path) {
-  const std::u16string::size_type separator = path.rfind(kPathSeparator);
+  const std::u16string::size_type separator = path.find_last_of(kPathSeparators);
   if (separator == std::u16string::npos) return u".";
   if (separator == 0) return path.substr(0, 1);
   return path.substr(0, separator);
@@ -505,7 +505,7 @@ std::u16string FolderOf(const std::u16string& path) {
 // process holds locked, but keep.
 void RemoveUnlockedCommitFiles(Env& env, const std::u16string& target,
                                const std::u16string& keep) {
-  const std::u16string::size_type separator = target.rfind(kPathSeparator);
+  const std::u16string::size_type separator = target.find_last_of(kPathSeparators);
   const std::u16string prefix =
       separator == std::u16string::npos ? u"" : target.substr(0, separator + 1);
   const std::u16string name = target.substr(prefix.size());
@@ -543,7 +543,7 @@ AtomicReplaceFile::Result CommitRecord::Create(const std::u16string& path,
                                                const std::vector<uint8_t>& bytes,
                                                std::unique_ptr<CommitRecord>* record) {
   Env& env = CurrentEnv();
-  const std::u16string::size_type separator = path.rfind(kPathSeparator);
+  const std::u16string::size_type separator = path.find_last_of(kPathSeparators);
   const std::u16string prefix =
       separator == std::u16string::npos ? u"" : path.substr(0, separator + 1);
   const std::u16string name = path.substr(prefix.size());

@@ -21,6 +21,13 @@ namespace NrvPlatform {
 
 // The separator that joins folder and file names on this platform.
 extern const char16_t kPathSeparator;
+// Every unit that ends a folder name in a path here: the separator, and on
+// Windows "/" too, which a host may hand over.
+extern const char16_t kPathSeparators[];
+// Whether path, appended to a folder's path, names something relative to
+// that folder: not empty, not from a root, and on Windows without a drive or
+// a stream (no ":").
+bool IsRelativePath(const std::u16string& path);
 
 // ---- Files and folders -------------------------------------------------
 
@@ -40,7 +47,7 @@ bool PathExists(const std::u16string& path);
 bool MatchesAnyEntry(const std::u16string& pattern);
 // Creates one folder with default permissions; false when it exists or the
 // parent is missing.
-bool CreateDirectory(const std::u16string& path);
+bool MakeDirectory(const std::u16string& path);
 // Copies a regular file to a new target (exclusive create), keeping the
 // source's times and its rwxrwxrwx bits only (never set-user-id, set-group-id
 // or sticky); removes a partial target.

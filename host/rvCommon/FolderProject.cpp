@@ -3,10 +3,32 @@
 #include <utility>
 
 namespace NrvCore {
+namespace {
+
+// The separator the resource library joins names with on this platform;
+// Windows takes "/" as well.
+#if defined(_WIN32)
+constexpr char16_t kSeparator = u'\\';
+bool EndsWithSeparator(const std::u16string& path) {
+  return path.back() == u'\\' || path.back() == u'/';
+}
+#else
+constexpr char16_t kSeparator = u'/';
+bool EndsWithSeparator(const std::u16string& path) { return path.back() == u'/'; }
+#endif
+
+}  // namespace
 
 CrvFolderProject::CrvFolderProject(std::u16string folder) : m_folder(std::move(folder)) {
+#if defined(_WIN32)
+  // The library joins names with "\"; a path given with "/" is the same
+  // path to Windows, and now to the library too.
+  for (char16_t& unit : m_folder) {
+    if (unit == u'/') unit = u'\\';
+  }
+#endif
   // Folder names are appended to the project path directly.
-  if (!m_folder.empty() && m_folder.back() != u'/') m_folder += u'/';
+  if (!m_folder.empty() && !EndsWithSeparator(m_folder)) m_folder += kSeparator;
 }
 
 CrvFolderProject::~CrvFolderProject() = default;

@@ -6,6 +6,11 @@
 namespace NrvPlatform {
 
 const char16_t kPathSeparator = u'/';
+const char16_t kPathSeparators[] = u"/";
+
+bool IsRelativePath(const std::u16string& path) {
+  return !path.empty() && path.front() != u'/';
+}
 
 namespace posix {
 

@@ -6,6 +6,7 @@
 
 #include "Errors.h"
 #include "Output.h"
+#include "PathText.h"
 #include "ProjectLayout.h"
 #include "catalogue/RecordLayouts.h"
 
@@ -315,12 +316,12 @@ std::vector<std::string> KindNames() {
 }
 
 std::optional<CatalogueKind> KindFromPath(const std::string& path) {
-  const fs::path full = fs::absolute(fs::path(path)).lexically_normal();
-  const std::string file = full.filename().string();
-  const std::string parent = full.parent_path().filename().string();
-  const std::string grandparent = full.parent_path().parent_path().filename().string();
+  const fs::path full = fs::absolute(PathFromUtf8(path)).lexically_normal();
+  const std::string file = Utf8FromPath(full.filename());
+  const std::string parent = Utf8FromPath(full.parent_path().filename());
+  const std::string grandparent = Utf8FromPath(full.parent_path().parent_path().filename());
   const std::string greatGrandparent =
-      full.parent_path().parent_path().parent_path().filename().string();
+      Utf8FromPath(full.parent_path().parent_path().parent_path().filename());
   if (file == "language.lcg") return CatalogueKind::kLanguageList;
   if (file == "rvResource.commit") return CatalogueKind::kCommit;
   if (file == "string.rvp") return CatalogueKind::kStringTable;

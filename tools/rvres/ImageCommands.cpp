@@ -11,6 +11,7 @@
 #include "Errors.h"
 #include "Imports.h"
 #include "Output.h"
+#include "PathText.h"
 #include "ProgressBar.h"
 #include "Project.h"
 #include "ProjectLayout.h"
@@ -69,13 +70,13 @@ struct FolderScan {
 
 FolderScan ScanFolder(const std::string& folder) {
   std::error_code error;
-  if (!fs::is_directory(folder, error)) {
+  if (!fs::is_directory(PathFromUtf8(folder), error)) {
     throw CommandError(RES_E_SOURCE_FILE_INVALID, folder + " is not a folder");
   }
   FolderScan scan;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
+  for (const auto& entry : fs::directory_iterator(PathFromUtf8(folder), error)) {
     if (!entry.is_regular_file(error)) continue;
-    const std::string name = entry.path().filename().string();
+    const std::string name = Utf8FromPath(entry.path().filename());
     // Its resource name would be another name, not the file's.
     if (!IsUtf8(name)) {
       scan.notUtf8.push_back(EscapedBytes(name));
@@ -84,7 +85,7 @@ FolderScan ScanFolder(const std::string& folder) {
     // A picture by its extension; whether its name is one the library takes
     // is for the import to say.
     if (CrvFileOperHelper::IsImageFileNameValid(
-            u"x" + U16(entry.path().extension().string())) != 0) {
+            u"x" + U16(Utf8FromPath(entry.path().extension()))) != 0) {
       scan.pictures.push_back(entry.path());
     } else {
       scan.skipped.push_back(name);
@@ -110,8 +111,8 @@ Imported ImportOnePicture(Project& project, const ImageTarget& target,
     undoable.emplace(project);
     catalogue = &OpenImageTarget(project, target);
   }
-  Imported one = ImportImage(project, *catalogue, picture.stem().string(),
-                             picture.string(), picture.filename().string());
+  Imported one = ImportImage(project, *catalogue, Utf8FromPath(picture.stem()),
+                             Utf8FromPath(picture), Utf8FromPath(picture.filename()));
   SaveImports(project, [catalogue] { return catalogue->Save(); }, catalogueFile, {one});
   return one;
 }
@@ -122,13 +123,13 @@ Refusal RefusalOf(const fs::path& picture) {
   try {
     throw;
   } catch (const CommandError& failure) {
-    return {picture.string(), failure.Code(), failure.what()};
+    return {Utf8FromPath(picture), failure.Code(), failure.what()};
   } catch (const NrvCore::CrvArchiveException& failure) {
-    return {picture.string(), 0, DescribeArchiveFailure(failure)};
+    return {Utf8FromPath(picture), 0, DescribeArchiveFailure(failure)};
   } catch (const std::exception& failure) {
     // A lost race too: starting over would import the pictures done
     // again under new names.
-    return {picture.string(), 0, failure.what()};
+    return {Utf8FromPath(picture), 0, failure.what()};
   }
 }
 
@@ -145,7 +146,7 @@ void ImportPictures(Project& project, const ImageTarget& target,
   CrvResourceBatch batch(&project.App());
   ProgressBar progress(pictures.size());
   for (size_t i = 0; i < pictures.size(); ++i) {
-    progress.Show(i, pictures[i].filename().string());
+    progress.Show(i, Utf8FromPath(pictures[i].filename()));
     try {
       result.imported.push_back(
           ImportOnePicture(project, target, catalogue, pictures[i]));

@@ -5,6 +5,7 @@
 
 #include "Errors.h"
 #include "Output.h"
+#include "PathText.h"
 #include "ProjectLayout.h"
 #include "catalogue/ImportChecks.h"
 
@@ -37,7 +38,7 @@ void CheckNameSourceFileName(const std::string& name, const std::string& source,
 }  // namespace
 
 std::string BaseName(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  return Utf8FromPath(PathFromUtf8(path).filename());
 }
 
 Json Imported::ToJson() const {
@@ -169,9 +170,9 @@ void SaveImports(Project& project, const std::function<int32_t()>& save,
     project.Save(save, relativePath);
   } catch (...) {
     for (const Imported& one : imported) {
-      if (std::filesystem::path(one.path).is_relative()) {
+      if (PathFromUtf8(one.path).is_relative()) {
         std::error_code ignored;
-        std::filesystem::remove(project.Join(one.path), ignored);
+        std::filesystem::remove(PathFromUtf8(project.Join(one.path)), ignored);
       }
     }
     throw;

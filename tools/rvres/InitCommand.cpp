@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Output.h"
+#include "PathText.h"
 #include "Project.h"
 #include "Render.h"
 #include "Results.h"
@@ -23,9 +24,9 @@ struct InitOptions {
 std::set<std::string> FilesUnder(const std::string& folder) {
   std::set<std::string> files;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error);
+  for (auto it = fs::recursive_directory_iterator(PathFromUtf8(folder), error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_regular_file(error)) files.insert(it->path().lexically_normal().string());
+    if (it->is_regular_file(error)) files.insert(Utf8FromPath(it->path().lexically_normal()));
   }
   return files;
 }
@@ -60,19 +61,19 @@ ProjectReady RunInit(const InitOptions& options) {
   std::error_code error;
   std::string folder = options.project;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const bool made = !fs::exists(fs::path(options.project), error);
+  const bool made = !fs::exists(PathFromUtf8(options.project), error);
   if (made) {
     if (CrvFileOperHelper::CreateDir(U16(folder)) == 0) {
       throw CommandError(RES_E_CREATE_DIRECTORY, options.project);
     }
-  } else if (!fs::is_directory(fs::path(options.project), error)) {
+  } else if (!fs::is_directory(PathFromUtf8(options.project), error)) {
     throw CommandError(RES_E_CREATE_DIRECTORY, options.project + " is not a folder");
   }
   try {
     return Initialize(options);
   } catch (...) {
     // What init made inside is undone by then; the folder it made goes too.
-    if (made) fs::remove(fs::path(folder), error);
+    if (made) fs::remove(PathFromUtf8(folder), error);
     throw;
   }
 }

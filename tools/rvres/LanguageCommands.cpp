@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Output.h"
+#include "PathText.h"
 #include "Project.h"
 #include "ProjectLayout.h"
 #include "Render.h"
@@ -31,11 +32,11 @@ LanguageRow RowOf(NrvResource::IrvLanguage& language) {
 // Removes folder and the folders inside it when no file is left in them.
 void RemoveIfNoFiles(const std::string& folder) {
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error);
+  for (auto it = fs::recursive_directory_iterator(PathFromUtf8(folder), error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
     if (!it->is_directory(error)) return;
   }
-  fs::remove_all(folder, error);
+  fs::remove_all(PathFromUtf8(folder), error);
 }
 
 LanguageAdded RunAdd(const LanguageOptions& options) {
@@ -75,7 +76,7 @@ std::vector<std::string> OpenEveryDictionary(Project& project,
     const std::string folder =
         layout::GeniusFolder(genius) + "/" + layout::IdText(language.GetId());
     std::error_code error;
-    if (!fs::is_directory(project.Join(folder), error)) continue;
+    if (!fs::is_directory(PathFromUtf8(project.Join(folder)), error)) continue;
     project.GeniusDictionary(U16(genius), language);
     geniusFolders.push_back(folder);
   }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "CatalogueDecoder.h"
+#include "PathText.h"
 #include "Utf8.h"
 #include "platform/TemporaryNames.h"
 
@@ -28,7 +29,9 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // that name is a catalogue's there.
 std::optional<std::string> CatalogueBeside(const fs::path& folder,
                                            std::string_view name) {
-  if (name.empty() || !KindFromPath((folder / name).string())) return std::nullopt;
+  if (name.empty() || !KindFromPath(Utf8FromPath(folder / PathFromUtf8(std::string(name))))) {
+    return std::nullopt;
+  }
   return std::string(name);
 }
 
@@ -85,7 +88,7 @@ fs::path Resolved(const fs::path& link) {
 }
 
 bool IsInside(const fs::path& path, const std::string& root) {
-  const std::string text = path.string();
+  const std::string text = GenericUtf8FromPath(path);
   return text == root ||
          (text.size() > root.size() && text.compare(0, root.size(), root) == 0 &&
           text[root.size()] == '/');
@@ -93,9 +96,9 @@ bool IsInside(const fs::path& path, const std::string& root) {
 
 class Walker {
  public:
-  explicit Walker(const std::string& folder) : m_root(folder) {
+  explicit Walker(const std::string& folder) : m_root(PathFromUtf8(folder)) {
     std::error_code error;
-    m_real = fs::canonical(m_root, error).string();
+    m_real = GenericUtf8FromPath(fs::canonical(m_root, error));
   }
 
   std::vector<Problem> Run() {
@@ -113,7 +116,7 @@ class Walker {
  private:
   void Visit(const fs::directory_entry& entry) {
     const fs::path& path = entry.path();
-    const std::string relative = path.lexically_relative(m_root).generic_string();
+    const std::string relative = GenericUtf8FromPath(path.lexically_relative(m_root));
     std::error_code error;
     if (entry.is_symlink(error)) {
       VisitLink(path, relative);
@@ -126,15 +129,15 @@ class Walker {
     const fs::path target = Resolved(path);
     if (!m_real.empty() && !target.empty() && !IsInside(target, m_real)) {
       Add(ProblemKind::kLinkOutside, relative,
-          "a symbolic link to " + QuotedBytes(target.string()) +
+          "a symbolic link to " + QuotedBytes(Utf8FromPath(target)) +
               ", outside the project; the library does not follow it");
     }
   }
 
   void VisitFile(const fs::path& path, const std::string& relative) {
     const fs::path folder = path.parent_path();
-    const std::string name = path.filename().string();
-    const std::string folderText = folder.lexically_relative(m_root).generic_string();
+    const std::string name = Utf8FromPath(path.filename());
+    const std::string folderText = GenericUtf8FromPath(folder.lexically_relative(m_root));
     const std::string inFolder = folderText == "." ? std::string() : folderText + "/";
     if (const auto catalogue = DamagedCopyOf(folder, name)) {
       Add(ProblemKind::kDamagedCopy, relative,

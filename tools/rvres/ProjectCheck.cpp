@@ -19,6 +19,7 @@
 #include "Errors.h"
 #include "LeftoverCheck.h"
 #include "Output.h"
+#include "PathText.h"
 #include "Project.h"
 #include "ProjectLayout.h"
 
@@ -44,7 +45,7 @@ std::vector<std::string> Entries(const fs::path& folder, bool folders) {
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const bool isFolder = entry.is_directory(error);
     if (isFolder == folders && (folders || entry.is_regular_file(error))) {
-      names.push_back(entry.path().filename().string());
+      names.push_back(Utf8FromPath(entry.path().filename()));
     }
   }
   std::sort(names.begin(), names.end());
@@ -53,7 +54,7 @@ std::vector<std::string> Entries(const fs::path& folder, bool folders) {
 
 class Checker {
  public:
-  explicit Checker(const std::string& folder) : m_root(folder) {
+  explicit Checker(const std::string& folder) : m_root(PathFromUtf8(folder)) {
     m_report.project = folder;
   }
 
@@ -81,18 +82,18 @@ class Checker {
 
   bool Exists(const std::string& relative) const {
     std::error_code error;
-    return fs::exists(m_root / relative, error);
+    return fs::exists(m_root / PathFromUtf8(relative), error);
   }
 
   bool IsFolder(const std::string& relative) const {
     std::error_code error;
-    return fs::is_directory(m_root / relative, error);
+    return fs::is_directory(m_root / PathFromUtf8(relative), error);
   }
 
   // The decoded file when it exists and reads to its end.
   std::optional<DecodedCatalogue> Read(const std::string& relative, CatalogueKind kind) {
     if (!Exists(relative)) return std::nullopt;
-    DecodedCatalogue decoded = DecodeCatalogue((m_root / relative).string(), kind);
+    DecodedCatalogue decoded = DecodeCatalogue(Utf8FromPath(m_root / PathFromUtf8(relative)), kind);
     ++m_report.filesRead;
     if (decoded.openResult != 0) {
       Add(ProblemKind::kUnreadableFile, relative,
@@ -189,7 +190,7 @@ class Checker {
 
   void CheckUnreferenced(const std::string& folder, const std::set<std::u16string>& names,
                          const std::string& catalogue) {
-    for (const std::string& file : Entries(m_root / folder, false)) {
+    for (const std::string& file : Entries(m_root / PathFromUtf8(folder), false)) {
       if (names.count(U16(file)) == 0) {
         Add(ProblemKind::kUnreferencedFile, Joined({folder, "/", file}),
             "no record of " + catalogue + " names it");
@@ -374,14 +375,14 @@ class Checker {
   }
 
   void CheckGenius() {
-    for (const std::string& genius : Entries(m_root / layout::GeniusRoot(), true)) {
+    for (const std::string& genius : Entries(m_root / PathFromUtf8(layout::GeniusRoot()), true)) {
       const std::string geniusFolder = layout::GeniusFolder(genius);
       if (GeniusFolderName(U16(genius)) != U16(genius)) {
         Add(ProblemKind::kInvalidName, geniusFolder,
             "the library takes no Genius group of the name " + Quoted(genius));
         continue;
       }
-      for (const std::string& name : Entries(m_root / geniusFolder, true)) {
+      for (const std::string& name : Entries(m_root / PathFromUtf8(geniusFolder), true)) {
         const std::optional<int32_t> id = layout::IdFromFolderName(name);
         const std::string folder = Joined({geniusFolder, "/", name});
         if (!id || m_languages.count(*id) == 0) {

@@ -7,6 +7,7 @@
 #include "Commands.h"
 #include "Errors.h"
 #include "Output.h"
+#include "PathText.h"
 #include "Project.h"
 #include "ProjectLayout.h"
 #include "Render.h"
@@ -40,7 +41,7 @@ void RequireNotBlank(const std::vector<std::string>& texts) {
 }
 
 std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
+  std::ifstream in(PathFromUtf8(path));
   if (!in) throw CommandError(RES_E_OPEN_FILE, path);
   std::vector<std::string> lines;
   std::string line;
