@@ -4,9 +4,11 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -16,7 +18,9 @@
 
 #include "catalogue/CatalogueFileState.h"
 #include "rvResource/ResultCodes.h"
+#include "platform/Env.h"
 #include "rvResource/TextConversion.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultEnv.h"
 #include "tests/support/StepRunner.h"
 #include "tests/support/TestFiles.h"
@@ -43,18 +47,62 @@ NrvCore::CrvCatalogueFile::Serializer Reading(std::u16string* text) {
 }
 
 bool IsInSyncWithDisk(const CatalogueFileState& state, const std::string& path) {
-  struct stat status {};
+  NrvPlatform::FileInfo info;
   return state.status() == CatalogueFileState::Status::kInSync &&
-         ::stat(path.c_str(), &status) == 0 && state.version().inode == status.st_ino &&
-         state.version().size == static_cast<uint64_t>(status.st_size);
+         NrvPlatform::DefaultEnv().PathStatus(NrvCore::Utf8ToUtf16(path), &info) == 0 &&
+         state.version().inode == info.inode && state.version().size == info.size;
 }
 
 int CountTemporaries(const std::string& root) {
   int count = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (rvtest::IsTemporaryName(entry.path().filename().string())) ++count;
+  for (const auto& entry : fs::recursive_directory_iterator(rvtest::FsPath(root))) {
+    if (rvtest::IsTemporaryName(rvtest::Utf8Path(entry.path().filename()))) ++count;
   }
   return count;
+}
+
+// What an operation does: loads every catalogue of the project in folder,
+// then commits new versions of them with the rename and the deletion.
+// Returns the commit's result, or 1000 when a state does not follow its file
+// once the commit has returned and any unfinished part is completed.
+int32_t LoadAndCommit(const std::string& folder) {
+  const std::u16string project = NrvCore::Utf8ToUtf16(folder + rvtest::kSeparator);
+  const auto file = [&](const char* relative) { return rvtest::JoinPath(folder, relative); };
+  const auto file16 = [&](const char* relative) {
+    return NrvCore::Utf8ToUtf16(file(relative));
+  };
+  CatalogueFileState states[3];
+  for (int i = 0; i < 3; ++i) {
+    std::u16string text;
+    if (LoadCatalogue(project, file16(kCatalogues[i]), states[i], Reading(&text)) != 0) {
+      return 1001;
+    }
+  }
+  ProjectCommit commit(project);
+  for (int i = 0; i < 3; ++i) {
+    commit.Save(file16(kCatalogues[i]), states[i],
+                Writing(u"new " + NrvCore::Utf8ToUtf16(kCatalogues[i])));
+  }
+  commit.Rename(file16("images/old.png"), file16("images/new.png"));
+  commit.Delete(file16("images/gone.png"));
+  if (const int32_t checked = commit.Check()) return checked;
+  const int32_t result = commit.Commit();
+  if (result != 0) return result;
+  CompleteUnfinishedCommit(project);
+  for (int i = 0; i < 3; ++i) {
+    if (!IsInSyncWithDisk(states[i], file(kCatalogues[i]))) return 1000;
+  }
+  return 0;
+}
+
+RVTEST_STEP_OPERATION(ProjectLoadAndCommit) { return LoadAndCommit(args.at(0)); }
+
+// A commit killed just after its intent was durable: at the first new name.
+RVTEST_CHILD_STEP(ProjectCommitEndedAtFirstLink) {
+  rvtest::FaultEnv env;
+  env.ExitAt(rvtest::Call::kLink, 0);
+  LoadAndCommit(args.at(0));
+  return 1;
 }
 
 class ProjectCommitTest : public ::testing::Test {
@@ -82,38 +130,10 @@ class ProjectCommitTest : public ::testing::Test {
     }
     rvtest::WriteText(File("images/old.png"), "moved image");
     rvtest::WriteText(File("images/gone.png"), "deleted image");
-    ASSERT_EQ(::chmod(File("images/gone.png").c_str(), 0444), 0);
+    fs::permissions(rvtest::FsPath(File("images/gone.png")), fs::perms(0444));
   }
 
-  // What an operation does: loads every catalogue, then commits new
-  // versions of them with the rename and the deletion. Returns the commit's
-  // result, or 1000 when a state does not follow its file once the commit has
-  // returned and any unfinished part is completed.
-  int32_t LoadAndCommit() {
-    CatalogueFileState states[3];
-    for (int i = 0; i < 3; ++i) {
-      std::u16string text;
-      if (LoadCatalogue(m_project, File16(kCatalogues[i]), states[i], Reading(&text)) !=
-          0) {
-        return 1001;
-      }
-    }
-    ProjectCommit commit(m_project);
-    for (int i = 0; i < 3; ++i) {
-      commit.Save(File16(kCatalogues[i]), states[i],
-                  Writing(u"new " + NrvCore::Utf8ToUtf16(kCatalogues[i])));
-    }
-    commit.Rename(File16("images/old.png"), File16("images/new.png"));
-    commit.Delete(File16("images/gone.png"));
-    if (const int32_t checked = commit.Check()) return checked;
-    const int32_t result = commit.Commit();
-    if (result != 0) return result;
-    CompleteUnfinishedCommit(m_project);
-    for (int i = 0; i < 3; ++i) {
-      if (!IsInSyncWithDisk(states[i], File(kCatalogues[i]))) return 1000;
-    }
-    return 0;
-  }
+  int32_t LoadAndCommit() { return ::LoadAndCommit(m_folder.Path()); }
 
   // The project as the next application sees it: after its first load.
   rvtest::ProjectSnapshot Reopened() {
@@ -162,7 +182,7 @@ TEST_F(ProjectCommitTest, KilledAtAnyStepTheNextApplicationSeesBeforeOrAfter) {
   bool sawAfter = false;
   int runs = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kExit, [&] { Build(); }, [&] { return LoadAndCommit(); },
+      rvtest::StepMode::kExit, [&] { Build(); }, "ProjectLoadAndCommit", {m_folder.Path()},
       [&](const rvtest::StepOutcome& outcome) {
         ++runs;
         const rvtest::ProjectSnapshot now = Reopened();
@@ -192,7 +212,7 @@ TEST_F(ProjectCommitTest, FailedAtAnyStepItRaisesAndChangesNothingOrCompletes) {
   int raised = 0;
   int completed = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kFail, [&] { Build(); }, [&] { return LoadAndCommit(); },
+      rvtest::StepMode::kFail, [&] { Build(); }, "ProjectLoadAndCommit", {m_folder.Path()},
       [&](const rvtest::StepOutcome& outcome) {
         SCOPED_TRACE("step " + std::to_string(outcome.step));
         ASSERT_TRUE(outcome.returned);
@@ -296,17 +316,7 @@ TEST_F(ProjectCommitTest, ALostUpdateOnOneCatalogueRefusesTheWholeCommit) {
 
 TEST_F(ProjectCommitTest, ARecordLeftByAStoppedCommitIsCompletedByTheNextLoad) {
   Build();
-  // A commit killed just after its intent was durable: at the first new name.
-  const pid_t child = ::fork();
-  if (child == 0) {
-    rvtest::FaultEnv env;
-    env.ExitAt(rvtest::Call::kLink, 0);
-    LoadAndCommit();
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(rvtest::RunChildStep("ProjectCommitEndedAtFirstLink", {m_folder.Path()}), 0);
   ASSERT_TRUE(rvtest::Exists(File("rvResource.commit")));
   ASSERT_TRUE(rvtest::Exists(File("images/old.png")));
 
@@ -332,7 +342,10 @@ TEST_F(ProjectCommitTest, CheckRefusesWhatCannotBeDoneAndChangesNothing) {
   Build();
   rvtest::TempFolder outside;
   rvtest::WriteText(outside.Join("x.png"), "outside");
-  fs::create_directory_symlink(outside.Path(), File("out"));
+  std::error_code linkError;
+  fs::create_directory_symlink(rvtest::FsPath(outside.Path()), rvtest::FsPath(File("out")),
+                               linkError);
+  if (linkError) GTEST_SKIP() << "this system does not let the test make a symbolic link";
   rvtest::WriteText(File("images/new.png"), "taken");
   const Refusal refusals[] = {
       {"new name taken",
@@ -371,6 +384,9 @@ TEST_F(ProjectCommitTest, CheckRefusesWhatCannotBeDoneAndChangesNothing) {
 // Another user, in a child that drops root's rights: a folder it may not
 // write, and a read-only file it does not own in a folder it may write.
 TEST_F(ProjectCommitTest, CheckRefusesWhatAnotherUserMayNotChange) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: owners and mode bits";
+#else
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
   constexpr uid_t kNobody = 65534;
   Build();
@@ -418,6 +434,7 @@ TEST_F(ProjectCommitTest, CheckRefusesWhatAnotherUserMayNotChange) {
     if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become another user";
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
+#endif
 }
 
 }  // namespace

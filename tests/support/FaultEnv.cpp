@@ -1,7 +1,7 @@
 #include "tests/support/FaultEnv.h"
 
 #include <errno.h>
-#include <unistd.h>
+#include <cstdlib>
 
 #include <utility>
 
@@ -170,14 +170,14 @@ int FaultEnv::Check(Call call, const std::u16string& path) {
     ++m_calls[call];
     if (ChangesDisk(call)) {
       ++m_steps;
-      if (m_steps == m_exitStep) ::_exit(m_exitStatus);
+      if (m_steps == m_exitStep) std::_Exit(m_exitStatus);
       if (m_steps == m_failStep) error = m_failError;
     }
     for (Rule& rule : m_rules) {
       if (rule.call != call || path.find(rule.pathPart) == std::u16string::npos) continue;
       ++rule.seen;
       if (rule.seen != rule.nth && !(rule.every && rule.seen > rule.nth)) continue;
-      if (rule.exitStatus >= 0) ::_exit(rule.exitStatus);
+      if (rule.exitStatus >= 0) std::_Exit(rule.exitStatus);
       if (rule.action) actions.push_back(rule.action);
       if (rule.error != 0 && error == 0) error = rule.error;
     }

@@ -1,9 +1,11 @@
 // Small file helpers for the tests: a temporary folder that removes itself,
-// and whole-file reads and writes in bytes.
+// paths joined with the platform's separator, and whole-file reads and
+// writes in bytes. Paths are UTF-8 strings on every platform.
 #ifndef RVRESOURCE_TESTS_SUPPORT_TEST_FILES_H_
 #define RVRESOURCE_TESTS_SUPPORT_TEST_FILES_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,20 @@ namespace rvtest {
 
 using Bytes = std::vector<uint8_t>;
 
-// A fresh folder under $TMPDIR (or /tmp), removed with its contents when the
-// object goes.
+// The separator of the platform's paths, "/" or "\\".
+extern const std::string kSeparator;
+// folder + separator + relative, with every "/" of relative (and of folder)
+// turned into the platform's separator.
+std::string JoinPath(const std::string& folder, const std::string& relative);
+// A relative or absolute path written with "/", in the platform's form.
+std::string NativePath(const std::string& path);
+// A UTF-8 path as a std::filesystem path, and back.
+std::filesystem::path FsPath(const std::string& utf8);
+std::string Utf8Path(const std::filesystem::path& path);
+
+// A fresh folder in the system's temporary folder ($TMPDIR or /tmp on POSIX,
+// GetTempPathW on Windows), private to its owner, removed with its contents
+// when the object goes.
 class TempFolder {
  public:
   TempFolder();
