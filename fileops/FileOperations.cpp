@@ -24,7 +24,7 @@ void MakeWritableIfReadOnly(const std::u16string& path) {
 }  // namespace
 
 int32_t CrvFileOperHelper::CreateDir(const std::u16string& path) {
-  return NrvPlatform::CreateDirectory(path) ? 1 : 0;
+  return NrvPlatform::MakeDirectory(path) ? 1 : 0;
 }
 
 int32_t CrvFileOperHelper::FileCompare(const std::u16string& first,

@@ -37,8 +37,8 @@ bool MatchesAnyEntry(const std::u16string& pattern) {
   return CurrentEnv().MatchesAnyEntry(pattern);
 }
 
-bool CreateDirectory(const std::u16string& path) {
-  return CurrentEnv().CreateDirectory(path);
+bool MakeDirectory(const std::u16string& path) {
+  return CurrentEnv().MakeDirectory(path);
 }
 
 bool CopyFileExclusive(const std::u16string& source, const std::u16string& target) {

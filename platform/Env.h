@@ -43,7 +43,7 @@ class Env {
   virtual bool GetFileStatus(const std::u16string& path, FileStatus* status) = 0;
   virtual bool PathExists(const std::u16string& path) = 0;
   virtual bool MatchesAnyEntry(const std::u16string& pattern) = 0;
-  virtual bool CreateDirectory(const std::u16string& path) = 0;
+  virtual bool MakeDirectory(const std::u16string& path) = 0;
   virtual bool CopyFileExclusive(const std::u16string& source,
                                  const std::u16string& target) = 0;
   virtual bool IsReadOnly(const std::u16string& path) = 0;

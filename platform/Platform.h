@@ -40,7 +40,7 @@ bool PathExists(const std::u16string& path);
 bool MatchesAnyEntry(const std::u16string& pattern);
 // Creates one folder with default permissions; false when it exists or the
 // parent is missing.
-bool CreateDirectory(const std::u16string& path);
+bool MakeDirectory(const std::u16string& path);
 // Copies a regular file to a new target (exclusive create), keeping the
 // source's times and its rwxrwxrwx bits only (never set-user-id, set-group-id
 // or sticky); removes a partial target.

@@ -113,8 +113,8 @@ class PosixEnv final : public Env {
   bool MatchesAnyEntry(const std::u16string& pattern) override {
     return posix::MatchesAnyEntry(pattern);
   }
-  bool CreateDirectory(const std::u16string& path) override {
-    return posix::CreateDirectory(path);
+  bool MakeDirectory(const std::u16string& path) override {
+    return posix::MakeDirectory(path);
   }
   bool CopyFileExclusive(const std::u16string& source,
                          const std::u16string& target) override {

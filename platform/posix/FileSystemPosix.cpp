@@ -236,7 +236,7 @@ bool MatchesAnyEntry(const std::u16string& pattern) {
   });
 }
 
-bool CreateDirectory(const std::u16string& path) {
+bool MakeDirectory(const std::u16string& path) {
   return NoThrow([&] {
     std::string native;
     if (!ToUsableNative(path, &native)) return false;

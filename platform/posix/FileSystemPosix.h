@@ -13,7 +13,7 @@ namespace posix {
 bool GetFileStatus(const std::u16string& path, FileStatus* status);
 bool PathExists(const std::u16string& path);
 bool MatchesAnyEntry(const std::u16string& pattern);
-bool CreateDirectory(const std::u16string& path);
+bool MakeDirectory(const std::u16string& path);
 bool CopyFileExclusive(const std::u16string& source, const std::u16string& target);
 bool IsReadOnly(const std::u16string& path);
 bool MakeWritable(const std::u16string& path);

@@ -27,7 +27,7 @@ TEST(FileOperationsSeamTest, EachOperationFailsWhenItsCallFails) {
     std::function<int32_t()> run;
   };
   const Case cases[] = {
-      {"CreateDir", Call::kCreateDirectory,
+      {"CreateDir", Call::kMakeDirectory,
        [&] { return CrvFileOperHelper::CreateDir(folder.Join16("new")); }},
       {"FileCompare", Call::kGetFileStatus,
        [&] { return CrvFileOperHelper::FileCompare(a, a); }},

@@ -17,8 +17,8 @@ const char* CallName(Call call) {
       return "PathExists";
     case Call::kMatchesAnyEntry:
       return "MatchesAnyEntry";
-    case Call::kCreateDirectory:
-      return "CreateDirectory";
+    case Call::kMakeDirectory:
+      return "MakeDirectory";
     case Call::kCopyFileExclusive:
       return "CopyFileExclusive";
     case Call::kIsReadOnly:
@@ -139,7 +139,7 @@ namespace {
 
 bool ChangesDisk(Call call) {
   switch (call) {
-    case Call::kCreateDirectory:
+    case Call::kMakeDirectory:
     case Call::kCopyFileExclusive:
     case Call::kMakeWritable:
     case Call::kRemoveFile:
@@ -221,9 +221,9 @@ bool FaultEnv::MatchesAnyEntry(const std::u16string& pattern) {
   return m_base.MatchesAnyEntry(pattern);
 }
 
-bool FaultEnv::CreateDirectory(const std::u16string& path) {
-  RVTEST_FAIL_BOOL(Call::kCreateDirectory, path);
-  return m_base.CreateDirectory(path);
+bool FaultEnv::MakeDirectory(const std::u16string& path) {
+  RVTEST_FAIL_BOOL(Call::kMakeDirectory, path);
+  return m_base.MakeDirectory(path);
 }
 
 bool FaultEnv::CopyFileExclusive(const std::u16string& source,

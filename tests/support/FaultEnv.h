@@ -31,7 +31,7 @@ enum class Call {
   kGetFileStatus,
   kPathExists,
   kMatchesAnyEntry,
-  kCreateDirectory,
+  kMakeDirectory,
   kCopyFileExclusive,
   kIsReadOnly,
   kMakeWritable,
@@ -93,7 +93,7 @@ class FaultEnv : public NrvPlatform::Env {
                      NrvPlatform::FileStatus* status) override;
   bool PathExists(const std::u16string& path) override;
   bool MatchesAnyEntry(const std::u16string& pattern) override;
-  bool CreateDirectory(const std::u16string& path) override;
+  bool MakeDirectory(const std::u16string& path) override;
   bool CopyFileExclusive(const std::u16string& source,
                          const std::u16string& target) override;
   bool IsReadOnly(const std::u16string& path) override;
