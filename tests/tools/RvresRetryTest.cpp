@@ -2,9 +2,6 @@
 // writer, and how a project tells a lost race from another refused save.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +14,7 @@
 #include "Project.h"
 #include "ProjectLayout.h"
 #include "Retry.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 
 namespace rvtest {
@@ -88,18 +86,13 @@ TEST(RvresRetryTest, OtherFailuresAreNotRetried) {
   EXPECT_EQ(run.err.str(), "");
 }
 
-// Holds an exclusive lock on a file, as a save of another program does.
+// Holds a file, as a save of another program does.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
-    EXPECT_EQ(flock(m_fd, LOCK_EX), 0);
-  }
-  ~HeldLock() { close(m_fd); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
+  explicit HeldLock(const std::string& path) : m_held(path) { EXPECT_TRUE(m_held.Held()); }
 
  private:
-  int m_fd;
+  rvtest::HeldFile m_held;
 };
 
 // A project with a string table read, and its table file.
