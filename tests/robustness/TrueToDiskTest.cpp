@@ -1,13 +1,10 @@
 // The application's objects on real project folders: what the getters hand
 // out, which language a dictionary belongs to, the current language across
 // changes of the language list, and lookups that only read.
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include "language/CrvLanguage.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
 
@@ -260,6 +258,9 @@ void MakeReadOnly(const std::string& root) {
 }
 
 TEST(LookupTest, AReadOnlyProjectAnswersEveryLookupAndGainsNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: folder rights that bind every user but root";
+#else
   TempFolder project;
   BuildProject(project);
   // A folder of files no lookup has a catalogue for, and a language without
@@ -293,6 +294,7 @@ TEST(LookupTest, AReadOnlyProjectAnswersEveryLookupAndGainsNothing) {
   EXPECT_EQ(result, 0) << "1: no language list, 2: a lookup of language 5, "
                           "3: a lookup through the fallback";
   EXPECT_EQ(after, before);
+#endif
 }
 
 // ---- What the getters hand out -------------------------------------------
@@ -369,15 +371,14 @@ TEST(GetterTest, ARefusedLoadIsTriedAgainAtTheNextCall) {
     const std::string path = project.Join(kind.relativePath);
     const Bytes bytes = rvtest::ReadBytes(path);
     ScopedApp app(project.ProjectPath());
-    const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    rvtest::HeldFile holder(path);
+    ASSERT_TRUE(holder.Held());
     const HandedOut refused = kind.get(*app, &german);
     ASSERT_NE(refused.object, nullptr);
     EXPECT_EQ(refused.count, 0);
     // Still held: tried again, and refused again.
     EXPECT_EQ(kind.get(*app, &german).count, 0);
-    close(holder);
+    holder.Release();
 
     const HandedOut loaded = kind.get(*app, &german);
     EXPECT_EQ(loaded.object, refused.object);

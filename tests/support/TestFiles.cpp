@@ -9,6 +9,18 @@
 #include <stdexcept>
 #include <system_error>
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "platform/Platform.h"
 #include "rvResource/TextConversion.h"
 
@@ -93,6 +105,32 @@ std::string NativePath(const std::string& path) {
     if (c == '/') c = kSeparator[0];
   }
   return native;
+}
+
+const char* const kNoLinks =
+    "this process may not make symbolic links (Windows without the privilege)";
+
+bool MakeLink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+  const std::string nativeTarget = NativePath(target);
+  std::error_code ignored;
+  const std::filesystem::path resolved =
+      FsPath(link).parent_path() / FsPath(nativeTarget);
+  DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+  if (std::filesystem::is_directory(resolved, ignored)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  return CreateSymbolicLinkW(FsPath(link).c_str(), FsPath(nativeTarget).c_str(), flags) != 0;
+#else
+  return ::symlink(target.c_str(), link.c_str()) == 0;
+#endif
+}
+
+bool CanMakeLinks() {
+  static const bool can = [] {
+    const TempFolder folder;
+    WriteText(folder.Join("target"), "x");
+    return MakeLink("target", folder.Join("link"));
+  }();
+  return can;
 }
 
 Bytes ReadBytes(const std::string& path) {

@@ -46,6 +46,15 @@ class TempFolder {
   std::string m_path;
 };
 
+// Makes a symbolic link at link to target (as written: relative or
+// absolute); false when the system refuses, as Windows does without the
+// privilege or developer mode.
+bool MakeLink(const std::string& target, const std::string& link);
+// Whether this process may make symbolic links (tried once, in a temporary
+// folder); the tests of links skip with kNoLinks when it may not.
+bool CanMakeLinks();
+extern const char* const kNoLinks;
+
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 void WriteText(const std::string& path, const std::string& text);
