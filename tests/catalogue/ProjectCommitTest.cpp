@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "catalogue/CatalogueFileState.h"
-#include "rvResource/ResultCodes.h"
 #include "platform/Env.h"
+#include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FaultEnv.h"
@@ -67,7 +67,9 @@ int CountTemporaries(const std::string& root) {
 // once the commit has returned and any unfinished part is completed.
 int32_t LoadAndCommit(const std::string& folder) {
   const std::u16string project = NrvCore::Utf8ToUtf16(folder + rvtest::kSeparator);
-  const auto file = [&](const char* relative) { return rvtest::JoinPath(folder, relative); };
+  const auto file = [&](const char* relative) {
+    return rvtest::JoinPath(folder, relative);
+  };
   const auto file16 = [&](const char* relative) {
     return NrvCore::Utf8ToUtf16(file(relative));
   };
@@ -182,7 +184,8 @@ TEST_F(ProjectCommitTest, KilledAtAnyStepTheNextApplicationSeesBeforeOrAfter) {
   bool sawAfter = false;
   int runs = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kExit, [&] { Build(); }, "ProjectLoadAndCommit", {m_folder.Path()},
+      rvtest::StepMode::kExit, [&] { Build(); }, "ProjectLoadAndCommit",
+      {m_folder.Path()},
       [&](const rvtest::StepOutcome& outcome) {
         ++runs;
         const rvtest::ProjectSnapshot now = Reopened();
@@ -212,7 +215,8 @@ TEST_F(ProjectCommitTest, FailedAtAnyStepItRaisesAndChangesNothingOrCompletes) {
   int raised = 0;
   int completed = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kFail, [&] { Build(); }, "ProjectLoadAndCommit", {m_folder.Path()},
+      rvtest::StepMode::kFail, [&] { Build(); }, "ProjectLoadAndCommit",
+      {m_folder.Path()},
       [&](const rvtest::StepOutcome& outcome) {
         SCOPED_TRACE("step " + std::to_string(outcome.step));
         ASSERT_TRUE(outcome.returned);
@@ -343,8 +347,8 @@ TEST_F(ProjectCommitTest, CheckRefusesWhatCannotBeDoneAndChangesNothing) {
   rvtest::TempFolder outside;
   rvtest::WriteText(outside.Join("x.png"), "outside");
   std::error_code linkError;
-  fs::create_directory_symlink(rvtest::FsPath(outside.Path()), rvtest::FsPath(File("out")),
-                               linkError);
+  fs::create_directory_symlink(rvtest::FsPath(outside.Path()),
+                               rvtest::FsPath(File("out")), linkError);
   if (linkError) GTEST_SKIP() << "this system does not let the test make a symbolic link";
   rvtest::WriteText(File("images/new.png"), "taken");
   const Refusal refusals[] = {

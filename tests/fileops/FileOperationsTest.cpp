@@ -117,11 +117,14 @@ TEST_F(FileOperationsTest, FileDirCheckMatchesWildcardsInTheLastComponent) {
     const char* pattern;
     int32_t expected;
   } cases[] = {
-      {"pics/*", 1},        {"pics/*.png", 1},  {"pics/*.jpg", 0},  {"pics/?.png", 1},
+      {"pics/*", 1},        {"pics/*.png", 1},
+      {"pics/*.jpg", 0},    {"pics/?.png", 1},
       {"pics/??.png", 0},   {"pics/?.bmp", 1},  // one unit, not one byte
-      {"pics/*.*", 1},      {"pics/a*g", 1},    {"pics/*1.gif", 1}, {"pics/x?.gif", 1},
+      {"pics/*.*", 1},      {"pics/a*g", 1},
+      {"pics/*1.gif", 1},   {"pics/x?.gif", 1},
       {"pics/x[1].gif", 0}, {"pics/*A.png", kCaseCounts},
-      {"empty/*", 0},       {"hidden/*", 1},    {"missing/*", 0},   {"*", 1},
+      {"empty/*", 0},       {"hidden/*", 1},
+      {"missing/*", 0},     {"*", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Helper::FileDirCheck(At16(c.pattern)), c.expected) << c.pattern;
@@ -170,7 +173,8 @@ TEST_F(FileOperationsTest, FileCompareLooksAtSizeAndModificationSecond) {
 
 TEST_F(FileOperationsTest, FileCopyKeepsDataTimeAndMode) {
 #ifdef _WIN32
-  GTEST_SKIP() << "POSIX only: mode bits and nanosecond times (the Windows copy has its own test)";
+  GTEST_SKIP()
+      << "POSIX only: mode bits and nanosecond times (the Windows copy has its own test)";
 #else
   std::string data(300 * 1024, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 1000);
@@ -219,7 +223,8 @@ TEST_F(FileOperationsTest, FileCopyNeverOverwritesOrCopiesWhatIsNoFile) {
 // limit makes the writes fail after the first bytes.
 TEST_F(FileOperationsTest, FileCopyRemovesAPartialTarget) {
 #ifdef _WIN32
-  GTEST_SKIP() << "POSIX only: a per-process file size limit (RLIMIT_FSIZE) makes the copy fail part-way";
+  GTEST_SKIP() << "POSIX only: a per-process file size limit (RLIMIT_FSIZE) makes the "
+                  "copy fail part-way";
 #else
   Write("source", std::string(64 * 1024, 'x'));
   struct rlimit saved {};

@@ -145,7 +145,8 @@ int AddTextsRetrying(const std::u16string& projectPath, int writer, int rounds,
         return 2;
       }
       // Someone else saved first, or holds the file right now.
-      while (table->Load() != 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+      while (table->Load() != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     if (!saved) return 1;
   }
@@ -169,9 +170,9 @@ TEST(ConcurrentSaveTest, TwoProcessesChangingOneCatalogueLoseNoReportedChange) {
   std::vector<std::unique_ptr<rvtest::ChildProcess>> children;
   for (int writer = 0; writer < 2; ++writer) {
     children.push_back(std::make_unique<rvtest::ChildProcess>(
-        "AddTextsRetrying", rvtest::ChildArgs{NrvCore::Utf16ToUtf8(folder.ProjectPath()),
-                                              std::to_string(writer),
-                                              std::to_string(kRounds), start}));
+        "AddTextsRetrying",
+        rvtest::ChildArgs{NrvCore::Utf16ToUtf8(folder.ProjectPath()),
+                          std::to_string(writer), std::to_string(kRounds), start}));
     ASSERT_TRUE(children.back()->Started());
   }
   rvtest::WriteText(start, "go");

@@ -282,14 +282,14 @@ TEST(FaultInjectionTest, KilledWhileSavingLeavesOneWholeSavedVersion) {
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const std::string ready = signals.Join("ready" + std::to_string(round));
-    rvtest::ChildProcess child(
-        "SaveForEver",
-        {NrvCore::Utf16ToUtf8(folder.ProjectPath()), std::to_string(round * 1000), ready});
+    rvtest::ChildProcess child("SaveForEver", {NrvCore::Utf16ToUtf8(folder.ProjectPath()),
+                                               std::to_string(round * 1000), ready});
     ASSERT_TRUE(child.Started());
     // The first save is made once the file is there, or the child has died.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     bool started = false;
-    while (!(started = rvtest::Exists(ready)) && std::chrono::steady_clock::now() < deadline) {
+    while (!(started = rvtest::Exists(ready)) &&
+           std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));

@@ -13,8 +13,8 @@
 #include "catalogue/ProjectCommit.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
-#include "tests/support/HeldFile.h"
 #include "tests/support/FaultEnv.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
 

@@ -84,8 +84,8 @@ std::wstring Wide(const std::string& utf8) {
   const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
                                        static_cast<int>(utf8.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                      wide.data(), size);
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                      size);
   return wide;
 }
 
@@ -114,8 +114,8 @@ std::wstring Quoted(const std::wstring& arg) {
 std::wstring OwnProgram() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD size = GetModuleFileNameW(nullptr, path.data(),
-                                          static_cast<DWORD>(path.size()));
+    const DWORD size =
+        GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (size < path.size()) {
       path.resize(size);
       return path;
@@ -125,8 +125,8 @@ std::wstring OwnProgram() {
 }
 
 // Starts a program; its process handle, or null.
-HANDLE Start(const std::wstring& program, const std::wstring& commandLine,
-             HANDLE out, HANDLE err) {
+HANDLE Start(const std::wstring& program, const std::wstring& commandLine, HANDLE out,
+             HANDLE err) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   const bool redirect = out != nullptr;
@@ -139,8 +139,7 @@ HANDLE Start(const std::wstring& program, const std::wstring& commandLine,
   PROCESS_INFORMATION process{};
   std::wstring line = commandLine;
   if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr,
-                      redirect ? TRUE : FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+                      redirect ? TRUE : FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return nullptr;
   }
   CloseHandle(process.hThread);
@@ -216,9 +215,8 @@ int RunChildStepArgument(const std::string& argument) {
   for (size_t at = colon; at != std::string::npos;) {
     const size_t next = argument.find(':', at + 1);
     std::string arg;
-    if (!FromHex(argument.substr(at + 1, next == std::string::npos
-                                             ? std::string::npos
-                                             : next - at - 1),
+    if (!FromHex(argument.substr(at + 1, next == std::string::npos ? std::string::npos
+                                                                   : next - at - 1),
                  &arg)) {
       return kChildUnknownStep;
     }

@@ -40,10 +40,10 @@ bool RegisterChildStep(const char* name, ChildStep step);
 constexpr int kChildUnknownStep = 124;  // no step of that name
 constexpr int kChildRaised = 125;       // the step let an exception out
 
-#define RVTEST_CHILD_STEP(name)                                          \
-  static int name##ChildStep(const ::rvtest::ChildArgs& args);           \
-  [[maybe_unused]] static const bool name##ChildStepRegistered =         \
-      ::rvtest::RegisterChildStep(#name, name##ChildStep);               \
+#define RVTEST_CHILD_STEP(name)                                  \
+  static int name##ChildStep(const ::rvtest::ChildArgs& args);   \
+  [[maybe_unused]] static const bool name##ChildStepRegistered = \
+      ::rvtest::RegisterChildStep(#name, name##ChildStep);       \
   static int name##ChildStep([[maybe_unused]] const ::rvtest::ChildArgs& args)
 
 class ChildProcess {

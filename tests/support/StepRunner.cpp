@@ -162,9 +162,9 @@ ProjectSnapshot::ProjectSnapshot(const std::string& root) {
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     // On Windows the owner's write bit is the read-only attribute.
     std::error_code error;
-    const bool writable =
-        (fs::status(path, error).permissions() & fs::perms::owner_write) != fs::perms::none &&
-        !error;
+    const bool writable = (fs::status(path, error).permissions() &
+                           fs::perms::owner_write) != fs::perms::none &&
+                          !error;
     m_entries[relative] = (writable ? "w:" : "r:") + bytes;
   }
 }

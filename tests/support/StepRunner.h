@@ -38,10 +38,10 @@ namespace rvtest {
 using StepOperation = int32_t (*)(const ChildArgs& args);
 bool RegisterStepOperation(const char* name, StepOperation operation);
 
-#define RVTEST_STEP_OPERATION(name)                                          \
-  static int32_t name##StepOperation(const ::rvtest::ChildArgs& args);        \
-  [[maybe_unused]] static const bool name##StepOperationRegistered =          \
-      ::rvtest::RegisterStepOperation(#name, name##StepOperation);            \
+#define RVTEST_STEP_OPERATION(name)                                    \
+  static int32_t name##StepOperation(const ::rvtest::ChildArgs& args); \
+  [[maybe_unused]] static const bool name##StepOperationRegistered =   \
+      ::rvtest::RegisterStepOperation(#name, name##StepOperation);     \
   static int32_t name##StepOperation([[maybe_unused]] const ::rvtest::ChildArgs& args)
 
 enum class StepMode {

@@ -117,8 +117,10 @@ bool MakeLink(const std::string& target, const std::string& link) {
   const std::filesystem::path resolved =
       FsPath(link).parent_path() / FsPath(nativeTarget);
   DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
-  if (std::filesystem::is_directory(resolved, ignored)) flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
-  return CreateSymbolicLinkW(FsPath(link).c_str(), FsPath(nativeTarget).c_str(), flags) != 0;
+  if (std::filesystem::is_directory(resolved, ignored))
+    flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+  return CreateSymbolicLinkW(FsPath(link).c_str(), FsPath(nativeTarget).c_str(), flags) !=
+         0;
 #else
   return ::symlink(target.c_str(), link.c_str()) == 0;
 #endif
@@ -160,7 +162,9 @@ bool IsDirectory(const std::string& path) {
   return std::filesystem::is_directory(FsPath(path), ignored);
 }
 
-void MakeFolder(const std::string& path) { std::filesystem::create_directories(FsPath(path)); }
+void MakeFolder(const std::string& path) {
+  std::filesystem::create_directories(FsPath(path));
+}
 
 Bytes ArchiveString(const std::u16string& text) {
   Bytes out = {0xFF, 0xFE, 0xFF};

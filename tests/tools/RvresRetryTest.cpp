@@ -2,7 +2,6 @@
 // writer, and how a project tells a lost race from another refused save.
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -89,7 +88,9 @@ TEST(RvresRetryTest, OtherFailuresAreNotRetried) {
 // Holds a file, as a save of another program does.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) : m_held(path) { EXPECT_TRUE(m_held.Held()); }
+  explicit HeldLock(const std::string& path) : m_held(path) {
+    EXPECT_TRUE(m_held.Held());
+  }
 
  private:
   rvtest::HeldFile m_held;
