@@ -87,6 +87,10 @@ int RunChildStepArgument(const std::string& argument);
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                const std::string& outPath, const std::string& errPath,
                uint64_t fileSizeLimit = 0);
+// Why a test of writes that fail part-way skips on Windows.
+inline constexpr const char* kNoFileSizeLimit =
+    "POSIX only: a per-process file size limit (RLIMIT_FSIZE) makes the writes fail "
+    "part-way";
 
 }  // namespace rvtest
 
