@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "platform/WildcardMatch.h"
 #include "platform/posix/FileSystemPosix.h"
 #include "platform/posix/NativePath.h"
 #include "rvResource/TextConversion.h"
@@ -137,33 +138,6 @@ bool CopyExclusive(const std::string& source, const std::string& target) {
   return copied;
 }
 
-// "*" matches any run and "?" any one UTF-16 unit; every other unit means
-// itself ("[" and "\\" included), whatever the locale. A leading dot is not
-// special, so "*" matches hidden names too.
-bool WildcardMatch(std::u16string_view pattern, std::u16string_view name) {
-  constexpr std::u16string_view::size_type kNone = std::u16string_view::npos;
-  std::u16string_view::size_type p = 0;
-  std::u16string_view::size_type n = 0;
-  std::u16string_view::size_type starAt = kNone;
-  std::u16string_view::size_type starName = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == u'*') {
-      starAt = p++;
-      starName = n;
-    } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
-      ++p;
-      ++n;
-    } else if (starAt != kNone) {
-      p = starAt + 1;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
-}
-
 // For file systems without RENAME_NOREPLACE. A hard link fails on an existing
 // name, so files keep the never-replace rule exactly; folders (and file
 // systems without hard links) are checked first and then renamed, which only
@@ -229,7 +203,7 @@ bool MatchesAnyEntry(const std::u16string& pattern) {
       if (entry == nullptr) break;
       const std::string_view entryName = entry->d_name;
       if (entryName == "." || entryName == "..") continue;
-      found = WildcardMatch(name, NrvCore::Utf8ToUtf16(entryName));
+      found = internal::WildcardMatch(name, NrvCore::Utf8ToUtf16(entryName));
     }
     closedir(folder);
     return found;
