@@ -83,7 +83,7 @@ struct GrowingCatalogue {
 };
 
 // Unsaved: only the catalogue under test is saved.
-void AddTexts(CrvResourceApplication& app, bool many) {
+[[maybe_unused]] void AddTexts(CrvResourceApplication& app, bool many) {
   CrvStringItem* item = nullptr;
   const int count = many ? 3000 : 3;
   for (int i = 0; i < count; ++i) {

@@ -249,7 +249,7 @@ TEST(LookupTest, DamagedCataloguesAnswerAsEmptyWithoutRaising) {
 
 // Takes write permission from every file and folder under root, root
 // included, and lets everybody read them.
-void MakeReadOnly(const std::string& root) {
+[[maybe_unused]] void MakeReadOnly(const std::string& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     fs::permissions(entry.path(),
                     entry.is_directory() ? fs::perms(0555) : fs::perms(0444));
