@@ -108,7 +108,8 @@ std::string NativePath(const std::string& path) {
 }
 
 const char* const kNoLinks =
-    "this process may not make symbolic links (Windows without the privilege)";
+    "no symbolic links here: Windows refuses them without the privilege, and Wine 8 "
+    "makes links that GetFileAttributesW cannot see";
 
 bool MakeLink(const std::string& target, const std::string& link) {
 #ifdef _WIN32
@@ -130,7 +131,15 @@ bool CanMakeLinks() {
   static const bool can = [] {
     const TempFolder folder;
     WriteText(folder.Join("target"), "x");
-    return MakeLink("target", folder.Join("link"));
+    if (!MakeLink("target", folder.Join("link"))) return false;
+#ifdef _WIN32
+    // A link the system does not show as a reparse point tests nothing.
+    const DWORD attributes = GetFileAttributesW(FsPath(folder.Join("link")).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+#else
+    return true;
+#endif
   }();
   return can;
 }

@@ -50,8 +50,9 @@ class TempFolder {
 // absolute); false when the system refuses, as Windows does without the
 // privilege or developer mode.
 bool MakeLink(const std::string& target, const std::string& link);
-// Whether this process may make symbolic links (tried once, in a temporary
-// folder); the tests of links skip with kNoLinks when it may not.
+// Whether this process may make symbolic links that the system then shows
+// as links (tried once, in a temporary folder); the tests of links skip with
+// kNoLinks when it may not.
 bool CanMakeLinks();
 extern const char* const kNoLinks;
 
