@@ -3,6 +3,12 @@
 # CI, does): a consumer's compiler may warn where ours does not, and that must
 # not stop its build.
 function(rv_set_warnings target)
+  if(MSVC)
+    # Visual Studio's cl: its level 4 and standard conformance, UTF-8 sources.
+    target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8
+      $<$<BOOL:${RVRESOURCE_WERROR}>:/WX>)
+    return()
+  endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
     $<$<BOOL:${RVRESOURCE_WERROR}>:-Werror>)
 endfunction()

@@ -12,7 +12,7 @@ set(CMAKE_RC_COMPILER ${RV_MINGW_PREFIX}-windres)
 # Headers and libraries come from the mingw sysroot and the folders named in
 # CMAKE_PREFIX_PATH (e.g. a GoogleTest built for Windows); programs from the
 # build machine.
-set(CMAKE_FIND_ROOT_PATH /usr/${RV_MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH /usr/${RV_MINGW_PREFIX} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

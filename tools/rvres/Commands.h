@@ -43,6 +43,10 @@ void AddCheckCommand(CommandLine& commandLine);
 void AddPoCommands(CommandLine& commandLine);
 void AddDemoCommand(CommandLine& commandLine);
 
+// The whole program on arguments in UTF-8; main (wmain on Windows, which
+// converts the wide arguments first) calls it and returns its exit status.
+int Main(int argc, char** argv);
+
 }  // namespace rvres
 
 #endif  // RVRES_COMMANDS_H_

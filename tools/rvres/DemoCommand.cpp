@@ -1,5 +1,9 @@
 // demo: a small sample project built from the assets kept with rvres, then
 // what check and a few lookups say about it.
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -9,6 +13,7 @@
 #include "Imports.h"
 #include "Lookup.h"
 #include "Output.h"
+#include "PathText.h"
 #include "Project.h"
 #include "ProjectCheck.h"
 #include "ProjectLayout.h"
@@ -77,16 +82,34 @@ constexpr DemoAsset kGenius[] = {
 
 constexpr const char* kGeniusGroup = "Pump";
 
+// The running program's own file; empty when the system does not tell.
+fs::path ProgramFile() {
+#if defined(_WIN32)
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size =
+        ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (size == 0) return fs::path();
+    if (size < name.size()) return fs::path(name.substr(0, size));
+    name.resize(name.size() * 2);
+  }
+#else
+  std::error_code error;
+  const fs::path program = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : program;
+#endif
+}
+
 // The assets: given, beside the program (build tree), or under share/.
 std::string FindAssets(const std::string& given) {
   if (!given.empty()) return given;
   std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
+  const fs::path program = ProgramFile();
+  if (!program.empty()) {
     for (const fs::path& candidate :
          {program.parent_path() / "demo-assets",
           program.parent_path().parent_path() / "share" / "rvres" / "demo-assets"}) {
-      if (fs::is_directory(candidate, error)) return candidate.string();
+      if (fs::is_directory(candidate, error)) return Utf8FromPath(candidate);
     }
   }
   throw CommandError(RES_E_SOURCE_FILE_INVALID,
@@ -158,16 +181,17 @@ void ImportAssets(Project& project, const std::string& assets) {
 
 // Builds the sample in folder, which must be new or empty; a demo that fails
 // leaves it so.
-std::unique_ptr<Project> MakeDemo(const std::string& folder, const std::string& assets) {
+std::unique_ptr<Project> MakeDemo(const std::string& folderName, const std::string& assets) {
+  const fs::path folder = PathFromUtf8(folderName);
   std::error_code error;
   if (fs::exists(folder, error) && !fs::is_empty(folder, error)) {
-    throw CommandError(RES_E_FILE_ALREADY_EXISTS, folder + " is not empty");
+    throw CommandError(RES_E_FILE_ALREADY_EXISTS, folderName + " is not empty");
   }
   const bool existed = fs::exists(folder, error);
   fs::create_directories(folder, error);
-  if (error) throw CommandError(RES_E_CREATE_DIRECTORY, folder);
+  if (error) throw CommandError(RES_E_CREATE_DIRECTORY, folderName);
 
-  auto project = Project::OpenFolder(folder);
+  auto project = Project::OpenFolder(folderName);
   try {
     project->Strings();
     project->Images();

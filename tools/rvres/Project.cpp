@@ -1,7 +1,17 @@
 #include "Project.h"
 
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <exception>
@@ -12,12 +22,102 @@
 
 #include "Errors.h"
 #include "Output.h"
+#include "PathText.h"
 #include "ProjectLayout.h"
 #include "Retry.h"
 #include "platform/TemporaryNames.h"
 
 namespace rvres {
 namespace {
+
+// What the file system tells of one entry.
+struct Entry {
+  bool folder = false;
+  bool regular = false;  // neither is true for a link that is not followed
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+};
+
+#if defined(_WIN32)
+
+// Any reparse point counts as a link.
+bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) {
+  const DWORD flags =
+      FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = ::GetFileInformationByHandle(file, &info) != 0;
+  const DWORD type = ::GetFileType(file);
+  ::CloseHandle(file);
+  if (!known) return false;
+  const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !followLinks;
+  const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  entry->folder = folder && !link;
+  entry->regular = !folder && !link && type == FILE_TYPE_DISK;
+  entry->device = info.dwVolumeSerialNumber;
+  entry->inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  entry->size = static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
+                                     info.nFileSizeLow);
+  // 100-nanosecond steps since 1601.
+  const int64_t ticks =
+      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime) -
+      116444736000000000LL;
+  entry->seconds = ticks / 10000000;
+  entry->nanoseconds = ticks % 10000000 * 100;
+  return true;
+}
+
+bool MakeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  return ::CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0;
+}
+
+unsigned long ProcessId() { return ::GetCurrentProcessId(); }
+
+#else
+
+bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) {
+  struct stat status {};
+  if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) {
+    return false;
+  }
+  entry->folder = S_ISDIR(status.st_mode);
+  entry->regular = S_ISREG(status.st_mode);
+  entry->device = static_cast<uint64_t>(status.st_dev);
+  entry->inode = static_cast<uint64_t>(status.st_ino);
+  entry->size = static_cast<int64_t>(status.st_size);
+  entry->seconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+  entry->nanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+  return true;
+}
+
+bool MakeHardLink(const std::filesystem::path& existing, const std::filesystem::path& link) {
+  return ::link(existing.c_str(), link.c_str()) == 0;
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+#endif
+
+// The path in UTF-8 with "/" between its names, as rvres writes relative
+// paths on every platform.
+std::string Generic(const std::filesystem::path& path) {
+#if defined(_WIN32)
+  std::string text = Utf8FromPath(path);
+  for (char& unit : text) {
+    if (unit == '\\') unit = '/';
+  }
+  return text;
+#else
+  return path.string();
+#endif
+}
 
 namespace fs = std::filesystem;
 
@@ -51,7 +151,7 @@ bool IsFolder(const fs::path& path) {
 
 // A save's or a commit's temporary, or the commit's intent file.
 bool IsLibraryTransient(const std::string& relative, const fs::path& path) {
-  const std::string name = path.filename().string();
+  const std::string name = Utf8FromPath(path.filename());
   return (relative == name && NrvPlatform::IsCommitIntentName(std::string_view(name))) ||
          NrvPlatform::TemporaryKindOf(std::string_view(name)) !=
              NrvPlatform::TemporaryKind::kNone;
@@ -63,7 +163,7 @@ std::u16string Trimmed(std::u16string text) {
 }
 
 bool Project::IsProject(const std::string& folder) {
-  const fs::path root(WithSeparator(folder));
+  const fs::path root = PathFromUtf8(WithSeparator(folder));
   return IsFolder(root) && (IsFolder(root / "Resources") || IsFolder(root / "Language"));
 }
 
@@ -92,8 +192,8 @@ Project::~Project() {
 }
 
 std::string Project::Relative(const std::string& path) const {
-  std::string normal = fs::path(path).lexically_normal().string();
-  const std::string root = fs::path(m_folder).lexically_normal().string();
+  std::string normal = Generic(PathFromUtf8(path).lexically_normal());
+  const std::string root = Generic(PathFromUtf8(m_folder).lexically_normal());
   if (normal.size() > root.size() && normal.compare(0, root.size(), root) == 0) {
     return normal.substr(root.size());
   }
@@ -190,8 +290,9 @@ void Project::OpenAllFileDictionaries() {
 std::vector<std::string> Project::GeniusNames() const {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(Join(layout::GeniusRoot()), error)) {
-    if (entry.is_directory(error)) names.push_back(entry.path().filename().string());
+  for (const auto& entry :
+       fs::directory_iterator(PathFromUtf8(Join(layout::GeniusRoot())), error)) {
+    if (entry.is_directory(error)) names.push_back(Utf8FromPath(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -203,12 +304,9 @@ bool Project::Stamp::operator==(const Stamp& other) const {
 }
 
 std::optional<Project::Stamp> Project::StampOf(const std::string& relativePath) const {
-  struct stat status {};
-  if (::stat(Join(relativePath).c_str(), &status) != 0) return std::nullopt;
-  return Stamp{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
-               static_cast<int64_t>(status.st_size),
-               static_cast<int64_t>(status.st_mtim.tv_sec),
-               static_cast<int64_t>(status.st_mtim.tv_nsec)};
+  Entry entry;
+  if (!Examine(PathFromUtf8(Join(relativePath)), true, &entry)) return std::nullopt;
+  return Stamp{entry.device, entry.inode, entry.size, entry.seconds, entry.nanoseconds};
 }
 
 bool Project::Changed(const std::string& relativePath) const {
@@ -268,29 +366,29 @@ void Project::NoteWritten(const std::string& relativePath) {
 }
 
 std::string Project::UndoFolder() const {
-  return ".rvres-undo-" + std::to_string(::getpid());
+  return ".rvres-undo-" + std::to_string(ProcessId());
 }
 
 Project::Listing Project::List(const std::vector<std::string>& folders) const {
   Listing listing;
   auto note = [&](const fs::path& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return;
+    Entry entry;
+    if (!Examine(path, false, &entry)) return;
     // The undo folders of this and of other running commands.
-    const std::string relative = Relative(path.string());
+    const std::string relative = Relative(Utf8FromPath(path));
     if (relative.rfind(".rvres-undo-", 0) == 0) return;
     // The files a save or a commit keeps while it runs are its own: this
     // command's undo neither puts back a rival's nor removes one that its own
     // stopped commit needs for completion.
     if (IsLibraryTransient(relative, path)) return;
-    if (S_ISDIR(status.st_mode)) {
+    if (entry.folder) {
       listing[relative] = 0;
-    } else if (S_ISREG(status.st_mode)) {
-      listing[relative] = static_cast<uint64_t>(status.st_ino);
+    } else if (entry.regular) {
+      listing[relative] = entry.inode;
     }
   };
   for (const std::string& folder : folders) {
-    const fs::path root = folder.empty() ? fs::path(m_folder) : fs::path(Join(folder));
+    const fs::path root = PathFromUtf8(folder.empty() ? m_folder : Join(folder));
     std::error_code error;
     if (!folder.empty()) note(root);
     // Links are listed as nothing and never followed: the library changes
@@ -298,7 +396,7 @@ Project::Listing Project::List(const std::vector<std::string>& folders) const {
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
       if (it.depth() == 0 && folder.empty() &&
-          it->path().filename().string().rfind(".rvres-undo-", 0) == 0) {
+          Utf8FromPath(it->path().filename()).rfind(".rvres-undo-", 0) == 0) {
         it.disable_recursion_pending();
         continue;
       }
@@ -315,17 +413,17 @@ Project::Undoable::Undoable(Project& project, std::vector<std::string> folders)
       m_exceptions(std::uncaught_exceptions()) {
   const std::string undo = project.Join(project.UndoFolder());
   std::error_code error;
-  fs::remove_all(undo, error);
-  if (!fs::create_directory(undo, error)) {
+  fs::remove_all(PathFromUtf8(undo), error);
+  if (!fs::create_directory(PathFromUtf8(undo), error)) {
     throw CommandError(RES_E_CREATE_DIRECTORY, project.UndoFolder());
   }
   for (const auto& [path, inode] : m_before) {
     if (inode == 0) continue;
     const std::string copy = undo + "/" + std::to_string(m_kept.size());
     // A file the process may not link (another user's) is copied instead.
-    if (::link(project.Join(path).c_str(), copy.c_str()) != 0 &&
-        !fs::copy_file(project.Join(path), copy, error)) {
-      fs::remove_all(undo, error);
+    if (!MakeHardLink(PathFromUtf8(project.Join(path)), PathFromUtf8(copy)) &&
+        !fs::copy_file(PathFromUtf8(project.Join(path)), PathFromUtf8(copy), error)) {
+      fs::remove_all(PathFromUtf8(undo), error);
       throw CommandError(RES_E_OPEN_FILE,
                          path + " (no copy of it can be kept, to undo a failure)");
     }
@@ -338,7 +436,7 @@ Project::Undoable::~Undoable() {
     m_project.Undo(m_before, m_project.List(m_folders), m_kept);
   }
   std::error_code error;
-  fs::remove_all(m_project.Join(m_project.UndoFolder()), error);
+  fs::remove_all(PathFromUtf8(m_project.Join(m_project.UndoFolder())), error);
 }
 
 void Project::Undo(const Listing& before, const Listing& after,
@@ -346,7 +444,7 @@ void Project::Undo(const Listing& before, const Listing& after,
   std::error_code error;
   // Folders first, parents before children, so that the files fit back in.
   for (const auto& [path, inode] : before) {
-    if (inode == 0 && after.count(path) == 0) fs::create_directories(Join(path), error);
+    if (inode == 0 && after.count(path) == 0) fs::create_directories(PathFromUtf8(Join(path)), error);
   }
   for (const auto& [path, inode] : before) {
     if (inode == 0) continue;
@@ -359,12 +457,12 @@ void Project::Undo(const Listing& before, const Listing& after,
       if (wrote == m_wrote.end() || wrote->second.count(now->second) == 0) continue;
     }
     auto copy = kept.find(path);
-    if (copy != kept.end()) fs::rename(copy->second, Join(path), error);
+    if (copy != kept.end()) fs::rename(PathFromUtf8(copy->second), PathFromUtf8(Join(path)), error);
   }
   // Files this command made, then its folders, children before parents.
   for (auto it = after.rbegin(); it != after.rend(); ++it) {
     if (before.count(it->first) != 0) continue;
-    fs::remove(Join(it->first), error);  // a folder only when empty
+    fs::remove(PathFromUtf8(Join(it->first)), error);  // a folder only when empty
   }
 }
 

@@ -91,7 +91,9 @@ int Run(const rvres::Action& action, const std::string& command, int argc, char*
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace rvres {
+
+int Main(int argc, char** argv) {
   CLI::App app{"rvres: the resources of an HMI project (languages, texts, images, files)",
                "rvres"};
   rvres::GlobalOptions global;
@@ -115,3 +117,9 @@ int main(int argc, char** argv) {
   }
   return Run(action, command, argc, argv);
 }
+
+}  // namespace rvres
+
+#if !defined(_WIN32)
+int main(int argc, char** argv) { return rvres::Main(argc, argv); }
+#endif
