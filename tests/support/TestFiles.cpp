@@ -144,6 +144,14 @@ bool CanMakeLinks() {
   return can;
 }
 
+std::u16string NativePath16(const std::u16string& path) {
+  std::u16string native = path;
+  for (char16_t& c : native) {
+    if (c == u'/') c = NrvPlatform::kPathSeparator;
+  }
+  return native;
+}
+
 Bytes ReadBytes(const std::string& path) {
   std::ifstream in(FsPath(path), std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

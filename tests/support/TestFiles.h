@@ -20,6 +20,7 @@ extern const std::string kSeparator;
 std::string JoinPath(const std::string& folder, const std::string& relative);
 // A relative or absolute path written with "/", in the platform's form.
 std::string NativePath(const std::string& path);
+std::u16string NativePath16(const std::u16string& path);
 // A UTF-8 path as a std::filesystem path, and back.
 std::filesystem::path FsPath(const std::string& utf8);
 std::string Utf8Path(const std::filesystem::path& path);
