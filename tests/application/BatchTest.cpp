@@ -194,7 +194,7 @@ class BatchTest : public ::testing::Test {
 TEST_F(BatchTest, CommittedItWritesEachCatalogueOnceWithTheBytesOfTheSameOperations) {
   // The same operations one by one, on a copy.
   TempFolder plain;
-  fs::copy(m_folder.Path(), plain.Path(), fs::copy_options::recursive);
+  rvtest::CopyTree(m_folder.Path(), plain.Path());
   {
     App app(plain.ProjectPath());
     rvtest::FaultEnv env;

@@ -233,7 +233,7 @@ class CrashFileOperationsTest : public ::testing::TestWithParam<size_t> {
     for (const auto& entry : fs::directory_iterator(m_work.Path())) {
       fs::remove_all(entry.path());
     }
-    fs::copy(Template::Get().Path(), m_work.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(Template::Get().Path(), m_work.Path());
   }
 
   // The operation as the child runs it: a new application, one call.

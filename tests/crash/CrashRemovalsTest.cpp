@@ -267,7 +267,7 @@ class CrashRemovalsTest : public ::testing::TestWithParam<Operation> {
     for (const auto& entry : fs::directory_iterator(m_folder.Path())) {
       fs::remove_all(entry.path());
     }
-    fs::copy(m_template.Path(), m_folder.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(m_template.Path(), m_folder.Path());
   }
 
   rvtest::ChildArgs OperationArgs() const { return {GetParam().name, m_folder.Path()}; }

@@ -16,6 +16,7 @@
 #include <winioctl.h>
 #endif
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -107,48 +108,48 @@ TEST_F(WindowsFileSystemTest, ASaveHoldsItsTargetWithoutSharingWhileItWrites) {
   EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), rvtest::ArchiveInt32(2));
 }
 
-// Another program (an indexer, a virus scanner) opens the save's finished
-// temporary file without sharing just before it is put in place, and lets it
-// go after a while.
+// Another program (an indexer, a virus scanner) opens the save's target
+// just before it is replaced: for its attributes only, which no share mode
+// of the save refuses, but without sharing its deletion, which the rename
+// needs. It lets go after a while, or when told.
 class ScannerAtTheRename {
  public:
-  ScannerAtTheRename(rvtest::FaultEnv& env, const std::string& folder,
+  ScannerAtTheRename(rvtest::FaultEnv& env, const std::string& target,
                      std::chrono::milliseconds hold)
-      : m_folder(folder), m_hold(hold) {
+      : m_target(target), m_hold(hold) {
     env.Before(rvtest::Call::kRename, [this] { Start(); });
   }
-  ~ScannerAtTheRename() {
-    if (m_thread.joinable()) m_thread.join();
-  }
+  ~ScannerAtTheRename() { Release(); }
   ScannerAtTheRename(const ScannerAtTheRename&) = delete;
   ScannerAtTheRename& operator=(const ScannerAtTheRename&) = delete;
 
   bool Held() const { return m_held; }
-  // Lets go at once (for a hold longer than the save waits).
   void Release() {
     if (m_thread.joinable()) m_thread.join();
-    m_file.reset();
+    Close();
   }
 
  private:
   void Start() {
-    for (const auto& entry : fs::directory_iterator(rvtest::FsPath(m_folder))) {
-      const std::string name = rvtest::Utf8Path(entry.path().filename());
-      if (!rvtest::IsTemporaryName(name)) continue;
-      m_file = std::make_unique<rvtest::HeldFile>(rvtest::JoinPath(m_folder, name));
-      m_held = m_file->Held();
-    }
-    if (m_hold.count() > 0) {
+    m_file = CreateFileW(Wide(m_target).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_held = m_file != INVALID_HANDLE_VALUE;
+    if (m_held && m_hold.count() > 0) {
       m_thread = std::thread([this] {
         std::this_thread::sleep_for(m_hold);
-        m_file.reset();
+        Close();
       });
     }
   }
+  void Close() {
+    const HANDLE file = m_file.exchange(INVALID_HANDLE_VALUE);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
 
-  std::string m_folder;
+  std::string m_target;
   std::chrono::milliseconds m_hold;
-  std::unique_ptr<rvtest::HeldFile> m_file;
+  std::atomic<HANDLE> m_file{INVALID_HANDLE_VALUE};
   bool m_held = false;
   std::thread m_thread;
 };
@@ -157,11 +158,11 @@ TEST_F(WindowsFileSystemTest, ASaveWaitsForAFileHeldForAMoment) {
   rvtest::WriteBytes(File("cat.rvp"), m_old);
   {
     rvtest::FaultEnv env;
-    ScannerAtTheRename scanner(env, m_folder.Path(), std::chrono::milliseconds(30));
+    ScannerAtTheRename scanner(env, File("cat.rvp"), std::chrono::milliseconds(30));
     EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"),
                                      [](CrvArchive& ar) { ar.WriteInt32(2); }),
               0);
-    EXPECT_TRUE(scanner.Held()) << "the scanner found no temporary file to hold";
+    EXPECT_TRUE(scanner.Held()) << "the scanner could not open the target";
   }
   EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), rvtest::ArchiveInt32(2));
 }
@@ -170,11 +171,11 @@ TEST_F(WindowsFileSystemTest, AFileHeldLongerThanTheRetryIsRefusedAndKept) {
   rvtest::WriteBytes(File("cat.rvp"), m_old);
   {
     rvtest::FaultEnv env;
-    ScannerAtTheRename scanner(env, m_folder.Path(), std::chrono::milliseconds(0));
+    ScannerAtTheRename scanner(env, File("cat.rvp"), std::chrono::milliseconds(0));
     EXPECT_EQ(CrvCatalogueFile::Save(File16("cat.rvp"),
                                      [](CrvArchive& ar) { ar.WriteInt32(2); }),
               RES_E_OPEN_FILE);
-    EXPECT_TRUE(scanner.Held()) << "the scanner found no temporary file to hold";
+    EXPECT_TRUE(scanner.Held()) << "the scanner could not open the target";
     scanner.Release();
   }
   EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_old);

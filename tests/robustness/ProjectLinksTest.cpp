@@ -519,7 +519,8 @@ TEST(ProjectLinksTest, LinksInsideTheProjectAndTheProjectFolderItselfWork) {
       ASSERT_EQ(
           app->GetImageFileManager()->ImportImage(u"logo", source, u"logo.png", &record),
           0);
-      EXPECT_EQ(record->GetFilePath(), project + u"Resources/Images/logo.png");
+      EXPECT_EQ(record->GetFilePath(),
+                project + rvtest::NativePath16(u"Resources/Images/logo.png"));
       EXPECT_EQ(record->RenameFile(u"renamed.png"), 0);
       EXPECT_EQ(app->GetImageFileManager()->Save(), 0);
     }

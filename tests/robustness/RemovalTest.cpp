@@ -198,7 +198,7 @@ TEST_F(RemovalTest, RemovingALanguageDeletesAllOfItsFilesOpenOrNot) {
     SCOPED_TRACE(c.what);
     TempFolder copy;
     fs::remove(copy.Path());
-    fs::copy(m_folder.Path(), copy.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(m_folder.Path(), copy.Path());
     {
       ScopedApp app(copy.ProjectPath());
       IrvLanguage* french = Language(*app, kFrench);

@@ -230,7 +230,7 @@ TEST(LookupTest, DamagedCataloguesAnswerAsEmptyWithoutRaising) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TempFolder project;
-    fs::copy(built.Path(), project.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(built.Path(), project.Path());
     // Cut inside the first record: the load raises.
     const std::string path = project.Join(c.file);
     Bytes bytes = rvtest::ReadBytes(path);
@@ -394,7 +394,7 @@ TEST(GetterTest, ADamagedFileRaisesOnceAndItsObjectIsKept) {
   for (const GetterKind& kind : kGetters) {
     SCOPED_TRACE(kind.name);
     TempFolder project;
-    fs::copy(built.Path(), project.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(built.Path(), project.Path());
     const std::string path = project.Join(kind.relativePath);
     Bytes bytes = rvtest::ReadBytes(path);
     bytes.resize(6);
@@ -448,10 +448,8 @@ TEST(CopiedLanguageTest, SavingTheCopysDictionaryLeavesTheOriginalAlone) {
   };
   TempFolder project;
   BuildProject(project);
-  fs::copy(project.Join("Language/5"), project.Join("Language/6"),
-           fs::copy_options::recursive);
-  fs::copy(project.Join("Genius/Pump/5"), project.Join("Genius/Pump/6"),
-           fs::copy_options::recursive);
+  rvtest::CopyTree(project.Join("Language/5"), project.Join("Language/6"));
+  rvtest::CopyTree(project.Join("Genius/Pump/5"), project.Join("Genius/Pump/6"));
   const Bytes italianRecord =
       rvtest::Concat({rvtest::ArchiveString(u"it"), rvtest::ArchiveInt32(6)});
   for (const Case& c : cases) {

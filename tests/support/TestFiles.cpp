@@ -169,6 +169,19 @@ void WriteText(const std::string& path, const std::string& text) {
   WriteBytes(path, Bytes(text.begin(), text.end()));
 }
 
+void CopyTree(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  fs::create_directories(FsPath(to));
+  for (const auto& entry : fs::directory_iterator(FsPath(from))) {
+    const fs::path target = FsPath(to) / entry.path().filename();
+    if (entry.is_directory()) {
+      CopyTree(Utf8Path(entry.path()), Utf8Path(target));
+    } else {
+      fs::copy_file(entry.path(), target);
+    }
+  }
+}
+
 bool Exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(FsPath(path), ignored));

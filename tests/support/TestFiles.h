@@ -60,6 +60,10 @@ extern const char* const kNoLinks;
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 void WriteText(const std::string& path, const std::string& text);
+// Copies what the folder from holds into the folder to (made when missing),
+// subfolders and all. (std::filesystem::copy refuses an existing target
+// folder on Windows.)
+void CopyTree(const std::string& from, const std::string& to);
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 void MakeFolder(const std::string& path);
