@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,9 +120,7 @@ class ProjectCommitTest : public ::testing::Test {
   // The project before the commit: each catalogue holds "old <name>", and
   // two stored images, the one to delete read-only.
   void Build() {
-    for (const auto& entry : fs::directory_iterator(m_folder.Path())) {
-      fs::remove_all(entry.path());
-    }
+    rvtest::EmptyFolder(m_folder.Path());
     rvtest::MakeFolder(File("Lang5"));
     rvtest::MakeFolder(File("images"));
     for (const char* name : kCatalogues) {
@@ -255,6 +254,7 @@ TEST_F(ProjectCommitTest, ASecondCommitWhileOneIsUnderWayIsRefused) {
   const rvtest::Bytes secondBytes = rvtest::ReadBytes(File("Lang5/second.cat"));
   int32_t refused = -1;
   rvtest::Bytes duringFirst;
+  [[maybe_unused]] bool firstReadable = true;
   rvtest::Bytes duringSecond;
   int temporaries = -1;
   {
@@ -265,7 +265,12 @@ TEST_F(ProjectCommitTest, ASecondCommitWhileOneIsUnderWayIsRefused) {
       ProjectCommit other(m_project);
       other.Save(File16("Lang5/second.cat"), second, Writing(u"other"));
       refused = other.Commit();
+#ifdef _WIN32
+      // The live commit holds its catalogue without sharing: no one reads it.
+      firstReadable = std::ifstream(rvtest::FsPath(File("Lang5/first.cat"))).is_open();
+#else
       duringFirst = rvtest::ReadBytes(File("Lang5/first.cat"));
+#endif
       duringSecond = rvtest::ReadBytes(File("Lang5/second.cat"));
       temporaries -= CountTemporaries(m_folder.Path());
     });
@@ -279,7 +284,11 @@ TEST_F(ProjectCommitTest, ASecondCommitWhileOneIsUnderWayIsRefused) {
   // The refused commit neither completed the live one nor left a file.
   EXPECT_EQ(temporaries, 0);
   EXPECT_EQ(duringSecond, secondBytes);
+#ifdef _WIN32
+  EXPECT_FALSE(firstReadable);
+#else
   EXPECT_EQ(duringFirst, firstBytes);
+#endif
   EXPECT_EQ(second.version(), secondBefore);
   EXPECT_EQ(LoadCatalogue(m_project, File16("Lang5/first.cat"), first, Reading(&text)),
             0);

@@ -1,9 +1,11 @@
 #include "tests/support/FaultEnv.h"
 
 #include <errno.h>
-#include <cstdlib>
 
+#include <cstdlib>
 #include <utility>
+
+#include "tests/support/TestFiles.h"
 
 namespace rvtest {
 
@@ -85,7 +87,7 @@ void FaultEnv::Fail(Call call, int error, int nth, const std::u16string& pathPar
   Rule rule;
   rule.call = call;
   rule.nth = nth;
-  rule.pathPart = pathPart;
+  rule.pathPart = NativePath16(pathPart);
   rule.every = every;
   rule.error = error;
   m_rules.push_back(std::move(rule));
@@ -96,7 +98,7 @@ void FaultEnv::ExitAt(Call call, int status, int nth, const std::u16string& path
   Rule rule;
   rule.call = call;
   rule.nth = nth;
-  rule.pathPart = pathPart;
+  rule.pathPart = NativePath16(pathPart);
   rule.exitStatus = status;
   m_rules.push_back(std::move(rule));
 }
@@ -107,7 +109,7 @@ void FaultEnv::Before(Call call, std::function<void()> action, int nth,
   Rule rule;
   rule.call = call;
   rule.nth = nth;
-  rule.pathPart = pathPart;
+  rule.pathPart = NativePath16(pathPart);
   rule.action = std::move(action);
   m_rules.push_back(std::move(rule));
 }

@@ -182,6 +182,18 @@ void CopyTree(const std::string& from, const std::string& to) {
   }
 }
 
+void EmptyFolder(const std::string& path) {
+  namespace fs = std::filesystem;
+  for (auto it = fs::recursive_directory_iterator(FsPath(path));
+       it != fs::recursive_directory_iterator(); ++it) {
+    if (!it->is_symlink()) {
+      fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(FsPath(path)))
+    fs::remove_all(entry.path());
+}
+
 bool Exists(const std::string& path) {
   std::error_code ignored;
   return std::filesystem::exists(std::filesystem::symlink_status(FsPath(path), ignored));

@@ -64,6 +64,9 @@ void WriteText(const std::string& path, const std::string& text);
 // subfolders and all. (std::filesystem::copy refuses an existing target
 // folder on Windows.)
 void CopyTree(const std::string& from, const std::string& to);
+// Removes everything in the folder, read-only files too (which Windows
+// does not delete), and keeps the folder.
+void EmptyFolder(const std::string& path);
 bool Exists(const std::string& path);
 bool IsDirectory(const std::string& path);
 void MakeFolder(const std::string& path);
