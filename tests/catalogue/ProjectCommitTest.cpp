@@ -355,10 +355,8 @@ TEST_F(ProjectCommitTest, CheckRefusesWhatCannotBeDoneAndChangesNothing) {
   Build();
   rvtest::TempFolder outside;
   rvtest::WriteText(outside.Join("x.png"), "outside");
-  std::error_code linkError;
-  fs::create_directory_symlink(rvtest::FsPath(outside.Path()),
-                               rvtest::FsPath(File("out")), linkError);
-  if (linkError) GTEST_SKIP() << "this system does not let the test make a symbolic link";
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
+  ASSERT_TRUE(rvtest::MakeLink(outside.Path(), File("out")));
   rvtest::WriteText(File("images/new.png"), "taken");
   const Refusal refusals[] = {
       {"new name taken",

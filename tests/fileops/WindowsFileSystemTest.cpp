@@ -317,6 +317,9 @@ TEST_F(WindowsDeviceNameTest, AnImportAsNulIsRefusedAndNeverReachesTheDevice) {
   NrvResource::IrvImageFile* record = nullptr;
   for (const char16_t* name : {u"nul.png", u"NUL.png", u"com1.png", u"con"}) {
     SCOPED_TRACE(NrvCore::Utf16ToUtf8(name));
+    // Asked first: a copy to the device may never return.
+    ASSERT_EQ(CrvFileOperHelper::IsImageFileNameValid(name), 0)
+        << "taken as a file name: an import would reach the device";
     const int32_t result = App().GetImageFileManager()->ImportImage(
         u"logo", Folder().Join16("source.png"), name, &record);
     EXPECT_NE(result, 0) << "the picture went to a device";

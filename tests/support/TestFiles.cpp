@@ -107,6 +107,15 @@ std::string NativePath(const std::string& path) {
   return native;
 }
 
+bool UnderWine() {
+#ifdef _WIN32
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
 const char* const kNoLinks =
     "no symbolic links here: Windows refuses them without the privilege, and Wine 8 "
     "makes links that GetFileAttributesW cannot see";

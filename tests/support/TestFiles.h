@@ -25,6 +25,10 @@ std::u16string NativePath16(const std::u16string& path);
 std::filesystem::path FsPath(const std::string& utf8);
 std::string Utf8Path(const std::filesystem::path& path);
 
+// Whether the program runs under Wine, whose file system and code page
+// tables differ from Windows' in a few documented places.
+bool UnderWine();
+
 // A fresh folder in the system's temporary folder ($TMPDIR or /tmp on POSIX,
 // GetTempPathW on Windows), private to its owner, removed with its contents
 // when the object goes.
