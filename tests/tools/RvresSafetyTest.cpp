@@ -70,6 +70,9 @@ TEST_F(RvresTest, AddDirStopsAtTheFirstFailureKeepingThePicturesDone) {
 }
 
 TEST_F(RvresTest, ArgumentsThatAreNotUtf8AreRefusedBeforeAnyChange) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: arguments and file names that are bytes, not UTF-16 text";
+#else
   MakeProject();
   const std::string logo = Source("logo.png");
   const std::string latin1 = Source("logo\xE9.png");
@@ -90,9 +93,13 @@ TEST_F(RvresTest, ArgumentsThatAreNotUtf8AreRefusedBeforeAnyChange) {
   }
   EXPECT_NE(Run(commands[0]).err.find("\"Pump \\xFF\""), std::string::npos);
   EXPECT_EQ(Snapshot(P()), before);
+#endif
 }
 
 TEST_F(RvresTest, AddDirSkipsFilesWhoseNamesAreNotUtf8AndImportsTheRest) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: arguments and file names that are bytes, not UTF-16 text";
+#else
   MakeProject();
   const std::string folder = m_temp.Join("pictures");
   MakeFolder(folder);
@@ -109,6 +116,7 @@ TEST_F(RvresTest, AddDirSkipsFilesWhoseNamesAreNotUtf8AndImportsTheRest) {
   const json images = Json({"image", "list", P()});
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0]["name"], "pump");
+#endif
 }
 
 TEST_F(RvresTest, TwoWritersOfOneTableLoseNoTextTheyReportedAdded) {
