@@ -268,8 +268,8 @@ TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
       {"file name the file system cannot hold", u"logo", Units(123, u'\u4E00') + u".png",
        RES_E_FILE_COPY},
   };
-  // Wine keeps names in the Unix file system: no lone surrogate, and at most
-  // 255 bytes of UTF-8. Windows holds 127 units of any text.
+  // Wine keeps names in the Unix file system, which holds no lone
+  // surrogate. Windows (and Wine) hold 127 units of any other text.
   const bool wine = rvtest::UnderWine();
   bool leftOut = false;
   for (const Importer& importer : kImporters) {
@@ -280,7 +280,7 @@ TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
         continue;
       }
       int32_t expected = c.expected;
-      if (NrvPlatform::kPathSeparator == u'\\' && !wine &&
+      if (NrvPlatform::kPathSeparator == u'\\' &&
           what == "file name the file system cannot hold") {
         expected = 0;
       }
