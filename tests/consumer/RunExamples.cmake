@@ -23,6 +23,10 @@ function(rv_example name expected)
   find_program(program NAMES ${name} ${name}${RV_EXE_SUFFIX}
     PATHS "${build}" "${build}/${RV_CONFIG}" NO_DEFAULT_PATH NO_CACHE REQUIRED)
   rv_step("running the example ${name}" ${run_prefix} "${program}" ${ARGN})
+  # The examples print the library's paths, joined with "\\" on Windows.
+  if(RV_EXE_SUFFIX STREQUAL ".exe")
+    string(REPLACE "/" "\\" expected "${expected}")
+  endif()
   if(NOT rv_step_output STREQUAL expected)
     message(FATAL_ERROR "consumer: the example ${name} printed\n${rv_step_output}"
                         "instead of\n${expected}")
