@@ -49,6 +49,7 @@ TEST_F(RvresTest, CommandsOnAFolderThatIsNoProjectChangeNothing) {
       {"po", "export", P(), "2", m_temp.Join("x.po")},
   };
   for (const auto& command : commands) {
+    if (command[0] == "po" && !RVRES_WITH_PO) continue;  // not in this build
     EXPECT_TRUE(FailedWith(Run(command), "File Not Exist", "0x20008111")) << command[0];
   }
   EXPECT_TRUE(Snapshot(P()).empty());

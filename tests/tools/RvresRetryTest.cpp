@@ -109,7 +109,8 @@ class RvresRaceTest : public ::testing::Test {
   void ReplaceTable() {
     const Bytes bytes = ReadBytes(Table());
     WriteBytes(m_temp.Join("other.rvp"), bytes);
-    ASSERT_EQ(std::rename(m_temp.Join("other.rvp").c_str(), Table().c_str()), 0);
+    // Replaces the table, as std::rename does not on Windows.
+    std::filesystem::rename(FsPath(m_temp.Join("other.rvp")), FsPath(Table()));
   }
 
   std::string Table() const { return m_temp.Join(rvres::layout::StringTable()); }
@@ -164,7 +165,8 @@ TEST_F(RvresRaceTest, AnUndoneCommandKeepsWhatARivalSaved) {
   try {
     const rvres::Project::Undoable undoable(*project);
     WriteBytes(m_temp.Join("other.rvp"), RivalTable());
-    ASSERT_EQ(std::rename(m_temp.Join("other.rvp").c_str(), Table().c_str()), 0);
+    // Replaces the table, as std::rename does not on Windows.
+    std::filesystem::rename(FsPath(m_temp.Join("other.rvp")), FsPath(Table()));
     project->Strings();
     NrvResource::IrvLanguage* added = nullptr;
     project->Apply(
