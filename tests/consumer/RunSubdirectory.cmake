@@ -24,7 +24,7 @@ endfunction()
 
 file(REMOVE_RECURSE "${RV_SCRATCH_DIR}")
 # A cross build configures with its toolchain file and runs the consumer
-# under its emulator; the library's DLL is built beside it.
+# under its emulator.
 set(toolchain_args)
 if(NOT "${RV_TOOLCHAIN_FILE}" STREQUAL "")
   set(toolchain_args "-DCMAKE_TOOLCHAIN_FILE=${RV_TOOLCHAIN_FILE}")
@@ -64,14 +64,20 @@ endif()
 
 rv_step("building the parent project"
   "${CMAKE_COMMAND}" --build "${build}" --parallel 2 ${config_args})
-if(NOT "${RV_EMULATOR}" STREQUAL "")
-  file(GLOB_RECURSE dlls "${build}/*.dll")
-  list(GET dlls 0 dll)
-  get_filename_component(dll_folder "${dll}" DIRECTORY)
-  set(run_prefix "${CMAKE_COMMAND}" -E env "WINEPATH=${dll_folder}" ${RV_EMULATOR})
-endif()
 find_program(consumer NAMES consumer consumer${RV_EXE_SUFFIX}
   PATHS "${build}" "${build}/${RV_CONFIG}" NO_DEFAULT_PATH NO_CACHE REQUIRED)
+if(NOT "${RV_EMULATOR}" STREQUAL "")
+  # Windows finds a DLL beside the program: the library's goes there.
+  file(GLOB_RECURSE dlls "${build}/*.dll")
+  get_filename_component(consumer_folder "${consumer}" DIRECTORY)
+  foreach(dll IN LISTS dlls)
+    get_filename_component(dll_folder "${dll}" DIRECTORY)
+    if(NOT dll_folder STREQUAL consumer_folder)
+      file(COPY "${dll}" DESTINATION "${consumer_folder}")
+    endif()
+  endforeach()
+  set(run_prefix ${RV_EMULATOR})
+endif()
 file(MAKE_DIRECTORY "${RV_SCRATCH_DIR}/project")
 rv_step("running the consumer of the parent project" ${run_prefix} "${consumer}"
   "${RV_SCRATCH_DIR}/project")
