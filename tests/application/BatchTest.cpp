@@ -3,10 +3,7 @@
 // leaves exactly the bytes the same operations leave one by one; dropped or
 // refused, it leaves the disk and memory as they were; what cannot join a
 // batch is refused inside one.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -22,6 +19,7 @@
 #include "rvResource/host/Project.h"
 #include "rvResource/rvResource.h"
 #include "tests/support/FaultEnv.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/StepRunner.h"
 #include "tests/support/TestFiles.h"
 
@@ -196,7 +194,7 @@ class BatchTest : public ::testing::Test {
 TEST_F(BatchTest, CommittedItWritesEachCatalogueOnceWithTheBytesOfTheSameOperations) {
   // The same operations one by one, on a copy.
   TempFolder plain;
-  fs::copy(m_folder.Path(), plain.Path(), fs::copy_options::recursive);
+  rvtest::CopyTree(m_folder.Path(), plain.Path());
   {
     App app(plain.ProjectPath());
     rvtest::FaultEnv env;
@@ -320,12 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
         Ending{
             "Refused",
             [](App&, std::unique_ptr<CrvResourceBatch>& batch, const TempFolder& folder) {
-              const int held = ::open(folder.Join("Language/3/Files.rvp").c_str(),
-                                      O_RDONLY | O_CLOEXEC);
-              if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) return -1;
-              const int32_t result = batch->Commit();
-              ::close(held);
-              return result;
+              const rvtest::HeldFile held(folder.Join("Language/3/Files.rvp"));
+              if (!held.Held()) return -1;
+              return batch->Commit();
             },
             RES_E_OPEN_FILE},
         Ending{"Raised",

@@ -1,10 +1,10 @@
-#include <fcntl.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "rvResource/Archive.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -31,37 +32,24 @@ using rvtest::Concat;
 
 std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(rvtest::FsPath(folder))) {
+    names.push_back(rvtest::Utf8Path(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
+#ifndef _WIN32
 mode_t PermissionBits(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0);
   return status.st_mode & 07777;
 }
+#endif
 
-// Another open file description holding an exclusive lock, as a second
-// process would.
-class ForeignLock {
- public:
-  explicit ForeignLock(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY)) {
-    m_locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~ForeignLock() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  bool Locked() const { return m_locked; }
-
- private:
-  int m_fd;
-  bool m_locked = false;
-};
-
-bool CanLock(const std::string& path) { return ForeignLock(path).Locked(); }
+// Whether another program could hold the file now, that is, whether the
+// library let it go.
+bool CanLock(const std::string& path) { return rvtest::HeldFile(path).Held(); }
 
 class CatalogueFileTest : public ::testing::Test {
  protected:
@@ -74,19 +62,25 @@ class CatalogueFileTest : public ::testing::Test {
 };
 
 TEST_F(CatalogueFileTest, SaveWritesExactlyTheBodyAndLoadReadsItBack) {
+#ifndef _WIN32
   const mode_t previousMask = ::umask(022);
+#endif
   const int32_t rc = CrvCatalogueFile::Save(File16("cat.rvp"), [](CrvArchive& ar) {
     EXPECT_TRUE(ar.IsStoring());
     ar.WriteInt32(1);
     ar.WriteString(u"Grüße");
     ar.WriteByte(7);
   });
+#ifndef _WIN32
   ::umask(previousMask);
+#endif
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")),
             Concat({ArchiveInt32(1), ArchiveString(u"Grüße"), {7}}));
   EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+#ifndef _WIN32
   EXPECT_EQ(PermissionBits(File("cat.rvp")), 0644u);
+#endif
 
   int calls = 0;
   ASSERT_EQ(CrvCatalogueFile::Load(File16("cat.rvp"),
@@ -103,6 +97,9 @@ TEST_F(CatalogueFileTest, SaveWritesExactlyTheBodyAndLoadReadsItBack) {
 }
 
 TEST_F(CatalogueFileTest, SaveReplacesALongerFileAndKeepsItsPermissionBits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: permission bits";
+#else
   rvtest::WriteBytes(File("cat.rvp"), Bytes(10000, 0x55));
   ASSERT_EQ(::chmod(File("cat.rvp").c_str(), 0640), 0);
   ASSERT_EQ(
@@ -111,6 +108,7 @@ TEST_F(CatalogueFileTest, SaveReplacesALongerFileAndKeepsItsPermissionBits) {
   EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), ArchiveInt32(0));
   EXPECT_EQ(PermissionBits(File("cat.rvp")), 0640u);
   EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+#endif
 }
 
 TEST_F(CatalogueFileTest, LoadOfAMissingFileReadsNothing) {
@@ -138,7 +136,8 @@ TEST_F(CatalogueFileTest, LoadOfAnEmptyFileFailsAtTheFirstRead) {
 TEST_F(CatalogueFileTest, UnusableTargetsOpenNothingAndChangeNothing) {
   rvtest::MakeFolder(File("folder.rvp"));
   rvtest::WriteBytes(File("readonly.rvp"), m_oldBytes);
-  ASSERT_EQ(::chmod(File("readonly.rvp").c_str(), 0444), 0);
+  std::filesystem::permissions(rvtest::FsPath(File("readonly.rvp")),
+                               std::filesystem::perms(0444));
   const std::vector<std::string> before = Listing();
 
   struct Case {
@@ -172,14 +171,21 @@ TEST_F(CatalogueFileTest, UnusableTargetsOpenNothingAndChangeNothing) {
   EXPECT_EQ(Listing(), before);
   EXPECT_TRUE(rvtest::IsDirectory(File("folder.rvp")));
   EXPECT_EQ(rvtest::ReadBytes(File("readonly.rvp")), m_oldBytes);
+#ifdef _WIN32
+  // The read-only attribute, as std::filesystem shows it there.
+  EXPECT_EQ(std::filesystem::status(rvtest::FsPath(File("readonly.rvp"))).permissions() &
+                std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+#else
   EXPECT_EQ(PermissionBits(File("readonly.rvp")), 0444u);
+#endif
 }
 
 TEST_F(CatalogueFileTest, AFileLockedElsewhereIsNeitherLoadedNorSaved) {
   rvtest::WriteBytes(File("cat.rvp"), m_oldBytes);
   {
-    ForeignLock lock(File("cat.rvp"));
-    ASSERT_TRUE(lock.Locked());
+    rvtest::HeldFile lock(File("cat.rvp"));
+    ASSERT_TRUE(lock.Held());
     bool called = false;
     EXPECT_EQ(
         CrvCatalogueFile::Load(File16("cat.rvp"), [&](CrvArchive&) { called = true; }),
@@ -191,6 +197,7 @@ TEST_F(CatalogueFileTest, AFileLockedElsewhereIsNeitherLoadedNorSaved) {
                                      }),
               RES_E_OPEN_FILE);
     EXPECT_FALSE(called);
+    lock.Release();
     EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
     EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
   }
@@ -277,6 +284,10 @@ TEST_F(CatalogueFileTest, AnExceptionMidSaveLeavesTheOldFile) {
 }
 
 TEST_F(CatalogueFileTest, AWriteFailurePartWayLeavesTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a per-process file size limit (RLIMIT_FSIZE) makes the "
+                  "write fail part-way";
+#else
   struct Case {
     rlim_t limit;   // bytes the file may grow to
     int32_t count;  // int32 values the body writes
@@ -319,6 +330,7 @@ TEST_F(CatalogueFileTest, AWriteFailurePartWayLeavesTheOldFile) {
     EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_oldBytes);
     EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
   }
+#endif
 }
 
 }  // namespace

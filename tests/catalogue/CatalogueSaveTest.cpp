@@ -2,12 +2,12 @@
 // through the fault Env, saves that would lose someone else's update, damaged
 // files, left-over temporary files and the rights of the saving process.
 #include <errno.h>
-#include <fcntl.h>
+#ifndef _WIN32
 #include <grp.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/CatalogueFileState.h"
+#include "platform/Env.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
 #include "tests/support/FaultEnv.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -37,17 +39,28 @@ using Status = CatalogueFileState::Status;
 
 std::vector<std::string> ListFolder(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(rvtest::FsPath(folder))) {
+    names.push_back(rvtest::Utf8Path(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
+#ifndef _WIN32
 struct stat StatOf(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
   return status;
+}
+#endif
+
+// The file's identity as the platform layer sees it (the inode, or the
+// file index on Windows).
+uint64_t InodeOf(const std::string& path) {
+  NrvPlatform::FileInfo info;
+  EXPECT_EQ(NrvPlatform::DefaultEnv().PathStatus(NrvCore::Utf8ToUtf16(path), &info), 0)
+      << path;
+  return info.inode;
 }
 
 // Writes the bytes as the whole body.
@@ -65,20 +78,14 @@ NrvCore::CrvCatalogueFile::Serializer Reader(size_t need = 0) {
   };
 }
 
+// Another program's hold on a file, when it can take one.
 class ForeignLock {
  public:
-  explicit ForeignLock(const std::string& path, int operation = LOCK_EX)
-      : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    m_locked = m_fd >= 0 && ::flock(m_fd, operation | LOCK_NB) == 0;
-  }
-  ~ForeignLock() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  bool Locked() const { return m_locked; }
+  explicit ForeignLock(const std::string& path) : m_held(path) {}
+  bool Locked() const { return m_held.Held(); }
 
  private:
-  int m_fd;
-  bool m_locked = false;
+  rvtest::HeldFile m_held;
 };
 
 class CatalogueSaveTest : public ::testing::Test {
@@ -167,7 +174,7 @@ TEST_F(CatalogueSaveTest, EachFailedStepLeavesTheOldFileAndNoTemporary) {
       EXPECT_EQ(result, 0);
       EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), body);
       EXPECT_EQ(state.status(), Status::kInSync);
-      EXPECT_EQ(state.version().inode, StatOf(File("cat.rvp")).st_ino);
+      EXPECT_EQ(state.version().inode, InodeOf(File("cat.rvp")));
       continue;
     }
     if (step.expect == Expect::kRefused) {
@@ -379,7 +386,7 @@ TEST_F(CatalogueSaveTest, ALoadReadsTheFileThatASaveJustPutInPlace) {
         0);
   }
   EXPECT_EQ(read, m_new);
-  EXPECT_EQ(state.version().inode, StatOf(File("cat.rvp")).st_ino);
+  EXPECT_EQ(state.version().inode, InodeOf(File("cat.rvp")));
 }
 
 // ---- Damaged files --------------------------------------------------------------
@@ -445,6 +452,12 @@ TEST_F(CatalogueSaveTest, ADamagedFileThatCannotBeKeptIsNotReplaced) {
 
 // ---- Rights ----------------------------------------------------------------------
 
+#ifdef _WIN32
+constexpr const char* kPosixRights =
+    "POSIX only: owners, groups, mode bits and sticky folders";
+
+class CatalogueRightsTest : public CatalogueSaveTest {};
+#else
 constexpr uid_t kNobody = 65534;
 constexpr int kCannotDropRights = 77;
 constexpr int kFolderUnreachable = 78;
@@ -503,8 +516,12 @@ class CatalogueRightsTest : public CatalogueSaveTest {
       GTEST_SKIP() << "user 65534 cannot reach the folder";
   }
 };
+#endif
 
 TEST_F(CatalogueRightsTest, ATargetTheProcessMayNotWriteIsNotReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << kPosixRights;
+#else
   rvtest::WriteBytes(File("cat.rvp"), m_old);
   ASSERT_EQ(::chmod(File("cat.rvp").c_str(), 0644), 0);  // root's
   const int result = SaveAsNobody(File("cat.rvp"));
@@ -514,9 +531,13 @@ TEST_F(CatalogueRightsTest, ATargetTheProcessMayNotWriteIsNotReplaced) {
   EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_old);
   EXPECT_EQ(StatOf(File("cat.rvp")).st_uid, 0u);
   EXPECT_EQ(Listing(), std::vector<std::string>{"cat.rvp"});
+#endif
 }
 
 TEST_F(CatalogueRightsTest, AStickyFolderRefusesBeforeAnythingIsWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << kPosixRights;
+#else
   rvtest::MakeFolder(File("shared"));
   ASSERT_EQ(::chmod(File("shared").c_str(), 01777), 0);
   rvtest::WriteBytes(File("shared/cat.rvp"), m_old);
@@ -527,9 +548,13 @@ TEST_F(CatalogueRightsTest, AStickyFolderRefusesBeforeAnythingIsWritten) {
   EXPECT_EQ(result, 1) << "2: refused only after writing, 101: raised";
   EXPECT_EQ(rvtest::ReadBytes(File("shared/cat.rvp")), m_old);
   EXPECT_EQ(ListFolder(File("shared")), std::vector<std::string>{"cat.rvp"});
+#endif
 }
 
 TEST_F(CatalogueRightsTest, TheNewFileKeepsPermissionsAndWhatOwnershipItMay) {
+#ifdef _WIN32
+  GTEST_SKIP() << kPosixRights;
+#else
   // Saved by its owner, who is not in its group: the group cannot be kept.
   rvtest::WriteBytes(File("mine.rvp"), m_old);
   ASSERT_EQ(::chown(File("mine.rvp").c_str(), kNobody, 0), 0);
@@ -550,6 +575,7 @@ TEST_F(CatalogueRightsTest, TheNewFileKeepsPermissionsAndWhatOwnershipItMay) {
   EXPECT_EQ(StatOf(File("theirs.rvp")).st_uid, kNobody);
   EXPECT_EQ(StatOf(File("theirs.rvp")).st_gid, kNobody);
   EXPECT_EQ(StatOf(File("theirs.rvp")).st_mode & 07777, 0604u);
+#endif
 }
 
 }  // namespace

@@ -4,19 +4,24 @@
 
 #include <errno.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "catalogue/CatalogueFileState.h"
+#include "platform/Env.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultEnv.h"
 #include "tests/support/StepRunner.h"
 #include "tests/support/TestFiles.h"
@@ -43,18 +48,64 @@ NrvCore::CrvCatalogueFile::Serializer Reading(std::u16string* text) {
 }
 
 bool IsInSyncWithDisk(const CatalogueFileState& state, const std::string& path) {
-  struct stat status {};
+  NrvPlatform::FileInfo info;
   return state.status() == CatalogueFileState::Status::kInSync &&
-         ::stat(path.c_str(), &status) == 0 && state.version().inode == status.st_ino &&
-         state.version().size == static_cast<uint64_t>(status.st_size);
+         NrvPlatform::DefaultEnv().PathStatus(NrvCore::Utf8ToUtf16(path), &info) == 0 &&
+         state.version().inode == info.inode && state.version().size == info.size;
 }
 
 int CountTemporaries(const std::string& root) {
   int count = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (rvtest::IsTemporaryName(entry.path().filename().string())) ++count;
+  for (const auto& entry : fs::recursive_directory_iterator(rvtest::FsPath(root))) {
+    if (rvtest::IsTemporaryName(rvtest::Utf8Path(entry.path().filename()))) ++count;
   }
   return count;
+}
+
+// What an operation does: loads every catalogue of the project in folder,
+// then commits new versions of them with the rename and the deletion.
+// Returns the commit's result, or 1000 when a state does not follow its file
+// once the commit has returned and any unfinished part is completed.
+int32_t LoadAndCommit(const std::string& folder) {
+  const std::u16string project = NrvCore::Utf8ToUtf16(folder + rvtest::kSeparator);
+  const auto file = [&](const char* relative) {
+    return rvtest::JoinPath(folder, relative);
+  };
+  const auto file16 = [&](const char* relative) {
+    return NrvCore::Utf8ToUtf16(file(relative));
+  };
+  CatalogueFileState states[3];
+  for (int i = 0; i < 3; ++i) {
+    std::u16string text;
+    if (LoadCatalogue(project, file16(kCatalogues[i]), states[i], Reading(&text)) != 0) {
+      return 1001;
+    }
+  }
+  ProjectCommit commit(project);
+  for (int i = 0; i < 3; ++i) {
+    commit.Save(file16(kCatalogues[i]), states[i],
+                Writing(u"new " + NrvCore::Utf8ToUtf16(kCatalogues[i])));
+  }
+  commit.Rename(file16("images/old.png"), file16("images/new.png"));
+  commit.Delete(file16("images/gone.png"));
+  if (const int32_t checked = commit.Check()) return checked;
+  const int32_t result = commit.Commit();
+  if (result != 0) return result;
+  CompleteUnfinishedCommit(project);
+  for (int i = 0; i < 3; ++i) {
+    if (!IsInSyncWithDisk(states[i], file(kCatalogues[i]))) return 1000;
+  }
+  return 0;
+}
+
+RVTEST_STEP_OPERATION(ProjectLoadAndCommit) { return LoadAndCommit(args.at(0)); }
+
+// A commit killed just after its intent was durable: at the first new name.
+RVTEST_CHILD_STEP(ProjectCommitEndedAtFirstLink) {
+  rvtest::FaultEnv env;
+  env.ExitAt(rvtest::Call::kLink, 0);
+  LoadAndCommit(args.at(0));
+  return 1;
 }
 
 class ProjectCommitTest : public ::testing::Test {
@@ -69,9 +120,7 @@ class ProjectCommitTest : public ::testing::Test {
   // The project before the commit: each catalogue holds "old <name>", and
   // two stored images, the one to delete read-only.
   void Build() {
-    for (const auto& entry : fs::directory_iterator(m_folder.Path())) {
-      fs::remove_all(entry.path());
-    }
+    rvtest::EmptyFolder(m_folder.Path());
     rvtest::MakeFolder(File("Lang5"));
     rvtest::MakeFolder(File("images"));
     for (const char* name : kCatalogues) {
@@ -82,38 +131,10 @@ class ProjectCommitTest : public ::testing::Test {
     }
     rvtest::WriteText(File("images/old.png"), "moved image");
     rvtest::WriteText(File("images/gone.png"), "deleted image");
-    ASSERT_EQ(::chmod(File("images/gone.png").c_str(), 0444), 0);
+    fs::permissions(rvtest::FsPath(File("images/gone.png")), fs::perms(0444));
   }
 
-  // What an operation does: loads every catalogue, then commits new
-  // versions of them with the rename and the deletion. Returns the commit's
-  // result, or 1000 when a state does not follow its file once the commit has
-  // returned and any unfinished part is completed.
-  int32_t LoadAndCommit() {
-    CatalogueFileState states[3];
-    for (int i = 0; i < 3; ++i) {
-      std::u16string text;
-      if (LoadCatalogue(m_project, File16(kCatalogues[i]), states[i], Reading(&text)) !=
-          0) {
-        return 1001;
-      }
-    }
-    ProjectCommit commit(m_project);
-    for (int i = 0; i < 3; ++i) {
-      commit.Save(File16(kCatalogues[i]), states[i],
-                  Writing(u"new " + NrvCore::Utf8ToUtf16(kCatalogues[i])));
-    }
-    commit.Rename(File16("images/old.png"), File16("images/new.png"));
-    commit.Delete(File16("images/gone.png"));
-    if (const int32_t checked = commit.Check()) return checked;
-    const int32_t result = commit.Commit();
-    if (result != 0) return result;
-    CompleteUnfinishedCommit(m_project);
-    for (int i = 0; i < 3; ++i) {
-      if (!IsInSyncWithDisk(states[i], File(kCatalogues[i]))) return 1000;
-    }
-    return 0;
-  }
+  int32_t LoadAndCommit() { return ::LoadAndCommit(m_folder.Path()); }
 
   // The project as the next application sees it: after its first load.
   rvtest::ProjectSnapshot Reopened() {
@@ -162,7 +183,8 @@ TEST_F(ProjectCommitTest, KilledAtAnyStepTheNextApplicationSeesBeforeOrAfter) {
   bool sawAfter = false;
   int runs = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kExit, [&] { Build(); }, [&] { return LoadAndCommit(); },
+      rvtest::StepMode::kExit, [&] { Build(); }, "ProjectLoadAndCommit",
+      {m_folder.Path()},
       [&](const rvtest::StepOutcome& outcome) {
         ++runs;
         const rvtest::ProjectSnapshot now = Reopened();
@@ -192,7 +214,8 @@ TEST_F(ProjectCommitTest, FailedAtAnyStepItRaisesAndChangesNothingOrCompletes) {
   int raised = 0;
   int completed = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kFail, [&] { Build(); }, [&] { return LoadAndCommit(); },
+      rvtest::StepMode::kFail, [&] { Build(); }, "ProjectLoadAndCommit",
+      {m_folder.Path()},
       [&](const rvtest::StepOutcome& outcome) {
         SCOPED_TRACE("step " + std::to_string(outcome.step));
         ASSERT_TRUE(outcome.returned);
@@ -231,6 +254,7 @@ TEST_F(ProjectCommitTest, ASecondCommitWhileOneIsUnderWayIsRefused) {
   const rvtest::Bytes secondBytes = rvtest::ReadBytes(File("Lang5/second.cat"));
   int32_t refused = -1;
   rvtest::Bytes duringFirst;
+  [[maybe_unused]] bool firstReadable = true;
   rvtest::Bytes duringSecond;
   int temporaries = -1;
   {
@@ -241,7 +265,12 @@ TEST_F(ProjectCommitTest, ASecondCommitWhileOneIsUnderWayIsRefused) {
       ProjectCommit other(m_project);
       other.Save(File16("Lang5/second.cat"), second, Writing(u"other"));
       refused = other.Commit();
+#ifdef _WIN32
+      // The live commit holds its catalogue without sharing: no one reads it.
+      firstReadable = std::ifstream(rvtest::FsPath(File("Lang5/first.cat"))).is_open();
+#else
       duringFirst = rvtest::ReadBytes(File("Lang5/first.cat"));
+#endif
       duringSecond = rvtest::ReadBytes(File("Lang5/second.cat"));
       temporaries -= CountTemporaries(m_folder.Path());
     });
@@ -255,7 +284,11 @@ TEST_F(ProjectCommitTest, ASecondCommitWhileOneIsUnderWayIsRefused) {
   // The refused commit neither completed the live one nor left a file.
   EXPECT_EQ(temporaries, 0);
   EXPECT_EQ(duringSecond, secondBytes);
+#ifdef _WIN32
+  EXPECT_FALSE(firstReadable);
+#else
   EXPECT_EQ(duringFirst, firstBytes);
+#endif
   EXPECT_EQ(second.version(), secondBefore);
   EXPECT_EQ(LoadCatalogue(m_project, File16("Lang5/first.cat"), first, Reading(&text)),
             0);
@@ -296,17 +329,7 @@ TEST_F(ProjectCommitTest, ALostUpdateOnOneCatalogueRefusesTheWholeCommit) {
 
 TEST_F(ProjectCommitTest, ARecordLeftByAStoppedCommitIsCompletedByTheNextLoad) {
   Build();
-  // A commit killed just after its intent was durable: at the first new name.
-  const pid_t child = ::fork();
-  if (child == 0) {
-    rvtest::FaultEnv env;
-    env.ExitAt(rvtest::Call::kLink, 0);
-    LoadAndCommit();
-    ::_exit(1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(rvtest::RunChildStep("ProjectCommitEndedAtFirstLink", {m_folder.Path()}), 0);
   ASSERT_TRUE(rvtest::Exists(File("rvResource.commit")));
   ASSERT_TRUE(rvtest::Exists(File("images/old.png")));
 
@@ -332,7 +355,8 @@ TEST_F(ProjectCommitTest, CheckRefusesWhatCannotBeDoneAndChangesNothing) {
   Build();
   rvtest::TempFolder outside;
   rvtest::WriteText(outside.Join("x.png"), "outside");
-  fs::create_directory_symlink(outside.Path(), File("out"));
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
+  ASSERT_TRUE(rvtest::MakeLink(outside.Path(), File("out")));
   rvtest::WriteText(File("images/new.png"), "taken");
   const Refusal refusals[] = {
       {"new name taken",
@@ -371,6 +395,9 @@ TEST_F(ProjectCommitTest, CheckRefusesWhatCannotBeDoneAndChangesNothing) {
 // Another user, in a child that drops root's rights: a folder it may not
 // write, and a read-only file it does not own in a folder it may write.
 TEST_F(ProjectCommitTest, CheckRefusesWhatAnotherUserMayNotChange) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: owners and mode bits";
+#else
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
   constexpr uid_t kNobody = 65534;
   Build();
@@ -418,6 +445,7 @@ TEST_F(ProjectCommitTest, CheckRefusesWhatAnotherUserMayNotChange) {
     if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot become another user";
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
+#endif
 }
 
 }  // namespace

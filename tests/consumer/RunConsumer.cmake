@@ -25,6 +25,19 @@ function(rv_step what)
 endfunction()
 
 set(prefix "${RV_SCRATCH_DIR}/prefix")
+
+# A cross build configures the consumers with its toolchain file (the prefix
+# as the staging prefix, which its find rules search as it is) and runs them
+# under its emulator, which finds the installed DLLs through WINEPATH.
+set(toolchain_args)
+if(NOT "${RV_TOOLCHAIN_FILE}" STREQUAL "")
+  set(toolchain_args "-DCMAKE_TOOLCHAIN_FILE=${RV_TOOLCHAIN_FILE}"
+    "-DCMAKE_STAGING_PREFIX=${prefix}")
+endif()
+set(run_prefix)
+if(NOT "${RV_EMULATOR}" STREQUAL "")
+  set(run_prefix "${CMAKE_COMMAND}" -E env "WINEPATH=${prefix}/bin" ${RV_EMULATOR})
+endif()
 if(IS_ABSOLUTE "${RV_LIBDIR}")
   set(libdir "${RV_LIBDIR}")
 else()
@@ -92,7 +105,7 @@ rv_step("configuring the consumer project with find_package(rvResource)"
     "-DCMAKE_CXX_COMPILER=${RV_CXX_COMPILER}"
     "-DCMAKE_CXX_FLAGS=${RV_CXX_FLAGS}"
     "-DCMAKE_EXE_LINKER_FLAGS=${RV_EXE_LINKER_FLAGS}"
-    ${build_type_arg})
+    ${toolchain_args} ${build_type_arg})
 # The package must come from the scratch prefix, not from the system.
 file(STRINGS "${build}/CMakeCache.txt" package_dir REGEX "^rvResource_DIR:")
 string(REGEX REPLACE "^rvResource_DIR:[A-Z]+=" "" package_dir "${package_dir}")
@@ -106,12 +119,12 @@ endif()
 rv_step("building the consumer project"
   "${CMAKE_COMMAND}" --build "${build}" ${config_args})
 
-find_program(cmake_consumer consumer
+find_program(cmake_consumer NAMES consumer consumer${RV_EXE_SUFFIX}
   PATHS "${build}" "${build}/${RV_CONFIG}" NO_DEFAULT_PATH NO_CACHE REQUIRED)
 set(project_folder "${RV_SCRATCH_DIR}/project-cmake")
 file(MAKE_DIRECTORY "${project_folder}")
 rv_step("running the consumer built with the CMake package"
-  "${cmake_consumer}" "${project_folder}")
+  ${run_prefix} "${cmake_consumer}" "${project_folder}")
 if(NOT IS_DIRECTORY "${project_folder}/Resources")
   message(FATAL_ERROR "consumer: ${project_folder}/Resources was not created")
 endif()
@@ -132,15 +145,19 @@ string(STRIP "${rv_step_output}" pc_flags)
 separate_arguments(pc_flags UNIX_COMMAND "${pc_flags}")
 separate_arguments(cxx_flags UNIX_COMMAND "${RV_CXX_FLAGS}")
 separate_arguments(link_flags UNIX_COMMAND "${RV_EXE_LINKER_FLAGS}")
-set(pc_consumer "${RV_SCRATCH_DIR}/pkg-config-consumer")
+set(pc_consumer "${RV_SCRATCH_DIR}/pkg-config-consumer${RV_EXE_SUFFIX}")
+set(rpath_flag "-Wl,-rpath,${libdir}")
+if(NOT "${RV_EXE_SUFFIX}" STREQUAL "")
+  set(rpath_flag)  # Windows finds DLLs beside the program or on the path
+endif()
 rv_step("compiling the consumer with the pkg-config flags"
   "${RV_CXX_COMPILER}" ${cxx_flags} -std=c++17 -Wall -Wextra -Wpedantic -Werror
-    "${RV_SOURCE_DIR}/main.cpp" ${pc_flags} "-Wl,-rpath,${libdir}" ${link_flags}
+    "${RV_SOURCE_DIR}/main.cpp" ${pc_flags} ${rpath_flag} ${link_flags}
     -o "${pc_consumer}")
 set(project_folder "${RV_SCRATCH_DIR}/project-pkg-config")
 file(MAKE_DIRECTORY "${project_folder}")
 rv_step("running the consumer built with the pkg-config flags"
-  "${pc_consumer}" "${project_folder}")
+  ${run_prefix} "${pc_consumer}" "${project_folder}")
 if(NOT IS_DIRECTORY "${project_folder}/Resources")
   message(FATAL_ERROR "consumer: ${project_folder}/Resources was not created")
 endif()

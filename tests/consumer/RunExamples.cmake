@@ -12,7 +12,7 @@ rv_step("configuring the examples with find_package(rvResource)"
     "-DCMAKE_CXX_COMPILER=${RV_CXX_COMPILER}"
     "-DCMAKE_CXX_FLAGS=${RV_CXX_FLAGS} -Werror"
     "-DCMAKE_EXE_LINKER_FLAGS=${RV_EXE_LINKER_FLAGS}"
-    ${build_type_arg})
+    ${toolchain_args} ${build_type_arg})
 rv_step("building the examples" "${CMAKE_COMMAND}" --build "${build}" ${config_args})
 
 set(project_folder "${RV_SCRATCH_DIR}/plant1")
@@ -20,9 +20,13 @@ file(MAKE_DIRECTORY "${project_folder}")
 
 # rv_example(NAME EXPECTED ARG...): runs the example and compares its output.
 function(rv_example name expected)
-  find_program(program ${name}
+  find_program(program NAMES ${name} ${name}${RV_EXE_SUFFIX}
     PATHS "${build}" "${build}/${RV_CONFIG}" NO_DEFAULT_PATH NO_CACHE REQUIRED)
-  rv_step("running the example ${name}" "${program}" ${ARGN})
+  rv_step("running the example ${name}" ${run_prefix} "${program}" ${ARGN})
+  # The examples print the library's paths, joined with "\\" on Windows.
+  if(RV_EXE_SUFFIX STREQUAL ".exe")
+    string(REPLACE "/" "\\" expected "${expected}")
+  endif()
   if(NOT rv_step_output STREQUAL expected)
     message(FATAL_ERROR "consumer: the example ${name} printed\n${rv_step_output}"
                         "instead of\n${expected}")

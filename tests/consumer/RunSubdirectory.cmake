@@ -23,6 +23,13 @@ function(rv_step what)
 endfunction()
 
 file(REMOVE_RECURSE "${RV_SCRATCH_DIR}")
+# A cross build configures with its toolchain file and runs the consumer
+# under its emulator.
+set(toolchain_args)
+if(NOT "${RV_TOOLCHAIN_FILE}" STREQUAL "")
+  set(toolchain_args "-DCMAKE_TOOLCHAIN_FILE=${RV_TOOLCHAIN_FILE}")
+endif()
+set(run_prefix)
 set(build "${RV_SCRATCH_DIR}/build")
 set(build_type_arg)
 set(config_args)
@@ -44,7 +51,7 @@ rv_step("configuring a parent project that adds rvResource with add_subdirectory
     -DCMAKE_DISABLE_FIND_PACKAGE_CLI11=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
-    ${build_type_arg})
+    ${toolchain_args} ${build_type_arg})
 
 # A host's compiler may warn where ours does not: that must not stop its build.
 file(READ "${build}/compile_commands.json" commands)
@@ -57,9 +64,21 @@ endif()
 
 rv_step("building the parent project"
   "${CMAKE_COMMAND}" --build "${build}" --parallel 2 ${config_args})
-find_program(consumer consumer
+find_program(consumer NAMES consumer consumer${RV_EXE_SUFFIX}
   PATHS "${build}" "${build}/${RV_CONFIG}" NO_DEFAULT_PATH NO_CACHE REQUIRED)
+if(NOT "${RV_EMULATOR}" STREQUAL "")
+  # Windows finds a DLL beside the program: the library's goes there.
+  file(GLOB_RECURSE dlls "${build}/*.dll")
+  get_filename_component(consumer_folder "${consumer}" DIRECTORY)
+  foreach(dll IN LISTS dlls)
+    get_filename_component(dll_folder "${dll}" DIRECTORY)
+    if(NOT dll_folder STREQUAL consumer_folder)
+      file(COPY "${dll}" DESTINATION "${consumer_folder}")
+    endif()
+  endforeach()
+  set(run_prefix ${RV_EMULATOR})
+endif()
 file(MAKE_DIRECTORY "${RV_SCRATCH_DIR}/project")
-rv_step("running the consumer of the parent project" "${consumer}"
+rv_step("running the consumer of the parent project" ${run_prefix} "${consumer}"
   "${RV_SCRATCH_DIR}/project")
 message(STATUS "subdirectory: a parent project gets the library alone, without -Werror")

@@ -11,6 +11,7 @@
 #include "rvResource/CodePage.h"
 #include "rvResource/ResultCodes.h"
 #include "tests/support/AnsiTextGuards.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -66,15 +67,25 @@ const std::vector<DecodeCase>& DecodeCases() {
 }
 
 TEST(AnsiTextTest, EachCodePageDecodesAsWindowsUnderEveryLocale) {
+  // Wine's tables of the Japanese and Korean code pages differ from Windows'
+  // in a few bytes (U+F8F0.. for 932, 0x80 for 949): the platform layer
+  // decodes through them there.
+  const bool wine = rvtest::UnderWine();
+  bool leftOut = false;
   for (const char* name : rvtest::kHostLocales) {
     ScopedLocale locale(name);
     if (!locale.Active()) GTEST_SKIP() << "no " << name << " locale";
     for (const DecodeCase& c : DecodeCases()) {
+      if (wine && (c.codePage == 932 || c.codePage == 949)) {
+        leftOut = true;
+        continue;
+      }
       SCOPED_TRACE(testing::Message() << name << ", code page " << c.codePage);
       ScopedCodePage codePage(c.codePage);
       EXPECT_EQ(Decode(c.bytes), c.text);
     }
   }
+  if (leftOut) GTEST_SKIP() << "Wine decodes 932 and 949 unlike Windows; the others ran";
 }
 
 TEST(AnsiTextTest, Windows1252IsTheDefault) {

@@ -1,11 +1,7 @@
 // Saves whose writer thread cannot be started: they write on the caller's
 // thread, and still every byte in order.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -14,6 +10,7 @@
 
 #include "core/BlockWriter.h"
 #include "rvResource/Archive.h"
+#include "tests/support/FaultEnv.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -69,29 +66,19 @@ TEST_F(NoWriterThread, TheSaveWritesEveryBlockInPlace) {
 TEST_F(NoWriterThread, AFailedWriteInPlaceNamesItsBlockAndKeepsTheOldFile) {
   const Bytes old = rvtest::ArchiveInt32(7);
   rvtest::WriteBytes(m_folder.Join("big.rvp"), old);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The second block crosses the limit; writing it fails with EFBIG.
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{(3 << 20) / 2, (3 << 20) / 2};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(10);
+  {
+    // The second block's write fails, as one past a full disk does.
+    rvtest::FaultEnv env;
+    env.Fail(rvtest::Call::kWrite, EFBIG, 2, u"", /*every=*/true);
     try {
       CrvCatalogueFile::Save(m_folder.Join16("big.rvp"), &Body);
+      ADD_FAILURE() << "no failure";
     } catch (const CrvArchiveException& e) {
-      const bool expected = e.GetKind() == CrvArchiveException::Kind::kWriteFailed &&
-                            e.GetOffset() == (1u << 20) && s_refusedStarts.load() == 1;
-      ::_exit(expected ? 0 : 11);
-    } catch (...) {
-      ::_exit(12);
+      EXPECT_EQ(e.GetKind(), CrvArchiveException::Kind::kWriteFailed);
+      EXPECT_EQ(e.GetOffset(), 1u << 20);
     }
-    ::_exit(13);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0)
-      << "10: setrlimit, 11: wrong failure, 12: other exception, 13: no failure";
+  EXPECT_EQ(s_refusedStarts.load(), 1);
   EXPECT_EQ(rvtest::ReadBytes(m_folder.Join("big.rvp")), old);
 }
 

@@ -3,12 +3,7 @@
 // ended at every durable step it makes, failed at every one, and killed at
 // random moments. The next application finds the project as it was or as
 // the operation leaves it, and rvres check finds nothing wrong with it.
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,12 +15,14 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rvResource/Batch.h"
 #include "rvResource/TextConversion.h"
 #include "rvResource/host/Project.h"
 #include "rvResource/rvResource.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StepRunner.h"
 #include "tests/support/TestFiles.h"
 
@@ -194,35 +191,37 @@ struct ToolRun {
 
 ToolRun RunCheck(const std::string& folder) {
   ToolRun run;
-  std::string program = RVRES_PATH;
-  std::string command = "check";
-  std::string project = folder;
-  char* argv[] = {program.data(), command.data(), project.data(), nullptr};
-  int fds[2];
-  if (::pipe(fds) != 0) return run;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(fds[1], 1);
-    ::dup2(fds[1], 2);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    ::execv(argv[0], argv);
-    ::_exit(127);
-  }
-  ::close(fds[1]);
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    run.output.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fds[0]);
-  int status = 0;
-  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-    run.status = WEXITSTATUS(status);
+  const rvtest::TempFolder output;
+  const std::string outPath = output.Join("out");
+  const std::string errPath = output.Join("err");
+  run.status = rvtest::RunProgram(RVRES_PATH, {"check", folder}, outPath, errPath);
+  if (rvtest::Exists(outPath) && rvtest::Exists(errPath)) {
+    const rvtest::Bytes out = rvtest::ReadBytes(outPath);
+    const rvtest::Bytes err = rvtest::ReadBytes(errPath);
+    run.output.assign(out.begin(), out.end());
+    run.output.append(err.begin(), err.end());
   }
   return run;
+}
+
+// The operation as a child runs it: a new application on the project in
+// folder, one call of operation index.
+int32_t RunOperationIn(size_t index, const std::string& folder) {
+  OpenProject open(NrvCore::Utf8ToUtf16(folder + rvtest::kSeparator));
+  return Operations()[index].run(open);
+}
+
+RVTEST_STEP_OPERATION(CrashFileOperation) {
+  return RunOperationIn(std::stoul(args.at(0)), args.at(1));
+}
+
+RVTEST_CHILD_STEP(CrashFileOperationToTheEnd) {
+  int32_t result = -1;
+  try {
+    result = RunOperationIn(std::stoul(args.at(0)), args.at(1));
+  } catch (...) {
+  }
+  return result == 0 ? 0 : 1;
 }
 
 class CrashFileOperationsTest : public ::testing::TestWithParam<size_t> {
@@ -234,13 +233,13 @@ class CrashFileOperationsTest : public ::testing::TestWithParam<size_t> {
     for (const auto& entry : fs::directory_iterator(m_work.Path())) {
       fs::remove_all(entry.path());
     }
-    fs::copy(Template::Get().Path(), m_work.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(Template::Get().Path(), m_work.Path());
   }
 
   // The operation as the child runs it: a new application, one call.
-  int32_t RunOperation() {
-    OpenProject open(m_work.ProjectPath());
-    return Op().run(open);
+  int32_t RunOperation() { return RunOperationIn(GetParam(), m_work.Path()); }
+  rvtest::ChildArgs OperationArgs() const {
+    return {std::to_string(GetParam()), m_work.Path()};
   }
 
   // A new application opens every catalogue and dictionary of both kinds,
@@ -313,7 +312,7 @@ TEST_P(CrashFileOperationsTest, EndedAtEveryStep) {
   bool sawAfter = false;
   int steps = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kExit, [&] { Build(); }, [&] { return RunOperation(); },
+      rvtest::StepMode::kExit, [&] { Build(); }, "CrashFileOperation", OperationArgs(),
       [&](const rvtest::StepOutcome& outcome) {
         steps = outcome.steps > 0 ? outcome.steps : steps;
         if (!outcome.reached) {
@@ -333,7 +332,7 @@ TEST_P(CrashFileOperationsTest, FailedAtEveryStep) {
   int failed = 0;
   int completed = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kFail, [&] { Build(); }, [&] { return RunOperation(); },
+      rvtest::StepMode::kFail, [&] { Build(); }, "CrashFileOperation", OperationArgs(),
       [&](const rvtest::StepOutcome& outcome) {
         SCOPED_TRACE("failed at step " + std::to_string(outcome.step));
         ASSERT_TRUE(outcome.returned);
@@ -373,23 +372,13 @@ TEST_P(CrashFileOperationsTest, KilledAtRandomMoments) {
   for (int run = 0; run < 10; ++run) {
     Build();
     const long micros = delay(random);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int32_t result = -1;
-      try {
-        result = RunOperation();
-      } catch (...) {
-      }
-      ::_exit(result == 0 ? 0 : 1);
-    }
-    const timespec pause{0, micros * 1000};
-    ::nanosleep(&pause, nullptr);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0);
+    rvtest::ChildProcess child("CrashFileOperationToTheEnd", OperationArgs());
+    ASSERT_TRUE(child.Started());
+    std::this_thread::sleep_for(std::chrono::microseconds(micros));
+    child.Kill();
+    // -1: killed; otherwise it had ended by itself.
+    if (const int status = child.Wait(); status != -1) {
+      EXPECT_EQ(status, 0);
     }
     // A kill is no step of the operation: later runs may be killed earlier.
     sawAfter = false;

@@ -3,10 +3,6 @@
 // one: ended at every durable step, failed at every one, and killed at
 // random moments. The next application then sees the project as it was or
 // as the removal makes it, and rvres check finds nothing wrong with it.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -21,6 +17,7 @@
 
 #include "rvResource/Batch.h"
 #include "rvResource/rvResource.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StepRunner.h"
 #include "tests/support/TestFiles.h"
 
@@ -153,32 +150,33 @@ const std::vector<Operation>& Operations() {
 
 // rvres check on a folder: its exit status and what it wrote.
 std::pair<int, std::string> RunCheck(const std::string& folder) {
-  int fds[2];
-  if (::pipe(fds) != 0) return {-1, "no pipe"};
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(fds[1], STDOUT_FILENO);
-    ::dup2(fds[1], STDERR_FILENO);
-    ::close(fds[0]);
-    ::close(fds[1]);
-    ::execl(RVRES_PATH, RVRES_PATH, "check", folder.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+  const TempFolder output;
+  const std::string outPath = output.Join("out");
+  const std::string errPath = output.Join("err");
+  const int status = rvtest::RunProgram(RVRES_PATH, {"check", folder}, outPath, errPath);
+  std::string text;
+  for (const std::string& path : {outPath, errPath}) {
+    if (!rvtest::Exists(path)) return {-1, "rvres did not run"};
+    const rvtest::Bytes bytes = rvtest::ReadBytes(path);
+    text.append(bytes.begin(), bytes.end());
   }
-  ::close(fds[1]);
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fds[0], buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    output.append(buffer, static_cast<size_t>(got));
+  return {status, text};
+}
+
+// The named operation as a child runs it, on the project in folder.
+int32_t RunOperationIn(const std::string& name, const std::string& folder) {
+  for (const Operation& operation : Operations()) {
+    if (name != operation.name) continue;
+    App app(NrvCore::Utf8ToUtf16(folder + rvtest::kSeparator));
+    return operation.run(*app);
   }
-  ::close(fds[0]);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-    return {-1, output};
-  }
-  return {WEXITSTATUS(status), output};
+  return kMissing;
+}
+
+RVTEST_STEP_OPERATION(CrashRemoval) { return RunOperationIn(args.at(0), args.at(1)); }
+
+RVTEST_CHILD_STEP(CrashRemovalToTheEnd) {
+  return RunOperationIn(args.at(0), args.at(1)) == 0 ? 0 : 1;
 }
 
 // Three languages; the texts Pump, Valve and Tank translated in each; a
@@ -269,13 +267,10 @@ class CrashRemovalsTest : public ::testing::TestWithParam<Operation> {
     for (const auto& entry : fs::directory_iterator(m_folder.Path())) {
       fs::remove_all(entry.path());
     }
-    fs::copy(m_template.Path(), m_folder.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(m_template.Path(), m_folder.Path());
   }
 
-  int32_t RunOperation() {
-    App app(m_folder.ProjectPath());
-    return GetParam().run(*app);
-  }
+  rvtest::ChildArgs OperationArgs() const { return {GetParam().name, m_folder.Path()}; }
 
   // The project once a fresh application has opened it, which completes a
   // commit that a stopped process left.
@@ -325,7 +320,7 @@ TEST_P(CrashRemovalsTest, EndedAtAnyStepTheNextApplicationSeesBeforeOrAfter) {
   bool sawAfter = false;
   int steps = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kExit, [&] { Restore(); }, [&] { return RunOperation(); },
+      rvtest::StepMode::kExit, [&] { Restore(); }, "CrashRemoval", OperationArgs(),
       [&](const rvtest::StepOutcome& outcome) {
         const std::string when = "ended at step " + std::to_string(outcome.step);
         const ProjectSnapshot now = Reopened();
@@ -349,7 +344,7 @@ TEST_P(CrashRemovalsTest, FailedAtAnyStepItChangesNothingOrCompletes) {
   int failed = 0;
   int completed = 0;
   rvtest::ForEachStep(
-      rvtest::StepMode::kFail, [&] { Restore(); }, [&] { return RunOperation(); },
+      rvtest::StepMode::kFail, [&] { Restore(); }, "CrashRemoval", OperationArgs(),
       [&](const rvtest::StepOutcome& outcome) {
         const std::string when = "failed at step " + std::to_string(outcome.step);
         ASSERT_TRUE(outcome.returned) << when;
@@ -377,11 +372,7 @@ TEST_P(CrashRemovalsTest, KilledAtARandomMomentTheNextApplicationSeesBeforeOrAft
   // How long a whole run takes here, so that the kills fall inside one.
   const auto started = std::chrono::steady_clock::now();
   Restore();
-  const pid_t timed = ::fork();
-  if (timed == 0) ::_exit(RunOperation() == 0 ? 0 : 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(timed, &status, 0), timed);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(rvtest::RunChildStep("CrashRemovalToTheEnd", OperationArgs()), 0);
   const auto span = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - started);
 
@@ -393,14 +384,13 @@ TEST_P(CrashRemovalsTest, KilledAtARandomMomentTheNextApplicationSeesBeforeOrAft
   for (int run = 0; run < 10; ++run) {
     const std::string when = "killed in run " + std::to_string(run);
     Restore();
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(RunOperation() == 0 ? 0 : 1);
+    rvtest::ChildProcess child("CrashRemovalToTheEnd", OperationArgs());
+    ASSERT_TRUE(child.Started());
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ::kill(child, SIGKILL);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    child.Kill();
     // One that finished first must have succeeded.
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0) << when;
+    if (const int status = child.Wait(); status != -1) {
+      EXPECT_EQ(status, 0) << when;
     } else {
       ++killed;
     }

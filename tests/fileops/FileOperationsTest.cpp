@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "rvResource/FileOperHelper.h"
@@ -17,6 +20,7 @@ namespace {
 using Helper = CrvFileOperHelper;
 using rvtest::Bytes;
 
+#ifndef _WIN32
 struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
@@ -28,6 +32,13 @@ mode_t ModeOf(const std::string& path) { return StatOf(path).st_mode & 07777; }
 void SetModificationTime(const std::string& path, time_t seconds, long nanoseconds) {
   const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+#endif
+
+// Sets the permission bits (on Windows: the read-only attribute, set when no
+// write bit is).
+void SetMode(const std::string& path, unsigned mode) {
+  std::filesystem::permissions(rvtest::FsPath(path), std::filesystem::perms(mode));
 }
 
 class FileOperationsTest : public ::testing::Test {
@@ -74,6 +85,9 @@ TEST_F(FileOperationsTest, PathsThatNoSystemCallTakesAreRefused) {
 }
 
 TEST_F(FileOperationsTest, FileDirCheckFindsFilesFoldersAndLinks) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
   Write("file.txt", "x");
   rvtest::MakeFolder(At("folder"));
   ASSERT_EQ(symlink("nowhere", At("dangling").c_str()), 0);
@@ -82,9 +96,16 @@ TEST_F(FileOperationsTest, FileDirCheckFindsFilesFoldersAndLinks) {
   EXPECT_EQ(Helper::FileDirCheck(At16("dangling")), 1);  // the entry exists
   EXPECT_EQ(Helper::FileDirCheck(At16("missing")), 0);
   EXPECT_EQ(Helper::FileDirCheck(At16("missing/file.txt")), 0);
+#endif
 }
 
 TEST_F(FileOperationsTest, FileDirCheckMatchesWildcardsInTheLastComponent) {
+  // Case counts where the file system's names do: not on Windows.
+#ifdef _WIN32
+  constexpr int32_t kCaseCounts = 1;
+#else
+  constexpr int32_t kCaseCounts = 0;
+#endif
   rvtest::MakeFolder(At("pics"));
   Write("pics/a.png", "x");
   Write("pics/ä.bmp", "x");
@@ -96,11 +117,14 @@ TEST_F(FileOperationsTest, FileDirCheckMatchesWildcardsInTheLastComponent) {
     const char* pattern;
     int32_t expected;
   } cases[] = {
-      {"pics/*", 1},        {"pics/*.png", 1},  {"pics/*.jpg", 0},  {"pics/?.png", 1},
+      {"pics/*", 1},        {"pics/*.png", 1},
+      {"pics/*.jpg", 0},    {"pics/?.png", 1},
       {"pics/??.png", 0},   {"pics/?.bmp", 1},  // one unit, not one byte
-      {"pics/*.*", 1},      {"pics/a*g", 1},    {"pics/*1.gif", 1}, {"pics/x?.gif", 1},
-      {"pics/x[1].gif", 0}, {"pics/*A.png", 0},  // case counts
-      {"empty/*", 0},       {"hidden/*", 1},    {"missing/*", 0},   {"*", 1},
+      {"pics/*.*", 1},      {"pics/a*g", 1},
+      {"pics/*1.gif", 1},   {"pics/x?.gif", 1},
+      {"pics/x[1].gif", 0}, {"pics/*A.png", kCaseCounts},
+      {"empty/*", 0},       {"hidden/*", 1},
+      {"missing/*", 0},     {"*", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Helper::FileDirCheck(At16(c.pattern)), c.expected) << c.pattern;
@@ -108,6 +132,9 @@ TEST_F(FileOperationsTest, FileDirCheckMatchesWildcardsInTheLastComponent) {
 }
 
 TEST_F(FileOperationsTest, FileDirCheckTakesOtherCharactersLiterally) {
+#ifdef _WIN32
+  GTEST_SKIP() << "file names with '*' or '\\' cannot exist on Windows";
+#else
   // "[", "\\" and wildcards above the last component are plain characters.
   rvtest::MakeFolder(At("dir"));
   Write("dir/a1.png", "x");
@@ -121,9 +148,13 @@ TEST_F(FileOperationsTest, FileDirCheckTakesOtherCharactersLiterally) {
   Write("d*/f", "x");
   EXPECT_EQ(Helper::FileDirCheck(At16("d*/f")), 1);
   EXPECT_EQ(Helper::FileDirCheck(At16("d*/a1.png")), 0);
+#endif
 }
 
 TEST_F(FileOperationsTest, FileCompareLooksAtSizeAndModificationSecond) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: nanosecond write times set with utimensat";
+#else
   Write("a", "12345");
   Write("b", "abcde");
   Write("c", "1234");
@@ -137,9 +168,14 @@ TEST_F(FileOperationsTest, FileCompareLooksAtSizeAndModificationSecond) {
   EXPECT_EQ(Helper::FileCompare(At16("a"), At16("b")), 0);
   EXPECT_EQ(Helper::FileCompare(At16("a"), At16("missing")), 0);
   EXPECT_EQ(Helper::FileCompare(At16("missing"), At16("a")), 0);
+#endif
 }
 
 TEST_F(FileOperationsTest, FileCopyKeepsDataTimeAndMode) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "POSIX only: mode bits and nanosecond times (the Windows copy has its own test)";
+#else
   std::string data(300 * 1024, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7 + i / 1000);
   Write("source", data);
@@ -159,6 +195,7 @@ TEST_F(FileOperationsTest, FileCopyKeepsDataTimeAndMode) {
   EXPECT_EQ(Helper::FileCopy(At16("empty"), At16("empty copy")), 1);
   EXPECT_EQ(Read("empty copy"), "");
   EXPECT_EQ(ModeOf(At("empty copy")), 0751u);
+#endif
 }
 
 TEST_F(FileOperationsTest, FileCopyNeverOverwritesOrCopiesWhatIsNoFile) {
@@ -174,15 +211,21 @@ TEST_F(FileOperationsTest, FileCopyNeverOverwritesOrCopiesWhatIsNoFile) {
   rvtest::MakeFolder(At("folder"));
   EXPECT_EQ(Helper::FileCopy(At16("folder"), At16("t2")), 0);
   EXPECT_FALSE(rvtest::Exists(At("t2")));
+#ifndef _WIN32
   ASSERT_EQ(mkfifo(At("fifo").c_str(), 0600), 0);
   EXPECT_EQ(Helper::FileCopy(At16("fifo"), At16("t3")), 0);  // must not hang
   EXPECT_FALSE(rvtest::Exists(At("t3")));
+#endif
   EXPECT_EQ(Helper::FileCopy(At16("source"), At16("missing/t4")), 0);
 }
 
 // A copy that fails part way leaves no partial target behind. The file size
 // limit makes the writes fail after the first bytes.
 TEST_F(FileOperationsTest, FileCopyRemovesAPartialTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: a per-process file size limit (RLIMIT_FSIZE) makes the "
+                  "copy fail part-way";
+#else
   Write("source", std::string(64 * 1024, 'x'));
   struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -196,12 +239,13 @@ TEST_F(FileOperationsTest, FileCopyRemovesAPartialTarget) {
 
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(rvtest::Exists(At("target")));
+#endif
 }
 
 TEST_F(FileOperationsTest, FileRemoveDeletesFilesOnly) {
   Write("plain", "x");
   Write("read-only", "x");
-  ASSERT_EQ(chmod(At("read-only").c_str(), 0444), 0);
+  SetMode(At("read-only"), 0444);
   rvtest::MakeFolder(At("folder"));
 
   EXPECT_EQ(Helper::FileRemove(At16("plain")), 1);
@@ -214,12 +258,16 @@ TEST_F(FileOperationsTest, FileRemoveDeletesFilesOnly) {
 }
 
 TEST_F(FileOperationsTest, FileRemoveOfALinkLeavesItsTargetAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
   Write("target", "x");
   ASSERT_EQ(chmod(At("target").c_str(), 0444), 0);
   ASSERT_EQ(symlink("target", At("link").c_str()), 0);
   EXPECT_EQ(Helper::FileRemove(At16("link")), 1);
   EXPECT_FALSE(rvtest::Exists(At("link")));
   EXPECT_EQ(ModeOf(At("target")), 0444u);
+#endif
 }
 
 TEST_F(FileOperationsTest, FileRenameMovesFilesAndFolders) {
@@ -233,9 +281,15 @@ TEST_F(FileOperationsTest, FileRenameMovesFilesAndFolders) {
   EXPECT_EQ(Read("moved/new"), "data");
 
   Write("locked", "x");
-  ASSERT_EQ(chmod(At("locked").c_str(), 0444), 0);
+  SetMode(At("locked"), 0444);
   EXPECT_EQ(Helper::FileRename(At16("locked"), At16("unlocked")), 1);
+#ifdef _WIN32
+  EXPECT_NE(std::filesystem::status(rvtest::FsPath(At("unlocked"))).permissions() &
+                std::filesystem::perms::owner_write,
+            std::filesystem::perms::none);
+#else
   EXPECT_EQ(ModeOf(At("unlocked")), 0644u);
+#endif
 
   EXPECT_EQ(Helper::FileRename(At16("missing"), At16("other")), 0);
   EXPECT_FALSE(rvtest::Exists(At("other")));
@@ -246,11 +300,13 @@ TEST_F(FileOperationsTest, FileRenameMovesFilesAndFolders) {
 TEST_F(FileOperationsTest, FileRenameNeverReplacesButKeepsTheWriteBit) {
   Write("old", "old data");
   Write("taken", "taken data");
-  ASSERT_EQ(chmod(At("old").c_str(), 0440), 0);
+  SetMode(At("old"), 0440);
   EXPECT_EQ(Helper::FileRename(At16("old"), At16("taken")), 0);
   EXPECT_EQ(Read("old"), "old data");
   EXPECT_EQ(Read("taken"), "taken data");
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(At("old")), 0640u);  // only the owner's write bit is added
+#endif
 
   // rename(2) would replace an empty folder with a folder.
   rvtest::MakeFolder(At("dir"));

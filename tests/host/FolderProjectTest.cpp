@@ -12,6 +12,17 @@ struct SeparatorCase {
 };
 
 TEST(FolderProject, EndsThePathWithOneSeparator) {
+#ifdef _WIN32
+  // Windows joins with a backslash and takes a slash as a separator too.
+  const SeparatorCase cases[] = {
+      {u"C:\\hmi\\plant1", u"C:\\hmi\\plant1\\"},
+      {u"C:\\hmi\\plant1\\", u"C:\\hmi\\plant1\\"},
+      {u"C:/hmi/plant1/", u"C:/hmi/plant1/"},
+      {u"relative", u"relative\\"},
+      {u"\\", u"\\"},
+      {u"", u""},
+  };
+#else
   const SeparatorCase cases[] = {
       {u"/srv/hmi/plant1", u"/srv/hmi/plant1/"},
       {u"/srv/hmi/plant1/", u"/srv/hmi/plant1/"},
@@ -21,6 +32,7 @@ TEST(FolderProject, EndsThePathWithOneSeparator) {
       {u"/srv/a\\", u"/srv/a\\/"},
       {u"", u""},
   };
+#endif
   for (const SeparatorCase& c : cases) {
     NrvCore::CrvFolderProject project(c.folder);
     NrvCore::IrvProject& asHost = project;

@@ -60,14 +60,16 @@ TEST_F(GeniusTest, GetDictionaryWritesAnEmptyFileWithoutCatalogueMarker) {
 
   // The images folder is made on demand and named with a second separator.
   EXPECT_FALSE(rvtest::Exists(PathOf("Genius/Pump/2/Images")));
-  EXPECT_EQ(german->GetFolder(), App().GetGeniusFolder() + u"/Pump/2/Images");
+  EXPECT_EQ(german->GetFolder(),
+            App().GetGeniusFolder() + rvtest::NativePath16(u"/Pump/2/Images"));
   EXPECT_TRUE(rvtest::IsDirectory(PathOf("Genius/Pump/2/Images")));
 }
 
 TEST_F(GeniusTest, GetFolderMakesEveryMissingLevel) {
   IrvImageFileDictionary* german = PumpGerman();
   std::filesystem::remove_all(PathOf("Genius/Pump"));
-  EXPECT_EQ(german->GetFolder(), App().GetGeniusFolder() + u"/Pump/2/Images");
+  EXPECT_EQ(german->GetFolder(),
+            App().GetGeniusFolder() + rvtest::NativePath16(u"/Pump/2/Images"));
   EXPECT_TRUE(rvtest::IsDirectory(PathOf("Genius/Pump/2/Images")));
 }
 
@@ -105,7 +107,8 @@ TEST_F(GeniusTest, ImportChecksInOrderAndNeverNumbers) {
   ASSERT_EQ(german->ImportImage(u" a ", png, u" p.png ", &record), 0);
   EXPECT_EQ(record->GetName(), u"a");
   EXPECT_EQ(record->GetManager(), static_cast<IrvImageFileManager*>(german));
-  EXPECT_EQ(record->GetFilePath(), App().GetGeniusFolder() + u"/Pump/2/Images/p.png");
+  EXPECT_EQ(record->GetFilePath(),
+            App().GetGeniusFolder() + rvtest::NativePath16(u"/Pump/2/Images/p.png"));
   // The copy keeps the source's time, so the same source is recognised.
   EXPECT_EQ(german->ImportImage(u"b", png, u"p.png", &record), RES_E_FILE_ALREADY_EXISTS);
   EXPECT_EQ(german->ImportImage(u"b", Source("other.png", "second"), u"p.png", &record),

@@ -41,7 +41,8 @@ TEST_F(ImageDictionaryTest, AnEmptyDictionaryOfGermanHasTheLanguageInFront) {
   EXPECT_EQ(rvtest::ReadBytes(DictionaryPath(2)),
             Concat({ArchiveInt32(1), LanguageBytes(u"German", 2), ArchiveInt32(1),
                     ArchiveInt32(0)}));
-  EXPECT_EQ(dictionary->GetFolder(), App().GetLanguageFolder() + u"2/Images");
+  EXPECT_EQ(dictionary->GetFolder(),
+            App().GetLanguageFolder() + rvtest::NativePath16(u"2/Images"));
   // Its own copy of the language, not the manager's record.
   EXPECT_NE(dictionary->GetLanguage(), german);
   EXPECT_EQ(dictionary->GetLanguage()->GetId(), 2);
@@ -69,7 +70,8 @@ TEST_F(ImageDictionaryTest, OnlyImagesOfTheCatalogueAreTranslated) {
             Bytes({'d', 'e', 'u', 't', 's', 'c', 'h'}));
   EXPECT_EQ(rvtest::ReadBytes(PathOf("Resources/Images/logo.png")),
             Bytes({'b', 'a', 's', 'e'}));
-  EXPECT_EQ(first->GetFilePath(), App().GetLanguageFolder() + u"2/Images/logo.png");
+  EXPECT_EQ(first->GetFilePath(),
+            App().GetLanguageFolder() + rvtest::NativePath16(u"2/Images/logo.png"));
   EXPECT_EQ(first->GetManager(), static_cast<IrvImageFileManager*>(BaseView(dictionary)));
 
   // A second translation is numbered inside the dictionary and its folder.
@@ -97,7 +99,8 @@ TEST_F(ImageDictionaryTest, BothViewsReachTheDictionarysCode) {
   ASSERT_NE(static_cast<void*>(view), static_cast<void*>(dictionary));
 
   EXPECT_EQ(view->GetFolder(), dictionary->GetFolder());
-  EXPECT_EQ(base->GetCatalogueFilePath(), App().GetLanguageFolder() + u"2/Images.rvp");
+  EXPECT_EQ(base->GetCatalogueFilePath(),
+            App().GetLanguageFolder() + rvtest::NativePath16(u"2/Images.rvp"));
   EXPECT_EQ(view->AddImage(u"a", u"a.png", nullptr, nullptr), RES_E_NO_INTERFACE);
   EXPECT_EQ(view->RemoveByName(u""), RES_E_RESOURCE_NOT_EXIST);  // no catalogue's check
   IrvImageFile* out = nullptr;
@@ -190,11 +193,12 @@ TEST_F(ImageDictionaryTest, AStoredLanguageOfAnotherIdMovesNothing) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->GetLanguage()->GetId(), 2);
   EXPECT_EQ(kept->GetLanguage()->GetName(), u"German");
-  EXPECT_EQ(kept->GetFolder(), App().GetLanguageFolder() + u"2/Images");
+  EXPECT_EQ(kept->GetFolder(),
+            App().GetLanguageFolder() + rvtest::NativePath16(u"2/Images"));
   EXPECT_EQ(BaseView(kept)->GetCatalogueFilePath(),
-            App().GetLanguageFolder() + u"2/Images.rvp");
+            App().GetLanguageFolder() + rvtest::NativePath16(u"2/Images.rvp"));
   EXPECT_EQ(kept->FindByName(u"logo")->GetFilePath(),
-            App().GetLanguageFolder() + u"2/Images/pl.png");
+            App().GetLanguageFolder() + rvtest::NativePath16(u"2/Images/pl.png"));
 
   // A first marker of 0 reads nothing: the language stays as constructed.
   rvtest::MakeFolder(PathOf("Language/4/Images"));

@@ -76,7 +76,8 @@ TEST_F(ImageFileTest, RenameFileMovesTheFileUnderTheTrimmedName) {
   EXPECT_TRUE(rvtest::Exists(Stored("c.png")));
   EXPECT_FALSE(rvtest::Exists(Stored("a.png")));
   EXPECT_FALSE(rvtest::Exists(Stored("  c.png  ")));
-  EXPECT_EQ(record->GetFilePath(), App().GetResourcesFolder() + u"Images/c.png");
+  EXPECT_EQ(record->GetFilePath(),
+            App().GetResourcesFolder() + rvtest::NativePath16(u"Images/c.png"));
   // Name, key and the picture made before stay as they were.
   EXPECT_EQ(record->GetName(), u"a");
   EXPECT_EQ(Catalogue()->FindByName(u"a"), record);

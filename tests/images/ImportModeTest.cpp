@@ -13,7 +13,7 @@ using NrvResource::IrvImageFile;
 
 class ImportModeTest : public rvtest::ImagesTest {};
 
-mode_t ModeOf(const std::string& path) {
+[[maybe_unused]] mode_t ModeOf(const std::string& path) {
   struct stat status {};
   EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
   return status.st_mode & 07777;
@@ -23,6 +23,9 @@ mode_t ModeOf(const std::string& path) {
 // set-group-id and sticky: a host running as root must not turn an imported
 // file into a privileged program.
 TEST_F(ImportModeTest, CopyKeepsThePermissionBitsButNoPrivilegeBits) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: set-user-id, set-group-id and sticky bits";
+#else
   ASSERT_NE(Catalogue(), nullptr);
   struct Case {
     const char* file;
@@ -45,6 +48,7 @@ TEST_F(ImportModeTest, CopyKeepsThePermissionBitsButNoPrivilegeBits) {
     EXPECT_EQ(ModeOf(PathOf("Resources/Images/" + std::string(c.file))), c.copy)
         << c.file;
   }
+#endif
 }
 
 }  // namespace

@@ -2,12 +2,7 @@
 // languages: each one changes the catalogue, the dictionaries and the stored
 // files together, saved before it returns, or it changes nothing at all, in
 // memory or on disk.
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +21,7 @@
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
 #include "tests/support/FaultEnv.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
 
@@ -489,6 +485,9 @@ TEST_P(AllOrNothingTest, AFileThatCannotBeDeletedOrMovedChangesNothing) {
 }
 
 TEST_P(AllOrNothingTest, ATranslationInAFolderTheUserCannotWriteStaysWithEverything) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: folder rights that bind every user but root";
+#else
   const Unchanged before = Before();
   Close();
   // Everything writable by everybody but the French stored folder.
@@ -508,6 +507,7 @@ TEST_P(AllOrNothingTest, ATranslationInAFolderTheUserCannotWriteStaysWithEveryth
   EXPECT_EQ(status, 0);
   Open();
   ExpectUnchanged(before, /*sameObjects=*/false);
+#endif
 }
 
 // True when a commit that is refused one catalogue writes none of the
@@ -526,13 +526,12 @@ bool CommitsAreAllOrNothing() {
     if (commit.Commit() != 0) return false;
   }
   const rvtest::Bytes before = rvtest::ReadBytes(folder.Join("first.rvp"));
-  const int holder = open(folder.Join("second.rvp").c_str(), O_RDONLY | O_CLOEXEC);
-  flock(holder, LOCK_EX | LOCK_NB);
+  rvtest::HeldFile holder(folder.Join("second.rvp"));
   NrvCore::internal::ProjectCommit commit(folder.ProjectPath());
   commit.Save(folder.Join16("first.rvp"), first, write(2));
   commit.Save(folder.Join16("second.rvp"), second, write(2));
   const int32_t result = commit.Commit();
-  close(holder);
+  holder.Release();
   return result != 0 && rvtest::ReadBytes(folder.Join("first.rvp")) == before;
 }
 
@@ -540,17 +539,12 @@ bool CommitsAreAllOrNothing() {
 // file of the project, for the life of the object.
 class ForeignLock {
  public:
-  explicit ForeignLock(const std::string& path)
-      : m_file(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    EXPECT_GE(m_file, 0);
-    EXPECT_EQ(flock(m_file, LOCK_EX | LOCK_NB), 0);
+  explicit ForeignLock(const std::string& path) : m_file(path) {
+    EXPECT_TRUE(m_file.Held());
   }
-  ~ForeignLock() { close(m_file); }
-  ForeignLock(const ForeignLock&) = delete;
-  ForeignLock& operator=(const ForeignLock&) = delete;
 
  private:
-  int m_file;
+  rvtest::HeldFile m_file;
 };
 
 // An operation whose commit is refused at the catalogue file of a

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/TestFiles.h"
+
 namespace rvtest {
 
 namespace {
@@ -62,8 +64,12 @@ ScopedApp::~ScopedApp() { m_app->Release(); }
 
 std::map<std::string, std::string> Snapshot(const std::string& root) {
   std::map<std::string, std::string> entries;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string relative = std::filesystem::relative(entry.path(), root).string();
+  // Keys are written with "/" on every platform.
+  const std::filesystem::path top = FsPath(root);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+    const std::u8string generic =
+        std::filesystem::relative(entry.path(), top).generic_u8string();
+    const std::string relative(generic.begin(), generic.end());
     if (entry.is_directory()) {
       entries[relative] = "/";
     } else {

@@ -1,19 +1,20 @@
 // Saves killed at each step, and several writers of one catalogue: after a
 // kill the file is one whole version, and no writer's reported change is lost.
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rvResource/TextConversion.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FaultEnv.h"
 #include "tests/support/TestFiles.h"
 
@@ -24,28 +25,11 @@ using rvtest::Call;
 
 std::vector<std::string> Listing(const std::string& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(rvtest::FsPath(folder))) {
+    names.push_back(rvtest::Utf8Path(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Runs body in a child process; its exit status, or 128 + signal.
-int InChild(const std::function<int()>& body) {
-  const pid_t child = fork();
-  if (child == 0) {
-    int result = 121;
-    try {
-      result = body();
-    } catch (...) {
-      result = 122;
-    }
-    _exit(result);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 NrvCore::CrvCatalogueFile::Serializer Body(const Bytes& bytes) {
@@ -56,45 +40,71 @@ NrvCore::CrvCatalogueFile::Serializer Body(const Bytes& bytes) {
 
 // ---- Killed at each step ------------------------------------------------------
 
-TEST(ConcurrentSaveTest, AKillAtAnyStepLeavesAWholeVersionAndTheNextSaveCleansUp) {
-  constexpr int kKilled = 42;
-  struct Step {
-    Call call;
-    const char16_t* pathPart;
-    int nth;
-    bool newVersion;  // what the file holds after the kill
-  };
-  const Step steps[] = {
+constexpr int kKilled = 42;
+
+struct Step {
+  Call call;
+  const char16_t* pathPart;
+  int nth;
+  bool newVersion;  // what the file holds after the kill
+};
+
+const std::vector<Step>& KillSteps() {
+  static const std::vector<Step> steps = {
       {Call::kTryLock, u"", 1, false},        {Call::kCreate, u"", 1, false},
       {Call::kSetPermissions, u"", 1, false}, {Call::kWrite, u"", 1, false},
       {Call::kWrite, u"", 2, false},          {Call::kSync, u"", 1, false},
       {Call::kClose, u".rvsave-", 1, false},  {Call::kRename, u"", 1, false},
       {Call::kSyncFolder, u"", 1, true},
   };
+  return steps;
+}
+
+// Several blocks, so that the writer thread is the one to die.
+const Bytes& OldBytes() {
+  static const Bytes bytes((5u << 20) / 2, 0x11);
+  return bytes;
+}
+const Bytes& NewBytes() {
+  static const Bytes bytes((5u << 20) / 2 + 7, 0x22);
+  return bytes;
+}
+
+// Saves the new version of the file args[1], ended at kill step args[0];
+// 0 when the save never came to that step.
+RVTEST_CHILD_STEP(SaveEndedAtStep) {
+  const Step& step = KillSteps().at(std::stoul(args.at(0)));
+  rvtest::FaultEnv env;
+  env.ExitAt(step.call, kKilled, step.nth, step.pathPart);
+  NrvCore::CrvCatalogueFile::Save(NrvCore::Utf8ToUtf16(args.at(1)), Body(NewBytes()));
+  return 0;
+}
+
+TEST(ConcurrentSaveTest, AKillAtAnyStepLeavesAWholeVersionAndTheNextSaveCleansUp) {
+  int reached = 0;
   rvtest::TempFolder folder;
   const std::string path = folder.Join("cat.rvp");
   const std::u16string path16 = folder.Join16("cat.rvp");
-  // Several blocks, so that the writer thread is the one to die.
-  const Bytes oldBytes((5u << 20) / 2, 0x11);
-  const Bytes newBytes((5u << 20) / 2 + 7, 0x22);
-  for (const Step& step : steps) {
+  for (size_t i = 0; i < KillSteps().size(); ++i) {
+    const Step& step = KillSteps()[i];
     SCOPED_TRACE(std::string(rvtest::CallName(step.call)) + " #" +
                  std::to_string(step.nth));
-    ASSERT_EQ(NrvCore::CrvCatalogueFile::Save(path16, Body(oldBytes)), 0);
-    const int result = InChild([&] {
-      rvtest::FaultEnv env;
-      env.ExitAt(step.call, kKilled, step.nth, step.pathPart);
-      NrvCore::CrvCatalogueFile::Save(path16, Body(newBytes));
-      return 0;
-    });
+    ASSERT_EQ(NrvCore::CrvCatalogueFile::Save(path16, Body(OldBytes())), 0);
+    const int result = rvtest::RunChildStep("SaveEndedAtStep", {std::to_string(i), path});
+#ifdef _WIN32
+    // The Win32 save makes no call of some kinds (permissions, folder sync).
+    if (result == 0) continue;
+#endif
     ASSERT_EQ(result, kKilled) << "the child was not stopped at the step";
-    EXPECT_TRUE(rvtest::ReadBytes(path) == (step.newVersion ? newBytes : oldBytes));
+    ++reached;
+    EXPECT_TRUE(rvtest::ReadBytes(path) == (step.newVersion ? NewBytes() : OldBytes()));
 
     // Whatever the dead save left beside the file goes with the next save.
     const Bytes next(10, 0x33);
     ASSERT_EQ(NrvCore::CrvCatalogueFile::Save(path16, Body(next)), 0);
     EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"cat.rvp"});
   }
+  EXPECT_GE(reached, 5);
 }
 
 // ---- Writers that race ---------------------------------------------------------
@@ -108,19 +118,22 @@ std::u16string Change(int writer, int round) {
 // refused, reloads and applies the change again. 0 when every change was
 // saved; 1 when one never got through; 2 when a save raised.
 int AddTextsRetrying(const std::u16string& projectPath, int writer, int rounds,
-                     int start) {
+                     const std::string& start) {
   rvtest::ScopedApp app(projectPath);
   NrvResource::IrvStringManager* table = app->GetStringManager();
   if (table == nullptr) return 3;
   // Both writers begin together, so that their rounds interleave.
-  char go = 0;
-  if (read(start, &go, 1) != 1) return 6;
+  for (int wait = 0; !rvtest::Exists(start); ++wait) {
+    if (wait == 60000) return 6;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   for (int round = 0; round < rounds; ++round) {
     bool saved = false;
     for (int attempt = 0; attempt < 10000 && !saved; ++attempt) {
       CrvStringItem* item = nullptr;
       table->AddString(Change(writer, round), 0, &item);
-      usleep(200);  // time for the other writer to save in between
+      // Time for the other writer to save in between.
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
       try {
         const int32_t rc = table->Save();
         if (rc == 0) {
@@ -132,11 +145,18 @@ int AddTextsRetrying(const std::u16string& projectPath, int writer, int rounds,
         return 2;
       }
       // Someone else saved first, or holds the file right now.
-      while (table->Load() != 0) usleep(100);
+      while (table->Load() != 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     if (!saved) return 1;
   }
   return 0;
+}
+
+// args: the project folder, the writer, the rounds and the start file.
+RVTEST_CHILD_STEP(AddTextsRetrying) {
+  return AddTextsRetrying(NrvCore::Utf8ToUtf16(args.at(0)), std::stoi(args.at(1)),
+                          std::stoi(args.at(2)), args.at(3));
 }
 
 TEST(ConcurrentSaveTest, TwoProcessesChangingOneCatalogueLoseNoReportedChange) {
@@ -144,32 +164,20 @@ TEST(ConcurrentSaveTest, TwoProcessesChangingOneCatalogueLoseNoReportedChange) {
   rvtest::TempFolder folder;
   { rvtest::ScopedApp app(folder.ProjectPath()); }  // makes the empty table
 
-  int start[2];
-  ASSERT_EQ(pipe(start), 0);
-  std::vector<pid_t> children;
+  // Both start once the file start is there.
+  rvtest::TempFolder signals;
+  const std::string start = signals.Join("start");
+  std::vector<std::unique_ptr<rvtest::ChildProcess>> children;
   for (int writer = 0; writer < 2; ++writer) {
-    const pid_t child = fork();
-    if (child == 0) {
-      close(start[1]);
-      int result = 5;
-      try {
-        result = AddTextsRetrying(folder.ProjectPath(), writer, kRounds, start[0]);
-      } catch (...) {
-      }
-      _exit(result);
-    }
-    ASSERT_GT(child, 0);
-    children.push_back(child);
+    children.push_back(std::make_unique<rvtest::ChildProcess>(
+        "AddTextsRetrying",
+        rvtest::ChildArgs{NrvCore::Utf16ToUtf8(folder.ProjectPath()),
+                          std::to_string(writer), std::to_string(kRounds), start}));
+    ASSERT_TRUE(children.back()->Started());
   }
-  close(start[0]);
-  const char go[2] = {1, 1};
-  EXPECT_EQ(write(start[1], go, 2), 2);
-  close(start[1]);
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0)
+  rvtest::WriteText(start, "go");
+  for (const auto& child : children) {
+    EXPECT_EQ(child->Wait(), 0)
         << "1: a change never got through, 2: a save raised, other: setup";
   }
 

@@ -3,9 +3,11 @@
 // as, and a file of nothing else costs neither memory nor allocations per
 // record, however large it claims to be.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cstdint>
@@ -250,6 +252,7 @@ TEST(EmptyRecordsTest, AThousandEmptyRecordsCostNoAllocations) {
 
 // ---- Files far larger than their content -----------------------------------------
 
+#ifndef _WIN32
 // The address space the process holds now, in bytes.
 [[maybe_unused]] uint64_t AddressSpace() {
   std::ifstream statm("/proc/self/statm");
@@ -257,6 +260,7 @@ TEST(EmptyRecordsTest, AThousandEmptyRecordsCostNoAllocations) {
   statm >> pages;
   return pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
 }
+#endif
 
 // What the load of a huge file did, as the child's exit code.
 enum Outcome {
@@ -269,7 +273,9 @@ enum Outcome {
 };
 
 TEST(EmptyRecordsTest, AFileOfZerosFailsAtItsEndWithinAFixedAddressSpace) {
-#ifdef RV_SANITIZED
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: a limit on the process's address space (RLIMIT_AS)";
+#elif defined(RV_SANITIZED)
   GTEST_SKIP() << "sanitizers reserve more address space than the limit allows";
 #else
   // Zeros behind a count of 2^31-1: a run of empty records, four bytes each,

@@ -1,22 +1,26 @@
 // Saves and copies that fail part-way, processes killed while saving, and
 // project folders that are missing, blocked or locked.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "language/CrvLanguage.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -26,6 +30,12 @@ using NrvResource::IrvResourceFile;
 using rvtest::Bytes;
 using rvtest::CatalogueKinds;
 
+#ifdef _WIN32
+// Windows has no limit on the size of a process's files (RLIMIT_FSIZE).
+constexpr const char* kNoFileSizeLimit =
+    "POSIX only: a per-process file size limit (RLIMIT_FSIZE) makes the write fail "
+    "part-way";
+#else
 // Runs body in a child process whose files cannot grow beyond limit bytes
 // (0: no limit); the child's exit status, or 128 + signal.
 int InChild(rlim_t limit, const std::function<int()>& body) {
@@ -49,11 +59,12 @@ int InChild(rlim_t limit, const std::function<int()>& body) {
   if (child < 0 || waitpid(child, &status, 0) != child) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+#endif
 
 std::set<std::string> Entries(const std::string& folder) {
   std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(rvtest::FsPath(folder))) {
+    names.insert(rvtest::Utf8Path(entry.path().filename()));
   }
   return names;
 }
@@ -72,7 +83,7 @@ struct GrowingCatalogue {
 };
 
 // Unsaved: only the catalogue under test is saved.
-void AddTexts(CrvResourceApplication& app, bool many) {
+[[maybe_unused]] void AddTexts(CrvResourceApplication& app, bool many) {
   CrvStringItem* item = nullptr;
   const int count = many ? 3000 : 3;
   for (int i = 0; i < count; ++i) {
@@ -83,6 +94,9 @@ void AddTexts(CrvResourceApplication& app, bool many) {
 }
 
 TEST(FaultInjectionTest, SaveFailingPartWayKeepsThePreviousFileAndNoTemporary) {
+#ifdef _WIN32
+  GTEST_SKIP() << kNoFileSizeLimit;
+#else
   const GrowingCatalogue cases[] = {
       {"string table", "Resources/string.rvp",
        [](CrvResourceApplication& app, bool many) {
@@ -112,7 +126,7 @@ TEST(FaultInjectionTest, SaveFailingPartWayKeepsThePreviousFileAndNoTemporary) {
     }
     const std::string path = folder.Join(catalogue.relativePath);
     const Bytes previous = rvtest::ReadBytes(path);
-    const std::string parent = std::filesystem::path(path).parent_path().string();
+    const std::string parent = rvtest::Utf8Path(rvtest::FsPath(path).parent_path());
     const std::set<std::string> before = Entries(parent);
 
     // Twice the archive buffer: the first blocks are written, a later one fails.
@@ -134,6 +148,7 @@ TEST(FaultInjectionTest, SaveFailingPartWayKeepsThePreviousFileAndNoTemporary) {
     App app(folder.ProjectPath());
     EXPECT_EQ(catalogue.addAndSave(*app, false), 0);
   }
+#endif
 }
 
 // ---- A copy that fails part-way ----------------------------------------------
@@ -148,6 +163,9 @@ struct Import {
 };
 
 TEST(FaultInjectionTest, CopyFailingPartWayLeavesNoPartialTarget) {
+#ifdef _WIN32
+  GTEST_SKIP() << kNoFileSizeLimit;
+#else
   const Import imports[] = {
       {"image catalogue", "Resources/Images",
        [](CrvResourceApplication& app, NrvResource::IrvLanguage*,
@@ -224,6 +242,7 @@ TEST(FaultInjectionTest, CopyFailingPartWayLeavesNoPartialTarget) {
     EXPECT_EQ(result, 0) << "the import did not fail with RES_E_FILE_COPY";
     EXPECT_EQ(Entries(target), before);
   }
+#endif
 }
 
 // ---- A process killed while saving ---------------------------------------------
@@ -235,11 +254,11 @@ std::u16string VersionText(int version, int32_t i) {
   return Text("v" + std::to_string(version) + " " + std::to_string(i));
 }
 
-// Saves one version after the other, for ever; writes a byte to ready after
-// the first save.
-[[noreturn]] void SaveForEver(const std::u16string& projectPath, int firstVersion,
-                              int ready) {
-  App app(projectPath);
+// Saves one version after the other, for ever, in the project folder args[0]
+// from version args[1] on; makes the file args[2] after the first save.
+RVTEST_CHILD_STEP(SaveForEver) {
+  App app(NrvCore::Utf8ToUtf16(args.at(0)));
+  const int firstVersion = std::stoi(args.at(1));
   NrvResource::IrvStringManager* table = app->GetStringManager();
   for (int version = firstVersion;; ++version) {
     table->Clear();
@@ -248,15 +267,13 @@ std::u16string VersionText(int version, int32_t i) {
       table->AddString(VersionText(version, i), 0, &item);
     }
     table->Save();
-    if (version == firstVersion) {
-      const char byte = 1;
-      if (write(ready, &byte, 1) != 1) _exit(3);
-    }
+    if (version == firstVersion) rvtest::WriteText(args.at(2), "saved");
   }
 }
 
 TEST(FaultInjectionTest, KilledWhileSavingLeavesOneWholeSavedVersion) {
   rvtest::TempFolder folder;
+  rvtest::TempFolder signals;
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
@@ -264,22 +281,19 @@ TEST(FaultInjectionTest, KilledWhileSavingLeavesOneWholeSavedVersion) {
 
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-      close(ready[0]);
-      SaveForEver(folder.ProjectPath(), round * 1000, ready[1]);
+    const std::string ready = signals.Join("ready" + std::to_string(round));
+    rvtest::ChildProcess child("SaveForEver", {NrvCore::Utf16ToUtf8(folder.ProjectPath()),
+                                               std::to_string(round * 1000), ready});
+    ASSERT_TRUE(child.Started());
+    // The first save is made once the file is there, or the child has died.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool started = false;
+    while (!(started = rvtest::Exists(ready)) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_GT(child, 0);
-    close(ready[1]);
-    char byte = 0;
-    const bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    usleep(static_cast<useconds_t>(pause(random)));
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+    child.Kill();
     ASSERT_TRUE(started) << "the child died before its first save";
 
     // The file on disk is one whole version: its texts, all of them, no other.
@@ -375,17 +389,16 @@ TEST(FaultInjectionTest, LockedCatalogueIsNeitherReadNorWritten) {
     ASSERT_TRUE(catalogue.load && catalogue.save);
     const std::string path = folder.Join(kind.relativePath);
     const Bytes bytes = rvtest::ReadBytes(path);
-    const std::string parent = std::filesystem::path(path).parent_path().string();
+    const std::string parent = rvtest::Utf8Path(rvtest::FsPath(path).parent_path());
     const std::set<std::string> before = Entries(parent);
 
-    const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    rvtest::HeldFile holder(path);
+    ASSERT_TRUE(holder.Held());
     EXPECT_EQ(catalogue.load(), RES_E_OPEN_FILE);
     EXPECT_EQ(catalogue.save(), RES_E_OPEN_FILE);
+    holder.Release();
     EXPECT_EQ(rvtest::ReadBytes(path), bytes);
     EXPECT_EQ(Entries(parent), before);
-    close(holder);
 
     // The refused load read nothing: no save may write over the file until a
     // load succeeds, lock or no lock.

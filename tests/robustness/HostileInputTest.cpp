@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "language/CrvLanguage.h"
+#include "platform/Platform.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
 #include "tests/support/TestFiles.h"
@@ -267,8 +268,22 @@ TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
       {"file name the file system cannot hold", u"logo", Units(123, u'\u4E00') + u".png",
        RES_E_FILE_COPY},
   };
+  // Wine keeps names in the Unix file system, which holds no lone
+  // surrogate. Windows (and Wine) hold 127 units of any other text.
+  const bool wine = rvtest::UnderWine();
+  bool leftOut = false;
   for (const Importer& importer : kImporters) {
     for (const Case& c : cases) {
+      const std::string what = c.what;
+      if (wine && what == "file name with a lone surrogate") {
+        leftOut = true;
+        continue;
+      }
+      int32_t expected = c.expected;
+      if (NrvPlatform::kPathSeparator == u'\\' &&
+          what == "file name the file system cannot hold") {
+        expected = 0;
+      }
       SCOPED_TRACE(std::string(importer.name) + ": " + c.what);
       rvtest::TempFolder folder;
       rvtest::MakeFolder(folder.Join("project/Language/5"));
@@ -289,8 +304,8 @@ TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
       ScopedApp app(project);
       ASSERT_EQ(
           importer.import(*app, &german, c.name, folder.Join16("source.png"), c.fileName),
-          c.expected);
-      if (c.expected != 0) {
+          expected);
+      if (expected != 0) {
         EXPECT_EQ(rvtest::Snapshot(folder.Path()), before);
         continue;
       }
@@ -303,6 +318,9 @@ TEST(HostileInputTest, ImportedNamesAtTheEdgesAreTakenOrRefused) {
       EXPECT_EQ(importer.find(*reopened, &german, c.name), stored);
     }
   }
+  if (leftOut)
+    GTEST_SKIP()
+        << "Wine cannot hold a file name with a lone surrogate; the other cases ran";
 }
 
 TEST(HostileInputTest, GeniusNamesThatCannotBeFoldersAreRefused) {
@@ -474,7 +492,10 @@ class Escapes {
     rvtest::WriteText(m_folder.Join("outside.png"), "outside the project");
     rvtest::WriteText(m_folder.Join(recordsFolder + "/../victim.png"),
                       "beside the folder");
+#ifndef _WIN32
+    // On Windows this name is the victim above: a backslash separates there.
     rvtest::WriteText(m_folder.Join(recordsFolder + "/..\\victim.png"), "a name with \\");
+#endif
   }
 
  private:
@@ -592,7 +613,10 @@ TEST(HostileInputTest, RemovalCascadesNeverFollowStoredNamesOutside) {
       victims[path] = content;
     }
   }
-  ASSERT_EQ(victims.size(), 1 + 2 * std::size(kStoredKinds));
+  // Outside.png, and beside each records folder victim.png and (not on
+  // Windows, where it cannot be made) "..\\victim.png".
+  const size_t kBeside = NrvPlatform::kPathSeparator == u'\\' ? 1 : 2;
+  ASSERT_EQ(victims.size(), 1 + kBeside * std::size(kStoredKinds));
   const auto expectVictimsIntact = [&] {
     const auto now = rvtest::Snapshot(folder.Path());
     for (const auto& [path, content] : victims) {

@@ -4,7 +4,6 @@
 // byte, whatever the operation answers.
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include <functional>
 #include <map>
@@ -56,7 +55,7 @@ class Layout {
   void MoveOut(const std::string& relative, const std::string& name) {
     ASSERT_EQ(rename(InProject(relative).c_str(), Path("outside/" + name).c_str()), 0)
         << relative;
-    ASSERT_EQ(symlink(Path("outside/" + name).c_str(), InProject(relative).c_str()), 0)
+    ASSERT_TRUE(rvtest::MakeLink(Path("outside/" + name), InProject(relative)))
         << relative;
   }
 
@@ -66,7 +65,7 @@ class Layout {
     rvtest::MakeFolder(Path("outside/folder"));
     const std::string link = InProject(relative);
     rvtest::MakeFolder(link.substr(0, link.rfind('/')));
-    ASSERT_EQ(symlink(Path("outside/folder").c_str(), link.c_str()), 0) << relative;
+    ASSERT_TRUE(rvtest::MakeLink(Path("outside/folder"), link)) << relative;
   }
 
   // A project with language 5, the image "logo" with its translation, the
@@ -129,6 +128,7 @@ std::u16string PathOf(Record* record) {
 // ---- A folder of stored files that is a link out of the project -----------
 
 TEST(ProjectLinksTest, NothingIsCopiedRenamedOrDeletedThroughALinkedFolder) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
   using Operation = int32_t (*)(CrvResourceApplication&, const std::u16string& source);
   struct Case {
     const char* what;
@@ -248,6 +248,7 @@ TEST(ProjectLinksTest, NothingIsCopiedRenamedOrDeletedThroughALinkedFolder) {
 // ---- Catalogue files reached through a link --------------------------------
 
 TEST(ProjectLinksTest, CataloguesBehindALinkAreNeitherReadNorWritten) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
   for (const rvtest::CatalogueKind& kind : rvtest::CatalogueKinds()) {
     const std::string relative = kind.relativePath;
     const std::string top = relative.substr(0, relative.find('/'));
@@ -279,6 +280,7 @@ TEST(ProjectLinksTest, CataloguesBehindALinkAreNeitherReadNorWritten) {
 // ---- A stored file that is a link out of the project -----------------------
 
 TEST(ProjectLinksTest, AStoredLinkIsRemovedItselfAndNeverFollowed) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
   struct Case {
     const char* what;
     const char* stored;  // the stored file that becomes a link
@@ -338,6 +340,7 @@ int32_t HandedOut(const void* object) {
 }
 
 TEST(ProjectLinksTest, NoFolderIsMadeThroughALinkedFolder) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
   struct Case {
     const char* what;
     const char* linked;  // the folder that is a link to an empty outside folder
@@ -408,6 +411,7 @@ TEST(ProjectLinksTest, NoFolderIsMadeThroughALinkedFolder) {
 // ---- Catalogues of a removed language or genius behind a link --------------
 
 TEST(ProjectLinksTest, RemovalsDeleteNoCatalogueThroughALink) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
   const auto removeLanguage = [](CrvResourceApplication& app) {
     return app.GetLanguageManager()->RemoveLanguage(German(app));
   };
@@ -456,8 +460,9 @@ TEST(ProjectLinksTest, RemovalsDeleteNoCatalogueThroughALink) {
 // ---- Links that stay inside the project ------------------------------------
 
 TEST(ProjectLinksTest, ALinkedProjectFolderMakesAndRemovesLanguagesAndGenius) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
   Layout layout;
-  ASSERT_EQ(symlink("project", layout.Path("projectLink").c_str()), 0);
+  ASSERT_TRUE(rvtest::MakeLink("project", layout.Path("projectLink")));
   const std::u16string project = Utf8ToUtf16(layout.Path("projectLink/"));
   layout.MakeProject(project);
   const std::vector<std::string> german = {"Language/5/StringDictionary.rvp",
@@ -483,6 +488,7 @@ TEST(ProjectLinksTest, ALinkedProjectFolderMakesAndRemovesLanguagesAndGenius) {
 }
 
 TEST(ProjectLinksTest, LinksInsideTheProjectAndTheProjectFolderItselfWork) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
   struct Case {
     const char* what;
     std::string projectFolder;  // relative to the base folder
@@ -491,14 +497,14 @@ TEST(ProjectLinksTest, LinksInsideTheProjectAndTheProjectFolderItselfWork) {
   const Case cases[] = {
       {"project folder a link", "projectLink/",
        [](Layout& t) {
-         ASSERT_EQ(symlink("project", t.Path("projectLink").c_str()), 0);
+         ASSERT_TRUE(rvtest::MakeLink("project", t.Path("projectLink")));
        }},
       {"images folder a link inside the project", "project/",
        [](Layout& t) {
          rvtest::MakeFolder(t.InProject("Shared/Pictures"));
          rvtest::MakeFolder(t.InProject("Resources"));
-         ASSERT_EQ(symlink("../Shared/Pictures", t.InProject("Resources/Images").c_str()),
-                   0);
+         ASSERT_TRUE(
+             rvtest::MakeLink("../Shared/Pictures", t.InProject("Resources/Images")));
        }},
   };
   for (const Case& c : cases) {
@@ -513,7 +519,8 @@ TEST(ProjectLinksTest, LinksInsideTheProjectAndTheProjectFolderItselfWork) {
       ASSERT_EQ(
           app->GetImageFileManager()->ImportImage(u"logo", source, u"logo.png", &record),
           0);
-      EXPECT_EQ(record->GetFilePath(), project + u"Resources/Images/logo.png");
+      EXPECT_EQ(record->GetFilePath(),
+                project + rvtest::NativePath16(u"Resources/Images/logo.png"));
       EXPECT_EQ(record->RenameFile(u"renamed.png"), 0);
       EXPECT_EQ(app->GetImageFileManager()->Save(), 0);
     }

@@ -1,10 +1,5 @@
 // Removals of texts, languages and genius groups on a real project folder:
 // complete (open or not), saved before they return, all or nothing.
-#include <fcntl.h>
-#include <grp.h>
-#include <sys/file.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -19,6 +14,7 @@
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
 #include "tests/support/FaultEnv.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
 
@@ -202,7 +198,7 @@ TEST_F(RemovalTest, RemovingALanguageDeletesAllOfItsFilesOpenOrNot) {
     SCOPED_TRACE(c.what);
     TempFolder copy;
     fs::remove(copy.Path());
-    fs::copy(m_folder.Path(), copy.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(m_folder.Path(), copy.Path());
     {
       ScopedApp app(copy.ProjectPath());
       IrvLanguage* french = Language(*app, kFrench);
@@ -276,8 +272,8 @@ bool CommitChecksDeletions() {
 bool CommitIsAllOrNothing() {
   TempFolder folder;
   rvtest::WriteText(folder.Join("held"), "held");
-  const int holder = open(folder.Join("held").c_str(), O_RDWR);
-  if (holder < 0 || flock(holder, LOCK_EX | LOCK_NB) != 0) return false;
+  rvtest::HeldFile holder(folder.Join("held"));
+  if (!holder.Held()) return false;
   NrvCore::internal::CatalogueFileState first;
   NrvCore::internal::CatalogueFileState second;
   const auto body = [](NrvCore::CrvArchive& archive) { archive.WriteInt32(1); };
@@ -285,7 +281,7 @@ bool CommitIsAllOrNothing() {
   commit.Save(folder.Join16("first"), first, body);
   commit.Save(folder.Join16("held"), second, body);
   const int32_t result = commit.Commit();
-  close(holder);
+  holder.Release();
   return result != 0 && !rvtest::Exists(folder.Join("first"));
 }
 
@@ -367,6 +363,9 @@ TEST_F(RemovalTest, AFileThatCannotBeDeletedStopsTheRemovalBeforeAnyChange) {
 }
 
 TEST_F(RemovalTest, AFolderTheProcessMayNotWriteKeepsEverything) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: folder rights that bind every user but root";
+#else
   if (!CommitChecksDeletions()) GTEST_SKIP() << "commits do not check deletions yet";
   // Everybody may change the project, but for one pictures folder.
   for (const auto& entry : fs::recursive_directory_iterator(m_folder.Path())) {
@@ -394,6 +393,7 @@ TEST_F(RemovalTest, AFolderTheProcessMayNotWriteKeepsEverything) {
     EXPECT_EQ(Disk(), before);
   }
   fs::permissions(PathOf("Genius/Pump/3/Images"), fs::perms(0777));
+#endif
 }
 
 TEST_F(RemovalTest, ARefusedSaveChangesNothing) {
@@ -450,11 +450,10 @@ TEST_F(RemovalTest, ARefusedSaveChangesNothing) {
     const auto before = Disk();
     ScopedApp app(Project());
     c.removal.open(*app);
-    const int holder = open(PathOf(c.held).c_str(), O_RDWR);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    rvtest::HeldFile holder(PathOf(c.held));
+    ASSERT_TRUE(holder.Held());
     EXPECT_EQ(c.removal.run(*app), RES_E_OPEN_FILE);
-    close(holder);
+    holder.Release();
     EXPECT_EQ(Disk(), before);
     c.removal.expectUnchanged(*app);
   }

@@ -1,7 +1,6 @@
 // Whether a path stays inside a root once its links are resolved, answered
 // with the kernel's help and a component at a time.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -42,7 +41,7 @@ class ResolvesBeneathTest : public ::testing::TestWithParam<bool> {
 
   std::string Path(const std::string& relative) const { return m_base.Join(relative); }
   void Link(const std::string& target, const std::string& at) {
-    ASSERT_EQ(symlink(target.c_str(), Path(at).c_str()), 0) << at;
+    ASSERT_TRUE(rvtest::MakeLink(target, Path(at))) << at;
   }
   bool Beneath(const std::string& root, const std::string& path, bool followLast) {
     const std::u16string root16 = Utf8ToUtf16(Path(root));
@@ -57,6 +56,7 @@ class ResolvesBeneathTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(ResolvesBeneathTest, ResolvedPathsDecide) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
   struct Case {
     const char* root;
     const char* path;

@@ -15,6 +15,13 @@
 
 namespace {
 
+// Windows refuses the names of files that hold a wildcard character.
+#ifdef _WIN32
+constexpr bool kNoWildcardNames = true;
+#else
+constexpr bool kNoWildcardNames = false;
+#endif
+
 using NrvCore::Utf16ToUtf8;
 using NrvResource::IrvImageFile;
 using NrvResource::IrvResourceFile;
@@ -54,6 +61,8 @@ class StoredNameRemovalTest : public rvtest::ResourceFilesTest,
 };
 
 TEST_P(StoredNameRemovalTest, RemovesTheStoredFileAndNoOther) {
+  if (kNoWildcardNames)
+    GTEST_SKIP() << "file names with '*' or '?' cannot exist on Windows";
   const StoredCase& c = GetParam();
   Prepare();
   ASSERT_NE(Files()->FindByName(u"Odd"), nullptr);
@@ -64,6 +73,8 @@ TEST_P(StoredNameRemovalTest, RemovesTheStoredFileAndNoOther) {
 }
 
 TEST_P(StoredNameRemovalTest, RemoveAllEndsWithTheOtherFileKept) {
+  if (kNoWildcardNames)
+    GTEST_SKIP() << "file names with '*' or '?' cannot exist on Windows";
   const StoredCase& c = GetParam();
   Prepare();
   EXPECT_EQ(Files()->RemoveAll(), 0);
@@ -88,6 +99,8 @@ class ResourceFileStoredNameTest : public rvtest::ResourceFilesTest {
 };
 
 TEST_F(ResourceFileStoredNameTest, RenameToAWildcardNameIgnoresFilesItWouldMatch) {
+  if (kNoWildcardNames)
+    GTEST_SKIP() << "file names with '*' or '?' cannot exist on Windows";
   struct Case {
     const char16_t* from;
     const char16_t* to;
@@ -113,6 +126,8 @@ TEST_F(ResourceFileStoredNameTest, RenameToAWildcardNameIgnoresFilesItWouldMatch
 }
 
 TEST_F(ResourceFileStoredNameTest, ImportNumbersOnlyAgainstTheExactName) {
+  if (kNoWildcardNames)
+    GTEST_SKIP() << "file names with '*' or '?' cannot exist on Windows";
   ASSERT_NE(Files(), nullptr);
   // "z.d*t" is free although it would match z.dat; its first numbered form
   // is free although it would match z1.dat.
@@ -194,6 +209,8 @@ TEST_F(ImageStoredNameTest, AStoredNameThatLeavesTheFolderGivesNoPath) {
 }
 
 TEST_F(ImageStoredNameTest, PictureTargetsAreTestedByTheirExactName) {
+  if (kNoWildcardNames)
+    GTEST_SKIP() << "file names with '*' or '?' cannot exist on Windows";
   enum class Store { kImport, kGeniusImport, kAdd };
   struct Case {
     const char* what;
@@ -243,6 +260,8 @@ TEST_F(ImageStoredNameTest, PictureTargetsAreTestedByTheirExactName) {
 }
 
 TEST_F(ImageStoredNameTest, RenameToAWildcardNameIgnoresFilesItWouldMatch) {
+  if (kNoWildcardNames)
+    GTEST_SKIP() << "file names with '*' or '?' cannot exist on Windows";
   IrvImageFile* record = Import(Catalogue(), u"a", "a.jpg;*", u"a.jpg;*");
   ASSERT_NE(record, nullptr);
   rvtest::WriteText(PathOf("Resources/Images/b.jpg;x"), "similar");

@@ -1,13 +1,10 @@
 // The application's objects on real project folders: what the getters hand
 // out, which language a dictionary belongs to, the current language across
 // changes of the language list, and lookups that only read.
-#include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +16,7 @@
 #include "language/CrvLanguage.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/Unprivileged.h"
 
@@ -232,7 +230,7 @@ TEST(LookupTest, DamagedCataloguesAnswerAsEmptyWithoutRaising) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     TempFolder project;
-    fs::copy(built.Path(), project.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(built.Path(), project.Path());
     // Cut inside the first record: the load raises.
     const std::string path = project.Join(c.file);
     Bytes bytes = rvtest::ReadBytes(path);
@@ -251,7 +249,7 @@ TEST(LookupTest, DamagedCataloguesAnswerAsEmptyWithoutRaising) {
 
 // Takes write permission from every file and folder under root, root
 // included, and lets everybody read them.
-void MakeReadOnly(const std::string& root) {
+[[maybe_unused]] void MakeReadOnly(const std::string& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     fs::permissions(entry.path(),
                     entry.is_directory() ? fs::perms(0555) : fs::perms(0444));
@@ -260,6 +258,9 @@ void MakeReadOnly(const std::string& root) {
 }
 
 TEST(LookupTest, AReadOnlyProjectAnswersEveryLookupAndGainsNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: folder rights that bind every user but root";
+#else
   TempFolder project;
   BuildProject(project);
   // A folder of files no lookup has a catalogue for, and a language without
@@ -293,6 +294,7 @@ TEST(LookupTest, AReadOnlyProjectAnswersEveryLookupAndGainsNothing) {
   EXPECT_EQ(result, 0) << "1: no language list, 2: a lookup of language 5, "
                           "3: a lookup through the fallback";
   EXPECT_EQ(after, before);
+#endif
 }
 
 // ---- What the getters hand out -------------------------------------------
@@ -369,15 +371,14 @@ TEST(GetterTest, ARefusedLoadIsTriedAgainAtTheNextCall) {
     const std::string path = project.Join(kind.relativePath);
     const Bytes bytes = rvtest::ReadBytes(path);
     ScopedApp app(project.ProjectPath());
-    const int holder = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+    rvtest::HeldFile holder(path);
+    ASSERT_TRUE(holder.Held());
     const HandedOut refused = kind.get(*app, &german);
     ASSERT_NE(refused.object, nullptr);
     EXPECT_EQ(refused.count, 0);
     // Still held: tried again, and refused again.
     EXPECT_EQ(kind.get(*app, &german).count, 0);
-    close(holder);
+    holder.Release();
 
     const HandedOut loaded = kind.get(*app, &german);
     EXPECT_EQ(loaded.object, refused.object);
@@ -393,7 +394,7 @@ TEST(GetterTest, ADamagedFileRaisesOnceAndItsObjectIsKept) {
   for (const GetterKind& kind : kGetters) {
     SCOPED_TRACE(kind.name);
     TempFolder project;
-    fs::copy(built.Path(), project.Path(), fs::copy_options::recursive);
+    rvtest::CopyTree(built.Path(), project.Path());
     const std::string path = project.Join(kind.relativePath);
     Bytes bytes = rvtest::ReadBytes(path);
     bytes.resize(6);
@@ -447,10 +448,8 @@ TEST(CopiedLanguageTest, SavingTheCopysDictionaryLeavesTheOriginalAlone) {
   };
   TempFolder project;
   BuildProject(project);
-  fs::copy(project.Join("Language/5"), project.Join("Language/6"),
-           fs::copy_options::recursive);
-  fs::copy(project.Join("Genius/Pump/5"), project.Join("Genius/Pump/6"),
-           fs::copy_options::recursive);
+  rvtest::CopyTree(project.Join("Language/5"), project.Join("Language/6"));
+  rvtest::CopyTree(project.Join("Genius/Pump/5"), project.Join("Genius/Pump/6"));
   const Bytes italianRecord =
       rvtest::Concat({rvtest::ArchiveString(u"it"), rvtest::ArchiveInt32(6)});
   for (const Case& c : cases) {

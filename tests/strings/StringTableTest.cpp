@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "rvResource/rvResource.h"
 #include "strings/CrvStringManager.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/ProjectFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -257,11 +254,10 @@ TEST_F(StringTableTest, ARefusedRemovalKeepsTheEntriesHandedOut) {
   Add(u"Valve", 0);
   ASSERT_EQ(Table().Save(), 0);
 
-  const int holder = open(FilePath().c_str(), O_RDWR);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(flock(holder, LOCK_EX | LOCK_NB), 0);
+  rvtest::HeldFile holder(FilePath());
+  ASSERT_TRUE(holder.Held());
   EXPECT_EQ(Table().RemoveString(u"Pump"), RES_E_OPEN_FILE);
-  close(holder);
+  holder.Release();
 
   EXPECT_EQ(Table().FindString(u"Pump"), pump);
   EXPECT_EQ(Table().GetCount(), 2);

@@ -1,9 +1,11 @@
 #include "tests/support/FaultEnv.h"
 
 #include <errno.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <utility>
+
+#include "tests/support/TestFiles.h"
 
 namespace rvtest {
 
@@ -85,7 +87,7 @@ void FaultEnv::Fail(Call call, int error, int nth, const std::u16string& pathPar
   Rule rule;
   rule.call = call;
   rule.nth = nth;
-  rule.pathPart = pathPart;
+  rule.pathPart = NativePath16(pathPart);
   rule.every = every;
   rule.error = error;
   m_rules.push_back(std::move(rule));
@@ -96,7 +98,7 @@ void FaultEnv::ExitAt(Call call, int status, int nth, const std::u16string& path
   Rule rule;
   rule.call = call;
   rule.nth = nth;
-  rule.pathPart = pathPart;
+  rule.pathPart = NativePath16(pathPart);
   rule.exitStatus = status;
   m_rules.push_back(std::move(rule));
 }
@@ -107,7 +109,7 @@ void FaultEnv::Before(Call call, std::function<void()> action, int nth,
   Rule rule;
   rule.call = call;
   rule.nth = nth;
-  rule.pathPart = pathPart;
+  rule.pathPart = NativePath16(pathPart);
   rule.action = std::move(action);
   m_rules.push_back(std::move(rule));
 }
@@ -170,14 +172,14 @@ int FaultEnv::Check(Call call, const std::u16string& path) {
     ++m_calls[call];
     if (ChangesDisk(call)) {
       ++m_steps;
-      if (m_steps == m_exitStep) ::_exit(m_exitStatus);
+      if (m_steps == m_exitStep) std::_Exit(m_exitStatus);
       if (m_steps == m_failStep) error = m_failError;
     }
     for (Rule& rule : m_rules) {
       if (rule.call != call || path.find(rule.pathPart) == std::u16string::npos) continue;
       ++rule.seen;
       if (rule.seen != rule.nth && !(rule.every && rule.seen > rule.nth)) continue;
-      if (rule.exitStatus >= 0) ::_exit(rule.exitStatus);
+      if (rule.exitStatus >= 0) std::_Exit(rule.exitStatus);
       if (rule.action) actions.push_back(rule.action);
       if (rule.error != 0 && error == 0) error = rule.error;
     }

@@ -69,7 +69,8 @@ class FaultEnv : public NrvPlatform::Env {
   ~FaultEnv() override;
 
   // Rules count the calls whose path (for a file handle: the path it was
-  // opened with) holds pathPart; the nth of them (from 1) is acted on.
+  // opened with) holds pathPart, written with "/" on every platform; the nth
+  // of them (from 1) is acted on.
   // Fails that call with error; with every set, each later one as well.
   void Fail(Call call, int error, int nth = 1, const std::u16string& pathPart = u"",
             bool every = false);

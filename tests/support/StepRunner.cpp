@@ -1,10 +1,6 @@
 #include "tests/support/StepRunner.h"
 
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <exception>
@@ -14,6 +10,7 @@
 #include <sstream>
 
 #include "tests/support/FaultEnv.h"
+#include "tests/support/TestFiles.h"
 
 namespace rvtest {
 namespace {
@@ -21,7 +18,7 @@ namespace {
 // The status of a child ended at its step; no operation exits with it.
 constexpr int kEndedAtStep = 86;
 
-// The child's report, written to a pipe as text lines.
+// The child's report, written to a file as text lines.
 std::string Encode(const StepOutcome& outcome) {
   std::ostringstream out;
   out << outcome.result << '\n'
@@ -39,87 +36,84 @@ void Decode(const std::string& text, StepOutcome* outcome) {
   outcome->returned = true;
 }
 
-void WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;
-    done += static_cast<size_t>(put);
-  }
+std::map<std::string, StepOperation>& Operations() {
+  static std::map<std::string, StepOperation> operations;
+  return operations;
 }
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return text;
-    text.append(buffer, static_cast<size_t>(got));
+// The child: args are the mode, k, the error, the report file, the
+// operation's name and then the operation's own arguments.
+RVTEST_CHILD_STEP(RvStepRunner) {
+  if (args.size() < 5) return kChildUnknownStep;
+  const auto found = Operations().find(args[4]);
+  if (found == Operations().end()) return kChildUnknownStep;
+  const ChildArgs operationArgs(args.begin() + 5, args.end());
+  StepOutcome report;
+  {
+    FaultEnv env;
+    const int k = std::stoi(args[1]);
+    if (args[0] == "exit") {
+      env.ExitAtStep(k, kEndedAtStep);
+    } else {
+      env.FailAtStep(k, std::stoi(args[2]));
+    }
+    try {
+      report.result = found->second(operationArgs);
+    } catch (const std::exception& e) {
+      report.raised = true;
+      report.exception = e.what();
+    } catch (...) {
+      report.raised = true;
+      report.exception = "an exception of an unknown type";
+    }
+    report.steps = env.Steps();
   }
+  std::ofstream out(FsPath(args[3]), std::ios::binary | std::ios::trunc);
+  out << Encode(report);
+  out.close();
+  return out ? 0 : 1;
 }
 
 // Runs one child; false when it ended in a way the runner does not know.
-bool RunChild(StepMode mode, int k, int error, const std::function<int32_t()>& operation,
+bool RunChild(StepMode mode, int k, int error, const std::string& reportPath,
+              const std::string& operation, const ChildArgs& operationArgs,
               StepOutcome* outcome) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    StepOutcome report;
-    {
-      FaultEnv env;
-      if (mode == StepMode::kExit) {
-        env.ExitAtStep(k, kEndedAtStep);
-      } else {
-        env.FailAtStep(k, error);
-      }
-      try {
-        report.result = operation();
-      } catch (const std::exception& e) {
-        report.raised = true;
-        report.exception = e.what();
-      } catch (...) {
-        report.raised = true;
-        report.exception = "an exception of an unknown type";
-      }
-      report.steps = env.Steps();
-    }
-    WriteAll(fds[1], Encode(report));
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  if (child < 0) {
-    ::close(fds[0]);
-    return false;
-  }
-  const std::string text = ReadAll(fds[0]);
-  ::close(fds[0]);
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return false;
+  std::error_code ignored;
+  std::filesystem::remove(FsPath(reportPath), ignored);
+  ChildArgs args = {mode == StepMode::kExit ? "exit" : "fail", std::to_string(k),
+                    std::to_string(error), reportPath, operation};
+  args.insert(args.end(), operationArgs.begin(), operationArgs.end());
+  const int status = RunChildStep("RvStepRunner", args);
   outcome->step = k;
-  if (WEXITSTATUS(status) == kEndedAtStep) {
+  if (status == kEndedAtStep) {
     outcome->reached = true;
     return true;
   }
-  if (WEXITSTATUS(status) != 0) return false;
-  Decode(text, outcome);
+  if (status != 0) return false;
+  std::ifstream in(FsPath(reportPath), std::ios::binary);
+  if (!in) return false;
+  Decode(std::string(std::istreambuf_iterator<char>(in), {}), outcome);
   outcome->reached = outcome->steps >= k;
   return true;
 }
 
 }  // namespace
 
+bool RegisterStepOperation(const char* name, StepOperation operation) {
+  Operations()[name] = operation;
+  return true;
+}
+
 void ForEachStep(StepMode mode, const std::function<void()>& setup,
-                 const std::function<int32_t()>& operation,
+                 const std::string& operation, const ChildArgs& args,
                  const std::function<void(const StepOutcome&)>& check, int error,
                  int maxSteps) {
+  const TempFolder reports;
+  const std::string reportPath = reports.Join("outcome");
   for (int k = 1; k <= maxSteps; ++k) {
     setup();
     StepOutcome outcome;
-    if (!RunChild(mode, k, error, operation, &outcome)) {
+    if (!RunChild(mode, k, error, reportPath, operation, args, &outcome)) {
       ADD_FAILURE() << "the child of step " << k << " ended abnormally";
       return;
     }
@@ -140,9 +134,11 @@ bool IsTemporaryName(const std::string& name) {
 
 ProjectSnapshot::ProjectSnapshot(const std::string& root) {
   namespace fs = std::filesystem;
-  for (auto it = fs::recursive_directory_iterator(root); it != fs::end(it); ++it) {
+  const fs::path top = FsPath(root);
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::end(it); ++it) {
     const fs::path& path = it->path();
-    const std::string relative = fs::relative(path, root).generic_string();
+    const std::u8string generic = fs::relative(path, top).generic_u8string();
+    const std::string relative(generic.begin(), generic.end());
     if (it->is_symlink()) {
       m_entries[relative] = "-> " + fs::read_symlink(path).string();
       it.disable_recursion_pending();
@@ -161,12 +157,14 @@ ProjectSnapshot::ProjectSnapshot(const std::string& root) {
 #endif
       continue;
     }
-    if (IsTemporaryName(path.filename().string())) continue;
+    if (IsTemporaryName(Utf8Path(path.filename()))) continue;
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    struct stat status {};
-    const bool writable =
-        ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IWUSR);
+    // On Windows the owner's write bit is the read-only attribute.
+    std::error_code error;
+    const bool writable = (fs::status(path, error).permissions() &
+                           fs::perms::owner_write) != fs::perms::none &&
+                          !error;
     m_entries[relative] = (writable ? "w:" : "r:") + bytes;
   }
 }

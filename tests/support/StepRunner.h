@@ -7,11 +7,15 @@
 //
 //   const rvtest::ProjectSnapshot before = ...;  // the fixture, taken once
 //   const rvtest::ProjectSnapshot after = ...;   // after a run to the end
+//   RVTEST_STEP_OPERATION(OpenLoadAndCommit) {  // in the child
+//     return OpenLoadAndCommit(args.at(0));
+//   }
+//   ...
 //   rvtest::ForEachStep(
 //       rvtest::StepMode::kExit,
-//       [&] { BuildProject(folder); },             // in the parent, each time
-//       [&] { return OpenLoadAndCommit(folder); },  // in the child
-//       [&](const rvtest::StepOutcome& outcome) {   // in the parent
+//       [&] { BuildProject(folder); },            // in the parent, each time
+//       "OpenLoadAndCommit", {folder.Path()},      // in the child
+//       [&](const rvtest::StepOutcome& outcome) {  // in the parent
 //         Reopen(folder);
 //         const rvtest::ProjectSnapshot now(folder.Path());
 //         EXPECT_TRUE(now == before || now == after)
@@ -25,7 +29,20 @@
 #include <map>
 #include <string>
 
+#include "tests/support/ChildProcess.h"
+
 namespace rvtest {
+
+// An operation that ForEachStep runs in a child: registered by name, it gets
+// string arguments only (ChildProcess.h tells why) and returns a result code.
+using StepOperation = int32_t (*)(const ChildArgs& args);
+bool RegisterStepOperation(const char* name, StepOperation operation);
+
+#define RVTEST_STEP_OPERATION(name)                                    \
+  static int32_t name##StepOperation(const ::rvtest::ChildArgs& args); \
+  [[maybe_unused]] static const bool name##StepOperationRegistered =   \
+      ::rvtest::RegisterStepOperation(#name, name##StepOperation);     \
+  static int32_t name##StepOperation([[maybe_unused]] const ::rvtest::ChildArgs& args)
 
 enum class StepMode {
   kExit,  // the child ends (_exit) instead of making step k
@@ -45,13 +62,14 @@ struct StepOutcome {
   int steps = 0;  // durable steps that the operation asked for in all
 };
 
-// For k = 1, 2, ...: runs setup in this process, then operation in a forked
-// child under a FaultEnv that ends it at, or fails with error, its kth
-// durable step; then check(outcome) here. Stops after the first run that
-// made fewer than k steps (that one is checked too), or with a test failure
-// after maxSteps. The operation must not use GoogleTest assertions.
+// For k = 1, 2, ...: runs setup in this process, then the named operation
+// with args in a child process under a FaultEnv that ends it at, or fails
+// with error, its kth durable step; then check(outcome) here. Stops after the
+// first run that made fewer than k steps (that one is checked too), or with a
+// test failure after maxSteps. The operation must not use GoogleTest
+// assertions.
 void ForEachStep(StepMode mode, const std::function<void()>& setup,
-                 const std::function<int32_t()>& operation,
+                 const std::string& operation, const ChildArgs& args,
                  const std::function<void(const StepOutcome&)>& check, int error = 5,
                  int maxSteps = 2000);
 

@@ -1,10 +1,19 @@
 #include "tests/support/Unprivileged.h"
 
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace rvtest {
+
+#ifdef _WIN32
+
+// Windows has no root whose override of file rights a test would drop.
+int AsUnprivilegedUser(const std::function<int()>&) { return -1; }
+
+#else
 
 int AsUnprivilegedUser(const std::function<int()>& body) {
   const pid_t child = fork();
@@ -25,5 +34,7 @@ int AsUnprivilegedUser(const std::function<int()>& body) {
   if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status) == 100 ? -1 : WEXITSTATUS(status);
 }
+
+#endif
 
 }  // namespace rvtest

@@ -8,7 +8,8 @@ namespace rvtest {
 
 // Runs body as the unprivileged user 65534 in a child process (as the
 // caller's own user when that is not root); the child's exit status, or -1
-// when the user cannot be taken on.
+// when the user cannot be taken on (always on Windows, which has no such
+// user: the callers skip there).
 int AsUnprivilegedUser(const std::function<int()>& body);
 
 }  // namespace rvtest

@@ -2,13 +2,13 @@
 // temporary project folders.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#ifndef _WIN32
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 
+#include "tests/support/HeldFile.h"
 #include "tests/tools/RvresRunner.h"
 
 namespace rvtest {
@@ -49,6 +49,7 @@ TEST_F(RvresTest, CommandsOnAFolderThatIsNoProjectChangeNothing) {
       {"po", "export", P(), "2", m_temp.Join("x.po")},
   };
   for (const auto& command : commands) {
+    if (command[0] == "po" && !RVRES_WITH_PO) continue;  // not in this build
     EXPECT_TRUE(FailedWith(Run(command), "File Not Exist", "0x20008111")) << command[0];
   }
   EXPECT_TRUE(Snapshot(P()).empty());
@@ -391,16 +392,15 @@ TEST_F(RvresTest, FindTellsTheLanguageFromTheFallback) {
   EXPECT_EQ(Run({"find", P(), "logo", "--kind", "sound"}).status, 2);
 }
 
-// Holds an exclusive lock on a file, as another program using it does.
+// Holds a file, as another program using it does.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
-    EXPECT_EQ(flock(m_fd, LOCK_EX), 0);
+  explicit HeldLock(const std::string& path) : m_held(path) {
+    EXPECT_TRUE(m_held.Held());
   }
-  ~HeldLock() { close(m_fd); }
 
  private:
-  int m_fd;
+  HeldFile m_held;
 };
 
 TEST_F(RvresTest, ALockedCatalogueStopsTheCommandBeforeAnyChange) {
@@ -450,12 +450,16 @@ namespace rvtest {
 namespace {
 
 TEST_F(RvresTest, OutputThatCannotBeWrittenFailsTheCommand) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: /dev/full, a device that refuses every write";
+#else
   MakeProject();
   const std::string command = std::string("'") + RVRES_PATH + "' lang list '" + P() +
                               "' > /dev/full 2> /dev/null";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 3);
+#endif
 }
 
 }  // namespace

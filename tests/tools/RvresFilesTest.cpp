@@ -156,6 +156,16 @@ TEST_F(RvresDemoTest, CheckReportsEveryPlantedProblem) {
 }
 
 TEST_F(RvresDemoTest, PoExportPassesMsgfmtAndImportReportsWhatItSkipped) {
+  if (!RVRES_WITH_PO) {
+    // The command says so, and changes nothing.
+    const auto before = Snapshot(P());
+    const RunResult result = Run({"po", "export", P(), "3", m_temp.Join("fr.po")});
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.err.find("not in this build"), std::string::npos) << result.err;
+    EXPECT_EQ(Snapshot(P()), before);
+    EXPECT_FALSE(Exists(m_temp.Join("fr.po")));
+    GTEST_SKIP() << "po is not in this build (no libgettextpo for Windows)";
+  }
   const std::string exported = m_temp.Join("fr.po");
   const json written = Json({"po", "export", P(), "3", exported});
   EXPECT_EQ(written["texts"], 5);
@@ -181,6 +191,8 @@ TEST_F(RvresDemoTest, PoExportPassesMsgfmtAndImportReportsWhatItSkipped) {
 }
 
 TEST_F(RvresDemoTest, PoImportSetsKnownTextsAndReportsTheRest) {
+  if (!RVRES_WITH_PO)
+    GTEST_SKIP() << "po is not in this build (no libgettextpo for Windows)";
   const std::string file = m_temp.Join("de.po");
   WriteText(file,
             "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
@@ -218,6 +230,8 @@ TEST_F(RvresDemoTest, PoImportSetsKnownTextsAndReportsTheRest) {
 }
 
 TEST_F(RvresDemoTest, PoRoundTripCarriesTranslationsIntoAnotherLanguage) {
+  if (!RVRES_WITH_PO)
+    GTEST_SKIP() << "po is not in this build (no libgettextpo for Windows)";
   const std::string file = m_temp.Join("de.po");
   Ok({"po", "export", P(), "2", file});
   Ok({"lang", "add", P(), "4", "Deutsch (Schweiz)"});

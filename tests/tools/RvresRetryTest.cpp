@@ -2,10 +2,6 @@
 // writer, and how a project tells a lost race from another refused save.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +13,7 @@
 #include "Project.h"
 #include "ProjectLayout.h"
 #include "Retry.h"
+#include "tests/support/HeldFile.h"
 #include "tests/support/TestFiles.h"
 
 namespace rvtest {
@@ -88,18 +85,15 @@ TEST(RvresRetryTest, OtherFailuresAreNotRetried) {
   EXPECT_EQ(run.err.str(), "");
 }
 
-// Holds an exclusive lock on a file, as a save of another program does.
+// Holds a file, as a save of another program does.
 class HeldLock {
  public:
-  explicit HeldLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY)) {
-    EXPECT_EQ(flock(m_fd, LOCK_EX), 0);
+  explicit HeldLock(const std::string& path) : m_held(path) {
+    EXPECT_TRUE(m_held.Held());
   }
-  ~HeldLock() { close(m_fd); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
 
  private:
-  int m_fd;
+  rvtest::HeldFile m_held;
 };
 
 // A project with a string table read, and its table file.
@@ -115,7 +109,8 @@ class RvresRaceTest : public ::testing::Test {
   void ReplaceTable() {
     const Bytes bytes = ReadBytes(Table());
     WriteBytes(m_temp.Join("other.rvp"), bytes);
-    ASSERT_EQ(std::rename(m_temp.Join("other.rvp").c_str(), Table().c_str()), 0);
+    // Replaces the table, as std::rename does not on Windows.
+    std::filesystem::rename(FsPath(m_temp.Join("other.rvp")), FsPath(Table()));
   }
 
   std::string Table() const { return m_temp.Join(rvres::layout::StringTable()); }
@@ -170,7 +165,8 @@ TEST_F(RvresRaceTest, AnUndoneCommandKeepsWhatARivalSaved) {
   try {
     const rvres::Project::Undoable undoable(*project);
     WriteBytes(m_temp.Join("other.rvp"), RivalTable());
-    ASSERT_EQ(std::rename(m_temp.Join("other.rvp").c_str(), Table().c_str()), 0);
+    // Replaces the table, as std::rename does not on Windows.
+    std::filesystem::rename(FsPath(m_temp.Join("other.rvp")), FsPath(Table()));
     project->Strings();
     NrvResource::IrvLanguage* added = nullptr;
     project->Apply(

@@ -1,15 +1,9 @@
 #include "tests/tools/RvresRunner.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <system_error>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace rvtest {
 
@@ -18,10 +12,12 @@ namespace fs = std::filesystem;
 std::map<std::string, Bytes> Snapshot(const std::string& folder) {
   std::map<std::string, Bytes> entries;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, error);
+  const fs::path top = FsPath(folder);
+  for (auto it = fs::recursive_directory_iterator(top, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
-    const std::string relative = fs::relative(it->path(), folder).string();
-    entries[relative] = it->is_regular_file() ? ReadBytes(it->path().string()) : Bytes{};
+    const std::u8string generic = fs::relative(it->path(), top).generic_u8string();
+    const std::string relative(generic.begin(), generic.end());
+    entries[relative] = it->is_regular_file() ? ReadBytes(Utf8Path(it->path())) : Bytes{};
   }
   return entries;
 }
@@ -40,34 +36,12 @@ RunResult RvresTest::Spawn(const std::vector<std::string>& args,
   const int run = m_runs++;
   const std::string outPath = m_temp.Join("run" + std::to_string(run) + ".out");
   const std::string errPath = m_temp.Join("run" + std::to_string(run) + ".err");
-  std::vector<std::string> all = {RVRES_PATH};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
   RunResult result;
-  const pid_t pid = fork();
-  if (pid < 0) {
+  result.status = RunProgram(RVRES_PATH, args, outPath, errPath, fileSize.value_or(0));
+  if (!Exists(outPath) || !Exists(errPath)) {
     ADD_FAILURE() << "cannot run " << RVRES_PATH;
     return result;
   }
-  if (pid == 0) {
-    // Only async-signal-safe calls between fork and exec.
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
-    if (fileSize) {
-      const rlimit limit{static_cast<rlim_t>(*fileSize), static_cast<rlim_t>(*fileSize)};
-      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
-      signal(SIGXFSZ, SIG_IGN);
-    }
-    execve(argv[0], argv.data(), environ);
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   const Bytes out = ReadBytes(outPath);
   const Bytes err = ReadBytes(errPath);
   result.out.assign(out.begin(), out.end());
@@ -93,7 +67,7 @@ void RvresTest::Ok(const std::vector<std::string>& args) {
 std::string RvresTest::Source(const std::string& name, const std::string& content) {
   const std::string folder = m_temp.Join("src");
   MakeFolder(folder);
-  const std::string path = folder + "/" + name;
+  const std::string path = JoinPath(folder, name);
   WriteText(path, content);
   return path;
 }

@@ -44,7 +44,7 @@ class RvresTest : public ::testing::Test {
   // The project folder (not made yet).
   const std::string& P() const { return m_project; }
   std::string InP(const std::string& relative) const {
-    return m_project + "/" + relative;
+    return JoinPath(m_project, relative);
   }
   // A file of a few bytes named name, outside the project.
   std::string Source(const std::string& name, const std::string& content = "bytes");

@@ -15,6 +15,7 @@
 
 #include "Project.h"
 #include "ProjectLayout.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/tools/RvresRunner.h"
 
 namespace rvtest {
@@ -23,6 +24,9 @@ namespace {
 using nlohmann::json;
 
 TEST_F(RvresTest, AFailedWriteExitsThreeWithItsCauseAndKeepsTheCatalogue) {
+#ifdef _WIN32
+  GTEST_SKIP() << kNoFileSizeLimit;
+#else
   MakeProject();
   const auto before = Snapshot(P());
   // The table outgrows the limit, rvres's own messages do not.
@@ -35,12 +39,16 @@ TEST_F(RvresTest, AFailedWriteExitsThreeWithItsCauseAndKeepsTheCatalogue) {
   EXPECT_NE(result.err.find("write failed"), std::string::npos) << result.err;
   EXPECT_EQ(result.err.find("damaged"), std::string::npos) << result.err;
   EXPECT_EQ(Snapshot(P()), before);
+#endif
 }
 
 // add-dir imports one picture at a time, each saved: the limit stops it in
 // the middle, the pictures before stay complete and the failed one leaves
 // nothing.
 TEST_F(RvresTest, AddDirStopsAtTheFirstFailureKeepingThePicturesDone) {
+#ifdef _WIN32
+  GTEST_SKIP() << kNoFileSizeLimit;
+#else
   MakeProject();
   const std::string folder = m_temp.Join("pictures");
   MakeFolder(folder);
@@ -58,9 +66,13 @@ TEST_F(RvresTest, AddDirStopsAtTheFirstFailureKeepingThePicturesDone) {
   EXPECT_EQ(listed[1]["name"], "p1");
   EXPECT_FALSE(Exists(InP("Resources/Images/p2.png")));
   EXPECT_EQ(Run({"check", P()}).status, 0);
+#endif
 }
 
 TEST_F(RvresTest, ArgumentsThatAreNotUtf8AreRefusedBeforeAnyChange) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: arguments and file names that are bytes, not UTF-16 text";
+#else
   MakeProject();
   const std::string logo = Source("logo.png");
   const std::string latin1 = Source("logo\xE9.png");
@@ -81,9 +93,13 @@ TEST_F(RvresTest, ArgumentsThatAreNotUtf8AreRefusedBeforeAnyChange) {
   }
   EXPECT_NE(Run(commands[0]).err.find("\"Pump \\xFF\""), std::string::npos);
   EXPECT_EQ(Snapshot(P()), before);
+#endif
 }
 
 TEST_F(RvresTest, AddDirSkipsFilesWhoseNamesAreNotUtf8AndImportsTheRest) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX only: arguments and file names that are bytes, not UTF-16 text";
+#else
   MakeProject();
   const std::string folder = m_temp.Join("pictures");
   MakeFolder(folder);
@@ -100,6 +116,7 @@ TEST_F(RvresTest, AddDirSkipsFilesWhoseNamesAreNotUtf8AndImportsTheRest) {
   const json images = Json({"image", "list", P()});
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0]["name"], "pump");
+#endif
 }
 
 TEST_F(RvresTest, TwoWritersOfOneTableLoseNoTextTheyReportedAdded) {
@@ -201,21 +218,28 @@ TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
         {"language-mismatch", "Genius/Pump/2/Images.rvp"}}},
       {"links",
        [](const std::string& p, const std::string& outside) {
-         fs::create_symlink(outside, p + "/outside");
-         fs::create_symlink("../../../gone", p + "/Language/2/gone");
-         fs::create_symlink("Resources", p + "/inside");
+         EXPECT_TRUE(MakeLink(outside, JoinPath(p, "outside")));
+         EXPECT_TRUE(MakeLink("../../../gone", JoinPath(p, "Language/2/gone")));
+         EXPECT_TRUE(MakeLink("Resources", JoinPath(p, "inside")));
        },
        {{"link-outside", "outside"}, {"link-outside", "Language/2/gone"}}},
   };
   const std::string outside = Source("outside.png");
+  // Without links, the link case and the linked project folder are left out.
+  const bool links = CanMakeLinks();
   for (const Planted& planted : cases) {
+    if (!links && std::string(planted.name) == "links") continue;
     const std::string project = m_temp.Join(planted.name);
     MakeProjectAt(project);
     planted.plant(project, outside);
     // The project folder itself may be a link.
     const std::string alias = project + "-alias";
-    fs::create_symlink(project, alias);
-    for (const std::string& folder : {project, alias}) {
+    std::vector<std::string> folders = {project};
+    if (links) {
+      EXPECT_TRUE(MakeLink(project, alias));
+      folders.push_back(alias);
+    }
+    for (const std::string& folder : folders) {
       const RunResult result = Run({"--json", "check", folder});
       EXPECT_EQ(result.status, 1) << planted.name;
       const json report = json::parse(result.out);
@@ -232,6 +256,7 @@ TEST_F(RvresTest, CheckReportsWhatSavesLeftAndLinksOutOfTheProject) {
                           "folder of language 2, which takes it over when it is loaded "
                           "[language-mismatch]"),
             std::string::npos);
+  if (!links) GTEST_SKIP() << kNoLinks << "; the other cases ran";
 }
 
 }  // namespace
@@ -323,6 +348,9 @@ TEST_F(RvresTest, ACommandFailingAtItsLastSaveLeavesTheProjectAsItWas) {
 // init that cannot write its empty catalogues leaves no folder it made, and a
 // folder it was to complete as it was.
 TEST_F(RvresTest, InitThatCannotWriteLeavesNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << kNoFileSizeLimit;
+#else
   const RunResult fresh = RunWithFileSizeLimit({"init", P()}, 1);
   EXPECT_EQ(fresh.status, 3) << fresh.err;
   EXPECT_FALSE(Exists(P()));
@@ -335,11 +363,15 @@ TEST_F(RvresTest, InitThatCannotWriteLeavesNothing) {
   const RunResult partial = RunWithFileSizeLimit({"init", P()}, 1);
   EXPECT_EQ(partial.status, 3) << partial.err;
   EXPECT_EQ(Snapshot(P()), before);
+#endif
 }
 
 // The same with a file-size limit that the language list outgrows: lang add
 // has already made the language's folder and its dictionaries by then.
 TEST_F(RvresTest, LangAddThatCannotWriteTheListLeavesNoFolderBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << kNoFileSizeLimit;
+#else
   MakeProject();
   const auto before = Snapshot(P());
   const uint64_t size = std::filesystem::file_size(InP("Language/language.lcg"));
@@ -349,6 +381,7 @@ TEST_F(RvresTest, LangAddThatCannotWriteTheListLeavesNoFolderBehind) {
   EXPECT_NE(result.err.find("could not be written"), std::string::npos) << result.err;
   EXPECT_EQ(Snapshot(P()), before);
   EXPECT_FALSE(Exists(InP("Language/4")));
+#endif
 }
 
 }  // namespace rvtest

@@ -44,7 +44,11 @@ int main(int argc, char** argv) {
 
   auto* concrete = static_cast<CrvResourceApplication*>(app);
   const std::u16string resources = concrete->GetResourcesFolder();
+#ifdef _WIN32
+  const std::u16string expected = project.GetProjectPath() + u"Resources\\";
+#else
   const std::u16string expected = project.GetProjectPath() + u"Resources/";
+#endif
   {
     // A batch is reached from outside the library, and a text removal joins it.
     CrvResourceBatch batch(app);
