@@ -261,22 +261,14 @@ void RunGeniusLookups(benchmark::State& state, const std::u16string& genius, boo
 void BM_FindGeniusImageFileHit(benchmark::State& state) {
   RunGeniusLookups(state, kGenius, /*found=*/true, /*misses=*/false);
 }
-BENCHMARK(BM_FindGeniusImageFileHit)
-    ->Arg(1000)
-    ->Arg(50000)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
+// The sizes of the other finds, which the two-map reference is run at.
+BENCHMARK(BM_FindGeniusImageFileHit)->Apply(ScaledLookup);
 
 void BM_FindGeniusImageFileMiss(benchmark::State& state) {
   RunGeniusLookups(state, kGenius, /*found=*/false, /*misses=*/true);
 }
-BENCHMARK(BM_FindGeniusImageFileMiss)
-    ->Arg(1000)
-    ->Arg(50000)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->DisplayAggregatesOnly(true);
+// The sizes of the other finds, which the two-map reference is run at.
+BENCHMARK(BM_FindGeniusImageFileMiss)->Apply(ScaledLookup);
 
 // A genius name with no folder: nothing to find, whatever the image.
 void BM_FindGeniusImageFileNoFolder(benchmark::State& state) {

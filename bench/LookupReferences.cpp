@@ -112,11 +112,11 @@ void TwoMapFind(benchmark::State& state, bool hits) {
 void BM_TwoMapFind(benchmark::State& state) { TwoMapFind(state, true); }
 void BM_TwoMapFindMiss(benchmark::State& state) { TwoMapFind(state, false); }
 
-// Every size, and 50k where the Genius finds run.
-void Sizes50k(benchmark::internal::Benchmark* b) { Scaled(b->Arg(50000))->MinTime(0.1); }
+// The sizes of the library's finds.
+void EverySize(benchmark::internal::Benchmark* b) { Scaled(b)->MinTime(0.1); }
 
-BENCHMARK(BM_TwoMapFind)->Apply(Sizes50k);
-BENCHMARK(BM_TwoMapFindMiss)->Apply(Sizes50k);
+BENCHMARK(BM_TwoMapFind)->Apply(EverySize);
+BENCHMARK(BM_TwoMapFindMiss)->Apply(EverySize);
 
 }  // namespace
 }  // namespace rvbench

@@ -59,7 +59,7 @@ def figures():
     for n in SIZES:
         rows.append((f"2 FindImageFile, {size_label(n)}, half translated  vs two maps",
                      f"BM_FindImageFile/{n}", f"BM_TwoMapFind/{n}", 0.7))
-    for n in sorted(SIZES + [50000]):
+    for n in SIZES:
         rows.append((f"2 FindGeniusImageFile hits, {size_label(n)}  vs two maps",
                      f"BM_FindGeniusImageFileHit/{n}", f"BM_TwoMapFind/{n}", 0.7))
         rows.append((f"2 FindGeniusImageFile misses, {size_label(n)}  vs two maps",
