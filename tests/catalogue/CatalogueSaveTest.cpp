@@ -369,6 +369,11 @@ TEST_F(CatalogueSaveTest, ALoadWhileASaveHoldsTheFileRefusesLaterSaves) {
 // A save that puts a new file in place between a load's open and its lock
 // leaves the load holding a file no path names: it reads the new one.
 TEST_F(CatalogueSaveTest, ALoadReadsTheFileThatASaveJustPutInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "Windows refuses to replace a file that a load holds open: there the "
+         "save waits out its bounded retry and loses with RES_E_OPEN_FILE instead";
+#endif
   rvtest::WriteBytes(File("cat.rvp"), m_old);
   Bytes read;
   CatalogueFileState state;

@@ -13,11 +13,13 @@ struct SeparatorCase {
 
 TEST(FolderProject, EndsThePathWithOneSeparator) {
 #ifdef _WIN32
-  // Windows joins with a backslash and takes a slash as a separator too.
+  // Windows joins with a backslash; a path given with slashes is the same
+  // path there, and is kept in the library's form.
   const SeparatorCase cases[] = {
       {u"C:\\hmi\\plant1", u"C:\\hmi\\plant1\\"},
       {u"C:\\hmi\\plant1\\", u"C:\\hmi\\plant1\\"},
-      {u"C:/hmi/plant1/", u"C:/hmi/plant1/"},
+      {u"C:/hmi/plant1/", u"C:\\hmi\\plant1\\"},
+      {u"C:/hmi/plant1", u"C:\\hmi\\plant1\\"},
       {u"relative", u"relative\\"},
       {u"\\", u"\\"},
       {u"", u""},
