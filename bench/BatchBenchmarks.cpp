@@ -100,17 +100,12 @@ void RemoveEveryImage(benchmark::State& state, Removal removal) {
 void BM_RemoveAllImages10Languages(benchmark::State& state) {
   RemoveEveryImage(state, Removal::kRemoveAll);
 }
-BENCHMARK(BM_RemoveAllImages10Languages)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Apply(ThreeSamples);
+BENCHMARK(BM_RemoveAllImages10Languages)->Arg(100)->Arg(1000)->Apply(ThreeSamples);
 
 void BM_RemoveByNameEachImage10Languages(benchmark::State& state) {
   RemoveEveryImage(state, Removal::kOneByOne);
 }
-BENCHMARK(BM_RemoveByNameEachImage10Languages)
-    ->Arg(100)
-    ->Apply(ThreeSamples);
+BENCHMARK(BM_RemoveByNameEachImage10Languages)->Arg(100)->Apply(ThreeSamples);
 
 void BM_RemoveByNameEachImageInABatch10Languages(benchmark::State& state) {
   RemoveEveryImage(state, Removal::kOneByOneInABatch);
@@ -165,8 +160,7 @@ void ImportAndSave(benchmark::State& state, bool inABatch) {
 }
 
 void BM_Import1000EachSaved(benchmark::State& state) { ImportAndSave(state, false); }
-BENCHMARK(BM_Import1000EachSaved)
-    ->Apply(ThreeSamples);
+BENCHMARK(BM_Import1000EachSaved)->Apply(ThreeSamples);
 
 // A figure of the suite: repeated and interleaved like its reference.
 void BM_Import1000InABatch(benchmark::State& state) { ImportAndSave(state, true); }
@@ -246,14 +240,12 @@ void RemoveTexts(benchmark::State& state, bool inABatch) {
 void BM_RemoveString100Of10000In10Languages(benchmark::State& state) {
   RemoveTexts(state, false);
 }
-BENCHMARK(BM_RemoveString100Of10000In10Languages)
-    ->Apply(ThreeSamples);
+BENCHMARK(BM_RemoveString100Of10000In10Languages)->Apply(ThreeSamples);
 
 void BM_RemoveString100Of10000In10LanguagesInABatch(benchmark::State& state) {
   RemoveTexts(state, true);
 }
-BENCHMARK(BM_RemoveString100Of10000In10LanguagesInABatch)
-    ->Apply(ThreeSamples);
+BENCHMARK(BM_RemoveString100Of10000In10LanguagesInABatch)->Apply(ThreeSamples);
 
 }  // namespace
 }  // namespace rvbench

@@ -110,9 +110,9 @@ void MeasureFind(benchmark::State& state, Catalogue catalogue, Dictionary dictio
   LookupData& data = LookupData::Get(static_cast<size_t>(state.range(0)));
   OpenLookups open(data);
   const std::vector<std::u16string>& lookups = data.Lookups();
-  if (const char* error =
-          CheckLookups(data, catalogue(open.app), dictionary(open.app, open.language),
-                       [&](const std::u16string& name) { return find(open.app, name); })) {
+  if (const char* error = CheckLookups(
+          data, catalogue(open.app), dictionary(open.app, open.language),
+          [&](const std::u16string& name) { return find(open.app, name); })) {
     state.SkipWithError(error);
     return;
   }

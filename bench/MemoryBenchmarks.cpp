@@ -1,16 +1,14 @@
 // Memory held per item beyond the text, state by state, at 100k items (and
 // 1M outside quick mode).
 //
-// The string dictionary and the string table, in three states: loaded and asked once; then every item listed (GetItems,
-// GetAt); then every translation set anew (SetTranslation for each text, a
-// new translation of the same length). The string table has no translations
-// of its own: its third state is the table with its dictionary after the
-// same SetTranslation calls, counted together against the text of both.
-// The image and the file catalogue, in two states: loaded and asked once
-// (FindByName); then every record listed (GetAt for each, and GetAll). Their
-// text is every name and file name held.
-// Bytes are the heap's real footprint (HeapCounter) still held after each
-// state.
+// The string dictionary and the string table, in three states: loaded and asked once;
+// then every item listed (GetItems, GetAt); then every translation set anew
+// (SetTranslation for each text, a new translation of the same length). The string table
+// has no translations of its own: its third state is the table with its dictionary after
+// the same SetTranslation calls, counted together against the text of both. The image and
+// the file catalogue, in two states: loaded and asked once (FindByName); then every
+// record listed (GetAt for each, and GetAll). Their text is every name and file name
+// held. Bytes are the heap's real footprint (HeapCounter) still held after each state.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -44,7 +42,8 @@ void Report(benchmark::State& state, double textPerItem, const Figures& figures)
 
 // An application on the text project, its current language the one the
 // dictionary translates into.
-CrvResourceApplication* OpenTexts(TextProject& texts, NrvResource::IrvLanguage** language) {
+CrvResourceApplication* OpenTexts(TextProject& texts,
+                                  NrvResource::IrvLanguage** language) {
   CrvResourceApplication* app = texts.GetProject().Open();
   *language = app->GetLanguageManager()->FindLanguage(TextProject::kLanguageId);
   app->SetCurrentLanguage(*language);
@@ -120,7 +119,8 @@ void BM_StringTableMemory(benchmark::State& state) {
 // a four-unit extension).
 double NameAndFileBytes(const std::vector<std::u16string>& names) {
   double units = 0;
-  for (const std::u16string& name : names) units += static_cast<double>(2 * name.size() + 4);
+  for (const std::u16string& name : names)
+    units += static_cast<double>(2 * name.size() + 4);
   return 2 * units;
 }
 
@@ -130,7 +130,8 @@ double NameAndFileBytes(const std::vector<std::u16string>& names) {
 template <class Write, class Open, class ListAll>
 void MeasureRecordCatalogue(benchmark::State& state, Write write, Open open,
                             ListAll listAll) {
-  const std::vector<std::u16string> names = MakeNames(static_cast<size_t>(state.range(0)));
+  const std::vector<std::u16string> names =
+      MakeNames(static_cast<size_t>(state.range(0)));
   const double items = static_cast<double>(names.size());
   const double text = NameAndFileBytes(names) / items;
   Project project;
@@ -147,7 +148,8 @@ void MeasureRecordCatalogue(benchmark::State& state, Write write, Open open,
       figures["loaded_beyond_text"] = held.HeldPerItem() - text;
       const int32_t count = catalogue->GetCount();
       for (int32_t i = 0; i < count; ++i) benchmark::DoNotOptimize(catalogue->GetAt(i));
-      if (listAll(catalogue) != names.size()) state.SkipWithError("the catalogue lost records");
+      if (listAll(catalogue) != names.size())
+        state.SkipWithError("the catalogue lost records");
       figures["listed_beyond_text"] = held.HeldPerItem() - text;
       figures["peak_beyond_text"] = held.PeakPerItem() - text;
     }

@@ -29,7 +29,7 @@ size_t KeyArena::WriteTextHeader(char16_t* text, size_t keyLength, size_t payloa
 }
 
 KeyArena::Ref KeyArena::Add(std::u16string_view key, std::u16string_view payload,
-                           void* value) {
+                            void* value) {
   constexpr size_t kMostHeader = kValueUnits + 2 + 2 * kWordUnits;
   if (key.size() > UINT32_MAX - kMostHeader ||
       payload.size() > UINT32_MAX - kMostHeader - key.size()) {
@@ -69,8 +69,9 @@ KeyArena::Ref KeyArena::Place(size_t units) {
       chunks > 1 ? units
                  : std::max(units, m_bases.empty()
                                        ? kFirstChunkUnits
-                                       : std::min(kChunkUnits, 2 * std::max(m_newestCapacity,
-                                                                            kFirstChunkUnits / 2)));
+                                       : std::min(kChunkUnits,
+                                                  2 * std::max(m_newestCapacity,
+                                                               kFirstChunkUnits / 2)));
   std::unique_ptr<char16_t[]> buffer(new char16_t[capacity]);
   m_bases.reserve(m_bases.size() + chunks);
   m_buffers.reserve(m_buffers.size() + 1);

@@ -32,12 +32,14 @@ bool IsUnder(const std::u16string& folder, const std::u16string& path) {
 }
 
 std::u16string FolderOf(const std::u16string& path) {
-  const std::u16string::size_type separator = path.find_last_of(NrvPlatform::kPathSeparators);
+  const std::u16string::size_type separator =
+      path.find_last_of(NrvPlatform::kPathSeparators);
   return separator == std::u16string::npos ? u"." : path.substr(0, separator);
 }
 
 std::u16string NameOf(const std::u16string& path) {
-  const std::u16string::size_type separator = path.find_last_of(NrvPlatform::kPathSeparators);
+  const std::u16string::size_type separator =
+      path.find_last_of(NrvPlatform::kPathSeparators);
   return separator == std::u16string::npos ? path : path.substr(separator + 1);
 }
 

@@ -109,7 +109,8 @@ bool CanChangeStoredFile(const std::u16string& projectFolder, const std::u16stri
   // Deleting or moving an entry takes write access to its folder; asked
   // here as well, so that no commit starts that would end with the file
   // left where it was.
-  const std::u16string::size_type separator = path.find_last_of(NrvPlatform::kPathSeparators);
+  const std::u16string::size_type separator =
+      path.find_last_of(NrvPlatform::kPathSeparators);
   if (separator == std::u16string::npos) return false;
   return NrvPlatform::CurrentEnv().CheckWriteAccess(path.substr(0, separator)) == 0;
 }
@@ -124,7 +125,8 @@ bool ForEachProjectLanguage(CatalogueContext& context,
   return true;
 }
 
-int32_t MoveStoredFile(const std::u16string& projectFolder, const std::u16string& storedName,
+int32_t MoveStoredFile(const std::u16string& projectFolder,
+                       const std::u16string& storedName,
                        const std::function<void(const std::u16string&)>& setStoredName,
                        const std::u16string& oldPath, const std::u16string& newPath,
                        const std::u16string& newName,
@@ -142,8 +144,8 @@ int32_t MoveStoredFile(const std::u16string& projectFolder, const std::u16string
   // The same checks as the commit's own, asked before anything changes.
   if (!CanChangeStoredFile(projectFolder, oldPath, &newPath)) return RES_E_FILE_RENAME;
   UndoList undo;
-  const std::u16string oldName = storedName;
-  undo.Add([&setStoredName, oldName] { setStoredName(oldName); });
+  // A copy: setStoredName changes what storedName refers to.
+  undo.Add([&setStoredName, oldName = storedName] { setStoredName(oldName); });
   setStoredName(newName);
   saveHolder(commit);
   return CommitOrJoin(nullptr, commit, undo);

@@ -279,7 +279,8 @@ void JoinRename(CatalogueContext& context, Catalogue& catalogue,
 // commit with what saveHolder adds (the save of the container holding the
 // record), the record's stored name (storedName) set to newName by
 // setStoredName meanwhile and back again when the commit fails.
-int32_t MoveStoredFile(const std::u16string& projectFolder, const std::u16string& storedName,
+int32_t MoveStoredFile(const std::u16string& projectFolder,
+                       const std::u16string& storedName,
                        const std::function<void(const std::u16string&)>& setStoredName,
                        const std::u16string& oldPath, const std::u16string& newPath,
                        const std::u16string& newName,
@@ -424,8 +425,8 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
   // allocated ahead: the lookup index, readied for the records to come.
   if (count > 0) {
     const uint64_t fit = archive.GetRemaining() / sizeof(int32_t);
-    records.ExpectRecords(records.Count() +
-                          static_cast<size_t>(std::min<uint64_t>(fit, static_cast<uint32_t>(count))));
+    records.ExpectRecords(records.Count() + static_cast<size_t>(std::min<uint64_t>(
+                                                fit, static_cast<uint32_t>(count))));
   }
   bool emptyNameTaken = false;
   // A dropped record's object reads the next record.

@@ -38,9 +38,9 @@ class RecordPool {
   struct Slab {
     char* blocks = nullptr;
     size_t live = 0;
-    size_t carved = 0;       // blocks handed out at least once
-    void* free = nullptr;    // the first of the freed blocks, each naming the next
-    bool listed = false;     // in m_open
+    size_t carved = 0;     // blocks handed out at least once
+    void* free = nullptr;  // the first of the freed blocks, each naming the next
+    bool listed = false;   // in m_open
   };
 
   size_t m_size;

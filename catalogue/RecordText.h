@@ -47,7 +47,11 @@ class RecordText {
  private:
   static constexpr uintptr_t kOwned = 1;
 
-  const char16_t* Text() const { return reinterpret_cast<const char16_t*>(m_bits & ~kOwned); }
+  // The low bit tags an owned block; the rest is the pointer.
+  const char16_t* Text() const {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    return reinterpret_cast<const char16_t*>(m_bits & ~kOwned);
+  }
   void Free() noexcept;
 
   uintptr_t m_bits = 0;  // 0: empty

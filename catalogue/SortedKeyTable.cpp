@@ -23,8 +23,8 @@ void SortedKeyTable::Clear() {
   m_index.Reset();
 }
 
-const char16_t* SortedKeyTable::Insert(std::u16string_view key, std::u16string_view payload,
-                                       void* value) {
+const char16_t* SortedKeyTable::Insert(std::u16string_view key,
+                                       std::u16string_view payload, void* value) {
   const bool last = m_blocks.empty() ||
                     m_keys.Key(m_blocks.back()->refs[m_blocks.back()->size - 1]) < key;
   Position at{};
@@ -103,7 +103,8 @@ void* SortedKeyTable::At(size_t index) const {
     b = BlockOf(index);
   } else if (index - m_starts[b] >= m_blocks[b]->size) {
     ++b;
-    if (b >= m_blocks.size() || index - m_starts[b] >= m_blocks[b]->size) b = BlockOf(index);
+    if (b >= m_blocks.size() || index - m_starts[b] >= m_blocks[b]->size)
+      b = BlockOf(index);
   }
   m_lastBlock = b;
   m_lastIndex = index;

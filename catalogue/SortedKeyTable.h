@@ -71,14 +71,16 @@ class SortedKeyTable {
 
   // Told, when the key arena is copied, of each entry's value with the old
   // and the new address of its text (KeyArena::Text).
-  using MovedHook = void (*)(void* value, const char16_t* oldText, const char16_t* newText);
+  using MovedHook = void (*)(void* value, const char16_t* oldText,
+                             const char16_t* newText);
   void SetMovedHook(MovedHook hook) { m_moved = hook; }
 
   // Adds key with payload and value. Returns the entry's text (stable until
   // the key is removed or the arena copied), or null, changing nothing, when
   // key is taken. Throws std::bad_alloc, changing nothing. REQUIRES: value
   // not null.
-  const char16_t* Insert(std::u16string_view key, std::u16string_view payload, void* value);
+  const char16_t* Insert(std::u16string_view key, std::u16string_view payload,
+                         void* value);
   const char16_t* Insert(std::u16string_view key, void* value) {
     return Insert(key, {}, value);
   }

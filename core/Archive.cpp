@@ -138,7 +138,8 @@ void CrvArchive::FillBuffer() {
 
 void CrvArchive::ReadBytes(void* out, size_t size) {
   // Most reads are a few bytes that the buffer holds.
-  if (size <= m_bufferEnd - m_bufferBegin && size <= m_size - std::min(m_offset, m_size)) {
+  if (size <= m_bufferEnd - m_bufferBegin &&
+      size <= m_size - std::min(m_offset, m_size)) {
     std::memcpy(out, m_buffer.data() + m_bufferBegin, size);
     m_bufferBegin += size;
     m_offset += size;

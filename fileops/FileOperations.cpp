@@ -9,7 +9,8 @@ namespace {
 
 // Only the last component is a pattern; folders above it are taken as named.
 bool LastComponentHasWildcard(const std::u16string& path) {
-  const std::u16string::size_type separator = path.find_last_of(NrvPlatform::kPathSeparators);
+  const std::u16string::size_type separator =
+      path.find_last_of(NrvPlatform::kPathSeparators);
   const std::u16string::size_type start =
       separator == std::u16string::npos ? 0 : separator + 1;
   return path.find_first_of(u"*?", start) != std::u16string::npos;

@@ -63,7 +63,8 @@ class Pictures {
 
  private:
   std::mutex m_mutex;
-  std::unordered_map<const CrvImageFile*, std::unique_ptr<NrvGDI::Style::CrvImage>> m_made;
+  std::unordered_map<const CrvImageFile*, std::unique_ptr<NrvGDI::Style::CrvImage>>
+      m_made;
   std::atomic<size_t> m_count{0};
 };
 
@@ -75,7 +76,7 @@ CrvImageFile::CrvImageFile(NrvResource::IrvImageFileManager* manager,
 
 CrvImageFile::~CrvImageFile() { Pictures::Get().Forget(this); }
 
-void* CrvImageFile::operator new(std::size_t size) {
+void* CrvImageFile::operator new(std::size_t size) {  // NOLINT(cert-dcl54-cpp)
   return NrvCore::internal::RecordNew<CrvImageFile>(size);
 }
 
@@ -128,8 +129,8 @@ int32_t CrvImageFile::RenameFile(const std::u16string& fileName) {
   // not there.
   return NrvCore::internal::MoveStoredFile(
       ProjectFolder(), GetFileName(),
-      [this](const std::u16string& stored) { m_text.Set(m_text.Name(), stored); }, oldPath,
-      newPath, newName,
+      [this](const std::u16string& stored) { m_text.Set(m_text.Name(), stored); },
+      oldPath, newPath, newName,
       [this](NrvCore::internal::ProjectCommit& commit) {
         if (auto* catalogue = dynamic_cast<CrvImageFileManager*>(m_manager)) {
           catalogue->SaveWith(commit);

@@ -41,7 +41,7 @@ CrvResourceFile::CrvResourceFile(NrvResource::IrvResourceFileManager* manager,
 
 CrvResourceFile::~CrvResourceFile() = default;
 
-void* CrvResourceFile::operator new(std::size_t size) {
+void* CrvResourceFile::operator new(std::size_t size) {  // NOLINT(cert-dcl54-cpp)
   return NrvCore::internal::RecordNew<CrvResourceFile>(size);
 }
 

@@ -42,7 +42,9 @@ class CrvResourceFile : public NrvResource::IrvResourceFile {
 
   virtual ~CrvResourceFile();
 
-  static void* operator new(std::size_t size);
+  // The sized delete below is the matching one: records of another size
+  // (a derived class) go back to the heap through it.
+  static void* operator new(std::size_t size);  // NOLINT(cert-dcl54-cpp)
   static void operator delete(void* block, std::size_t size) noexcept;
 
   void Serialize(NrvCore::CrvArchive& archive);

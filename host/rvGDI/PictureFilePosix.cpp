@@ -26,7 +26,8 @@ bool WriteNew(const std::u16string& path, const std::vector<unsigned char>& byte
   // "x": the target must be new; an existing file is never replaced.
   std::FILE* file = std::fopen(target.c_str(), "wbx");
   if (file == nullptr) return false;
-  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  bool ok =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   ok = std::fclose(file) == 0 && ok;
   if (!ok) {
     // A partial picture must not stay; if it cannot go, false still says so.

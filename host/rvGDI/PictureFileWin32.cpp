@@ -42,13 +42,15 @@ std::wstring Wide(const std::u16string& path) {
 
 bool ReadWhole(const std::u16string& path, std::vector<unsigned char>* bytes) {
   bytes->clear();
-  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file =
+      ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   unsigned char chunk[kChunk];
   DWORD count = 0;
   bool ok = true;
-  while ((ok = ::ReadFile(file, chunk, sizeof chunk, &count, nullptr) != 0) && count > 0) {
+  while ((ok = ::ReadFile(file, chunk, sizeof chunk, &count, nullptr) != 0) &&
+         count > 0) {
     bytes->insert(bytes->end(), chunk, chunk + count);
   }
   ::CloseHandle(file);
@@ -58,8 +60,8 @@ bool ReadWhole(const std::u16string& path, std::vector<unsigned char>* bytes) {
 
 bool WriteNew(const std::u16string& path, const std::vector<unsigned char>& bytes) {
   // CREATE_NEW: the target must be new; an existing file is never replaced.
-  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
   for (size_t done = 0; ok && done < bytes.size();) {

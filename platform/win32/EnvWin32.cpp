@@ -42,7 +42,7 @@ enum class Held { kNone, kShared, kExclusive };
 
 // What a FileHandle of this Env points at.
 struct OpenFile {
-  std::wstring path;                   // for the data open a lock makes
+  std::wstring path;                       // for the data open a lock makes
   HANDLE identity = INVALID_HANDLE_VALUE;  // attributes only: who the file is
   HANDLE data = INVALID_HANDLE_VALUE;      // reads and writes, and the lock
   bool forWriting = false;
@@ -83,9 +83,9 @@ class OpenFiles {
   HANDLE BorrowReader(uint64_t volume, uint64_t index) {
     const std::lock_guard<std::mutex> lock(m_mutex);
     for (const OpenFile* file : m_files) {
-      if (file->volume != volume || file->index != index || file->held != Held::kExclusive ||
-          file->forWriting || file->data == INVALID_HANDLE_VALUE ||
-          file->data == file->identity) {
+      if (file->volume != volume || file->index != index ||
+          file->held != Held::kExclusive || file->forWriting ||
+          file->data == INVALID_HANDLE_VALUE || file->data == file->identity) {
         continue;
       }
       HANDLE copy = INVALID_HANDLE_VALUE;
@@ -166,8 +166,9 @@ int FillInfo(HANDLE handle, FileInfo* info) {
 
 // Opens the entry at path for its attributes only (links followed).
 HANDLE OpenIdentity(const std::wstring& path, bool folders) {
-  return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
-                       OPEN_EXISTING, folders ? FILE_FLAG_BACKUP_SEMANTICS : 0, nullptr);
+  return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll,
+                       nullptr, OPEN_EXISTING, folders ? FILE_FLAG_BACKUP_SEMANTICS : 0,
+                       nullptr);
 }
 
 int IdentityOf(const std::wstring& path, uint64_t* volume, uint64_t* index) {
@@ -210,8 +211,8 @@ HANDLE AcquireGate(const std::wstring& path) {
   if (full.empty()) full = path;
   const int length = static_cast<int>(full.size());
   std::wstring folded(full.size(), L'\0');
-  if (::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, full.c_str(), length, folded.data(),
-                     length) != length) {
+  if (::LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, full.c_str(), length,
+                     folded.data(), length) != length) {
     folded = full;
   }
   uint64_t hash = 14695981039346656037ULL;  // FNV-1a over the UTF-16 units
@@ -219,7 +220,8 @@ HANDLE AcquireGate(const std::wstring& path) {
     hash = (hash ^ static_cast<uint16_t>(unit)) * 1099511628211ULL;
   }
   std::wstring name = L"Local\\rvResource-save-";
-  for (int shift = 60; shift >= 0; shift -= 4) name += L"0123456789abcdef"[(hash >> shift) & 0xF];
+  for (int shift = 60; shift >= 0; shift -= 4)
+    name += L"0123456789abcdef"[(hash >> shift) & 0xF];
   const HANDLE gate = ::CreateSemaphoreW(nullptr, 1, 1, name.c_str());
   if (gate == nullptr) return nullptr;
   if (::WaitForSingleObject(gate, 0) != WAIT_OBJECT_0) {
@@ -250,8 +252,9 @@ void CloseOpenFile(OpenFile* file) {
 int OpenData(OpenFile* file) {
   if (file->data != INVALID_HANDLE_VALUE) return 0;
   if (file->identity == INVALID_HANDLE_VALUE) return EBADF;
-  file->data = ::CreateFileW(file->path.c_str(), file->forWriting ? GENERIC_WRITE : GENERIC_READ,
-                             kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  file->data =
+      ::CreateFileW(file->path.c_str(), file->forWriting ? GENERIC_WRITE : GENERIC_READ,
+                    kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file->data != INVALID_HANDLE_VALUE) return 0;
   const DWORD error = ::GetLastError();
   if (error == ERROR_SHARING_VIOLATION && !file->forWriting) {
@@ -311,8 +314,9 @@ class Win32Env final : public Env {
         // Held from its creation: only a deletion (or a rename) may share it.
         const DWORD attributes =
             (permissions & 0200) != 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-        open->data = ::CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_DELETE, nullptr, CREATE_NEW, attributes, nullptr);
+        open->data =
+            ::CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                          nullptr, CREATE_NEW, attributes, nullptr);
         open->identity = open->data;
         open->forWriting = true;
         open->held = Held::kExclusive;
@@ -371,8 +375,9 @@ class Win32Env final : public Env {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(open->offset);
     at.OffsetHigh = static_cast<DWORD>(open->offset >> 32);
-    if (::ReadFile(open->data, buffer, static_cast<DWORD>(std::min(size, kLargestTransfer)),
-                   &got, open->borrowed ? &at : nullptr) == 0) {
+    if (::ReadFile(open->data, buffer,
+                   static_cast<DWORD>(std::min(size, kLargestTransfer)), &got,
+                   open->borrowed ? &at : nullptr) == 0) {
       const DWORD failure = ::GetLastError();
       return failure == ERROR_HANDLE_EOF ? 0 : win32::ErrnoFromWin32(failure);
     }
@@ -386,8 +391,9 @@ class Win32Env final : public Env {
     OpenFile* open = Of(file);
     if (open->data == INVALID_HANDLE_VALUE || !open->forWriting) return EBADF;
     DWORD put = 0;
-    if (::WriteFile(open->data, data, static_cast<DWORD>(std::min(size, kLargestTransfer)),
-                    &put, nullptr) == 0) {
+    if (::WriteFile(open->data, data,
+                    static_cast<DWORD>(std::min(size, kLargestTransfer)), &put,
+                    nullptr) == 0) {
       return LastErrno();
     }
     *count = put;
@@ -448,15 +454,18 @@ class Win32Env final : public Env {
     OpenFile* open = Of(file);
     if (open->data == INVALID_HANDLE_VALUE) return EBADF;
     FILE_BASIC_INFO basic;
-    if (::GetFileInformationByHandleEx(open->data, FileBasicInfo, &basic, sizeof basic) == 0) {
+    if (::GetFileInformationByHandleEx(open->data, FileBasicInfo, &basic, sizeof basic) ==
+        0) {
       return LastErrno();
     }
-    DWORD attributes = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    DWORD attributes =
+        basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
     if ((permissions & 0200) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
     if (attributes == basic.FileAttributes) return 0;
     FILE_BASIC_INFO changed{};
     changed.FileAttributes = attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes;
-    return ::SetFileInformationByHandle(open->data, FileBasicInfo, &changed, sizeof changed) != 0
+    return ::SetFileInformationByHandle(open->data, FileBasicInfo, &changed,
+                                        sizeof changed) != 0
                ? 0
                : LastErrno();
   }
@@ -489,9 +498,9 @@ class Win32Env final : public Env {
       if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
       const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
       if (!folder && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return EACCES;
-      const HANDLE handle =
-          ::CreateFileW(native.c_str(), folder ? FILE_ADD_FILE : FILE_WRITE_DATA, kShareAll,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+      const HANDLE handle = ::CreateFileW(
+          native.c_str(), folder ? FILE_ADD_FILE : FILE_WRITE_DATA, kShareAll, nullptr,
+          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
       if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         return error == ERROR_SHARING_VIOLATION ? 0 : win32::ErrnoFromWin32(error);
@@ -510,7 +519,8 @@ class Win32Env final : public Env {
           if (::GetFileAttributesW(nativeNew.c_str()) != INVALID_FILE_ATTRIBUTES) {
             return EEXIST;
           }
-          return ::MoveFileExW(nativeOld.c_str(), nativeNew.c_str(), MOVEFILE_WRITE_THROUGH) != 0
+          return ::MoveFileExW(nativeOld.c_str(), nativeNew.c_str(),
+                               MOVEFILE_WRITE_THROUGH) != 0
                      ? 0
                      : LastErrno();
         }

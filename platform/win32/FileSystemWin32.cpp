@@ -61,9 +61,9 @@ bool GetFileStatus(const std::u16string& path, FileStatus* status) {
   return NoThrow([&] {
     if (!IsUsablePath(path)) return false;
     // Opened, not asked by name, so that a link gives what it leads to.
-    const HANDLE file = ::CreateFileW(ToWidePath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                      kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        ::CreateFileW(ToWidePath(path).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION info;
     const bool known = ::GetFileInformationByHandle(file, &info) != 0;
@@ -72,7 +72,8 @@ bool GetFileStatus(const std::u16string& path, FileStatus* status) {
     if (!known) return false;
     if (status != nullptr) {
       const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      status->size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+      status->size =
+          (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
       status->modificationSeconds =
           EpochNanoseconds(info.ftLastWriteTime.dwLowDateTime,
                            info.ftLastWriteTime.dwHighDateTime) /
@@ -108,8 +109,7 @@ bool MatchesAnyEntry(const std::u16string& pattern) {
     if (search == INVALID_HANDLE_VALUE) return false;
     bool found = false;
     do {
-      const std::u16string entryName(
-          reinterpret_cast<const char16_t*>(entry.cFileName));
+      const std::u16string entryName(reinterpret_cast<const char16_t*>(entry.cFileName));
       if (entryName == u"." || entryName == u"..") continue;
       found = internal::WildcardMatch(name, Folded(entryName));
     } while (!found && ::FindNextFileW(search, &entry) != 0);

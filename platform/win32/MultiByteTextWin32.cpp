@@ -22,12 +22,12 @@ bool DecodeStrict(int32_t codePage, const unsigned char* bytes, size_t size,
                   std::u16string* out) {
   const auto* input = reinterpret_cast<const char*>(bytes);
   const int length = static_cast<int>(size);
-  const int units = ::MultiByteToWideChar(static_cast<UINT>(codePage), MB_ERR_INVALID_CHARS,
-                                          input, length, nullptr, 0);
+  const int units = ::MultiByteToWideChar(
+      static_cast<UINT>(codePage), MB_ERR_INVALID_CHARS, input, length, nullptr, 0);
   if (units <= 0) return false;
   std::wstring wide(static_cast<size_t>(units), L'\0');
-  if (::MultiByteToWideChar(static_cast<UINT>(codePage), MB_ERR_INVALID_CHARS, input, length,
-                            wide.data(), units) != units) {
+  if (::MultiByteToWideChar(static_cast<UINT>(codePage), MB_ERR_INVALID_CHARS, input,
+                            length, wide.data(), units) != units) {
     return false;
   }
   out->append(wide.begin(), wide.end());
@@ -43,7 +43,8 @@ int32_t DefaultAnsiCodePage() {
 }
 
 bool CanDecodeMultiByte(int32_t codePage) {
-  return IsMultiByteCodePage(codePage) && ::IsValidCodePage(static_cast<UINT>(codePage)) != 0;
+  return IsMultiByteCodePage(codePage) &&
+         ::IsValidCodePage(static_cast<UINT>(codePage)) != 0;
 }
 
 namespace {
@@ -82,7 +83,8 @@ bool DecodeLoneByte(int32_t codePage, unsigned char byte, char16_t* unit) {
 // A character at a time: a lead byte with the byte after it, or one byte.
 // A pair that the table does not hold gives up its lead byte only, and the
 // next byte may start a character again.
-std::u16string DecodeMultiByte(int32_t codePage, const unsigned char* bytes, size_t size) {
+std::u16string DecodeMultiByte(int32_t codePage, const unsigned char* bytes,
+                               size_t size) {
   std::u16string out;
   out.reserve(size);
   for (size_t i = 0; i < size;) {
@@ -103,7 +105,8 @@ std::u16string DecodeMultiByte(int32_t codePage, const unsigned char* bytes, siz
       continue;
     }
     char16_t unit = kReplacement;
-    if (!DecodeLoneByte(codePage, byte, &unit) && DecodeStrict(codePage, bytes + i, 1, &out)) {
+    if (!DecodeLoneByte(codePage, byte, &unit) &&
+        DecodeStrict(codePage, bytes + i, 1, &out)) {
       ++i;
       continue;
     }

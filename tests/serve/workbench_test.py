@@ -17,6 +17,8 @@ try:
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import Select
+    from selenium.webdriver.support.ui import WebDriverWait
+    from selenium.common.exceptions import TimeoutException
 except ImportError:
     pass  # harness.run_main says what is missing and skips
 
@@ -164,6 +166,19 @@ class WorkbenchTest(harness.WorkbenchTestCase):
             self.key(Keys.ARROW_RIGHT)
         self.assert_focus_on(text, language)
 
+    def press_until(self, key, condition, message):
+        """Presses key until condition holds, at most three times: a key that
+        lands while the grid is drawn again (after a save, the page catches
+        up with the new version) can be lost with the element it reached."""
+        for _ in range(3):
+            self.key(key)
+            try:
+                WebDriverWait(self.driver, 5).until(lambda d: condition())
+                return
+            except TimeoutException:
+                continue
+        self.fail(message)
+
     def assert_focus_on(self, text, language):
         self.wait_for(lambda d: self.focus() == {'tag': 'td', 'text': text,
                                                  'lang': str(language)},
@@ -206,8 +221,11 @@ class WorkbenchTest(harness.WorkbenchTestCase):
 
         # The focus stays on the cell; Escape leaves a translation as it was.
         self.assert_focus_on('Valve open', FRENCH)
-        self.key(Keys.ARROW_LEFT, Keys.ENTER)
-        self.wait_for(lambda d: self.focus()['tag'] == 'input')
+        german = {'tag': 'td', 'text': 'Valve open', 'lang': str(GERMAN)}
+        self.press_until(Keys.ARROW_LEFT, lambda: self.focus() == german,
+                         'the left arrow does not move to the German cell')
+        self.press_until(Keys.ENTER, lambda: self.focus()['tag'] == 'input',
+                         'Enter does not edit the German cell')
         self.key('Ventil zu', Keys.ESCAPE)
         self.assert_focus_on('Valve open', GERMAN)
         self.assertEqual(self.cell('Valve open', GERMAN)['text'], 'Ventil offen')

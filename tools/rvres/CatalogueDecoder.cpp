@@ -319,7 +319,8 @@ std::optional<CatalogueKind> KindFromPath(const std::string& path) {
   const fs::path full = fs::absolute(PathFromUtf8(path)).lexically_normal();
   const std::string file = Utf8FromPath(full.filename());
   const std::string parent = Utf8FromPath(full.parent_path().filename());
-  const std::string grandparent = Utf8FromPath(full.parent_path().parent_path().filename());
+  const std::string grandparent =
+      Utf8FromPath(full.parent_path().parent_path().filename());
   const std::string greatGrandparent =
       Utf8FromPath(full.parent_path().parent_path().parent_path().filename());
   if (file == "language.lcg") return CatalogueKind::kLanguageList;

@@ -181,7 +181,8 @@ void ImportAssets(Project& project, const std::string& assets) {
 
 // Builds the sample in folder, which must be new or empty; a demo that fails
 // leaves it so.
-std::unique_ptr<Project> MakeDemo(const std::string& folderName, const std::string& assets) {
+std::unique_ptr<Project> MakeDemo(const std::string& folderName,
+                                  const std::string& assets) {
   const fs::path folder = PathFromUtf8(folderName);
   std::error_code error;
   if (fs::exists(folder, error) && !fs::is_empty(folder, error)) {

@@ -26,7 +26,8 @@ std::set<std::string> FilesUnder(const std::string& folder) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(PathFromUtf8(folder), error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
-    if (it->is_regular_file(error)) files.insert(Utf8FromPath(it->path().lexically_normal()));
+    if (it->is_regular_file(error))
+      files.insert(Utf8FromPath(it->path().lexically_normal()));
   }
   return files;
 }

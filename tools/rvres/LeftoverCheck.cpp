@@ -29,7 +29,8 @@ bool EndsWith(std::string_view text, std::string_view end) {
 // that name is a catalogue's there.
 std::optional<std::string> CatalogueBeside(const fs::path& folder,
                                            std::string_view name) {
-  if (name.empty() || !KindFromPath(Utf8FromPath(folder / PathFromUtf8(std::string(name))))) {
+  if (name.empty() ||
+      !KindFromPath(Utf8FromPath(folder / PathFromUtf8(std::string(name))))) {
     return std::nullopt;
   }
   return std::string(name);

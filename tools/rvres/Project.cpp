@@ -47,16 +47,18 @@ struct Entry {
 bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) {
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-  const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, flags, nullptr);
+  const HANDLE file =
+      ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   BY_HANDLE_FILE_INFORMATION info;
   const bool known = ::GetFileInformationByHandle(file, &info) != 0;
   const DWORD type = ::GetFileType(file);
   ::CloseHandle(file);
   if (!known) return false;
-  const bool link = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !followLinks;
+  const bool link =
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && !followLinks;
   const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   entry->folder = folder && !link;
   entry->regular = !folder && !link && type == FILE_TYPE_DISK;
@@ -66,8 +68,9 @@ bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) 
                                      info.nFileSizeLow);
   // 100-nanosecond steps since 1601.
   const int64_t ticks =
-      static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                           info.ftLastWriteTime.dwLowDateTime) -
+      static_cast<int64_t>(
+          (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+          info.ftLastWriteTime.dwLowDateTime) -
       116444736000000000LL;
   entry->seconds = ticks / 10000000;
   entry->nanoseconds = ticks % 10000000 * 100;
@@ -78,7 +81,9 @@ bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) 
 // copy. Always a copy on Windows: a name of a file that another program holds
 // open cannot be removed until it lets go, which would leave the undo folder
 // behind.
-bool KeepByLink(const std::filesystem::path&, const std::filesystem::path&) { return false; }
+bool KeepByLink(const std::filesystem::path&, const std::filesystem::path&) {
+  return false;
+}
 
 unsigned long ProcessId() { return ::GetCurrentProcessId(); }
 
@@ -86,7 +91,8 @@ unsigned long ProcessId() { return ::GetCurrentProcessId(); }
 
 bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) {
   struct stat status {};
-  if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) {
+  if ((followLinks ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) !=
+      0) {
     return false;
   }
   entry->folder = S_ISDIR(status.st_mode);
@@ -101,7 +107,8 @@ bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) 
 
 // A second name for existing at kept, for the undo; false where it must be a
 // copy.
-bool KeepByLink(const std::filesystem::path& existing, const std::filesystem::path& kept) {
+bool KeepByLink(const std::filesystem::path& existing,
+                const std::filesystem::path& kept) {
   return ::link(existing.c_str(), kept.c_str()) == 0;
 }
 
@@ -461,7 +468,8 @@ void Project::Undo(const Listing& before, const Listing& after,
   std::error_code error;
   // Folders first, parents before children, so that the files fit back in.
   for (const auto& [path, inode] : before) {
-    if (inode == 0 && after.count(path) == 0) fs::create_directories(PathFromUtf8(Join(path)), error);
+    if (inode == 0 && after.count(path) == 0)
+      fs::create_directories(PathFromUtf8(Join(path)), error);
   }
   for (const auto& [path, inode] : before) {
     if (inode == 0) continue;
@@ -474,7 +482,8 @@ void Project::Undo(const Listing& before, const Listing& after,
       if (wrote == m_wrote.end() || wrote->second.count(now->second) == 0) continue;
     }
     auto copy = kept.find(path);
-    if (copy != kept.end()) fs::rename(PathFromUtf8(copy->second), PathFromUtf8(Join(path)), error);
+    if (copy != kept.end())
+      fs::rename(PathFromUtf8(copy->second), PathFromUtf8(Join(path)), error);
   }
   // Files this command made, then its folders, children before parents.
   for (auto it = after.rbegin(); it != after.rend(); ++it) {

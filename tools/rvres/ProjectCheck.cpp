@@ -93,7 +93,8 @@ class Checker {
   // The decoded file when it exists and reads to its end.
   std::optional<DecodedCatalogue> Read(const std::string& relative, CatalogueKind kind) {
     if (!Exists(relative)) return std::nullopt;
-    DecodedCatalogue decoded = DecodeCatalogue(Utf8FromPath(m_root / PathFromUtf8(relative)), kind);
+    DecodedCatalogue decoded =
+        DecodeCatalogue(Utf8FromPath(m_root / PathFromUtf8(relative)), kind);
     ++m_report.filesRead;
     if (decoded.openResult != 0) {
       Add(ProblemKind::kUnreadableFile, relative,
@@ -375,7 +376,8 @@ class Checker {
   }
 
   void CheckGenius() {
-    for (const std::string& genius : Entries(m_root / PathFromUtf8(layout::GeniusRoot()), true)) {
+    for (const std::string& genius :
+         Entries(m_root / PathFromUtf8(layout::GeniusRoot()), true)) {
       const std::string geniusFolder = layout::GeniusFolder(genius);
       if (GeniusFolderName(U16(genius)) != U16(genius)) {
         Add(ProblemKind::kInvalidName, geniusFolder,
