@@ -40,9 +40,18 @@ bool SameSecret(std::string_view a, std::string_view b) {
   return result == 0;
 }
 
+// Compared piece by piece: no string is built from the header.
 bool IsLoopbackHost(std::string_view host, int port) {
-  const std::string suffix = ":" + std::to_string(port);
-  return host == "127.0.0.1" + suffix || host == "localhost" + suffix;
+  const std::string portText = std::to_string(port);
+  for (const std::string_view name :
+       {std::string_view("127.0.0.1"), std::string_view("localhost")}) {
+    if (host.size() == name.size() + 1 + portText.size() &&
+        host.substr(0, name.size()) == name && host[name.size()] == ':' &&
+        host.substr(name.size() + 1) == portText) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string CookieValue(std::string_view header, std::string_view name) {
