@@ -84,6 +84,10 @@ cmake --preset windows-cross >/dev/null
 cmake --build --preset windows-cross -j "$jobs" -- -k 0 || status=$?
 
 echo "== Tests under Wine"
+# One wineserver for the whole run: started by the first test and left to
+# exit when idle, it can go just as the next test connects to it ("wine
+# client error ... Connection reset by peer"), failing a test that never ran.
+wineserver -p
 ctest --preset windows-cross -j "$jobs" || status=$?
 
 # The project's folder name is not ASCII: the command line and every path
@@ -100,5 +104,6 @@ else
   status=1
 fi
 
+wineserver -k || true
 wineserver --wait || true
 exit "$status"
