@@ -87,7 +87,11 @@ echo "== Tests under Wine"
 # One wineserver for the whole run: started by the first test and left to
 # exit when idle, it can go just as the next test connects to it ("wine
 # client error ... Connection reset by peer"), failing a test that never ran.
+# Started, and its services up, before the tests start in parallel: the
+# first of many programs starting at once under a fresh server can fail to
+# reach it.
 wineserver -p
+wine cmd /c exit >/dev/null 2>&1 || true
 ctest --preset windows-cross -j "$jobs" || status=$?
 
 # The project's folder name is not ASCII: the command line and every path
