@@ -130,16 +130,12 @@ Json Workbench::RenameFile(const Json& body) {
   const std::string to = Member(body, "to");
   return Change([&] {
     const Project::Undoable undoable(*m_project);
-    // The catalogue renames the file in every language's dictionary but
-    // leaves them unsaved: each is saved, then the catalogue.
+    // The catalogue renames the file in every language too and saves what
+    // it renamed; a dictionary that holds both names is left as it is.
     m_project->OpenAllFileDictionaries();
     NrvResource::IrvResourceFileManager& catalogue = m_project->Files();
     m_project->Apply([&] { return catalogue.Rename(U16(from), U16(to)); },
                      "file " + Quoted(from));
-    for (NrvResource::IrvLanguage* language : m_project->AllLanguages()) {
-      m_project->Save([&] { return m_project->FileDictionary(*language).Save(); },
-                      layout::FileDictionary(language->GetId()));
-    }
     m_project->Save([&] { return catalogue.Save(); }, layout::FileCatalogue());
     return Json{{"ok", true}, {"name", U8(Trimmed(U16(to)))}};
   });
