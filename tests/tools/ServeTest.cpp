@@ -536,7 +536,8 @@ TEST_F(ServeTest, ARenameLeavesADictionaryThatHoldsBothNamesAlone) {
     Api("POST", api + "/rename", R"({"from":"Alarm","to":"Siren"})");
     EXPECT_EQ(ReadBytes(InP(kind.dictionary)), german);
     std::vector<std::string> names;
-    for (const auto& row : Json({kind.command, "list", P()})) names.push_back(row["name"]);
+    for (const auto& row : Json({kind.command, "list", P()}))
+      names.push_back(row["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"Bell", "Siren"}));
     StopServer();
     std::filesystem::remove_all(P());
