@@ -7,6 +7,9 @@
 #endif
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/HeldFile.h"
 #include "tests/tools/RvresRunner.h"
@@ -230,6 +233,40 @@ TEST_F(RvresTest, ImageRenamesAndRemovalsReachEveryLanguage) {
   EXPECT_FALSE(Exists(InP("Language/2/Images/logo.png")));
   EXPECT_EQ(Json({"image", "list", P(), "--lang", "2"}), json::array());
   EXPECT_EQ(Run({"check", P()}).status, 0);
+}
+
+// A rename in the catalogue writes what the library's rename writes: a
+// language dictionary that holds both names is not written again.
+TEST_F(RvresTest, ARenameLeavesADictionaryThatHoldsBothNamesAlone) {
+  namespace fs = std::filesystem;
+  struct Kind {
+    std::string command;
+    std::string file;  // a stored file's name
+    std::string dictionary;
+  };
+  for (const Kind& kind : {Kind{"image", "a.png", "Language/2/Images.rvp"},
+                           Kind{"file", "a.wav", "Language/2/Files.rvp"}}) {
+    SCOPED_TRACE(kind.command);
+    MakeProject();
+    for (const std::string name : {"Alarm", "Bell"}) {
+      Ok({kind.command, "import", P(), name, Source(kind.file)});
+      Ok({kind.command, "import", P(), name, Source(kind.file), "--lang", "2"});
+    }
+    Ok({kind.command, "rename", P(), "Bell", "Siren", "--lang", "2"});
+    // A second name of the German dictionary's file tells whether it was
+    // replaced.
+    const std::string before = m_temp.Join("german-before");
+    fs::create_hard_link(InP(kind.dictionary), before);
+
+    Ok({kind.command, "rename", P(), "Alarm", "Siren"});
+    EXPECT_TRUE(fs::equivalent(InP(kind.dictionary), before));
+    std::vector<std::string> names;
+    for (const auto& row : Json({kind.command, "list", P()}))
+      names.push_back(row["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Bell", "Siren"}));
+    fs::remove_all(P());
+    fs::remove(before);
+  }
 }
 
 TEST_F(RvresTest, GeniusImagesAreKeptPerLanguage) {
