@@ -239,20 +239,9 @@ TEST_F(RvresTest, ImageRenamesAndRemovalsReachEveryLanguage) {
 // language dictionary that holds both names is not written again.
 TEST_F(RvresTest, ARenameLeavesADictionaryThatHoldsBothNamesAlone) {
   namespace fs = std::filesystem;
-  struct Kind {
-    std::string command;
-    std::string file;  // a stored file's name
-    std::string dictionary;
-  };
-  for (const Kind& kind : {Kind{"image", "a.png", "Language/2/Images.rvp"},
-                           Kind{"file", "a.wav", "Language/2/Files.rvp"}}) {
+  for (const StoredKind& kind : StoredKinds()) {
     SCOPED_TRACE(kind.command);
-    MakeProject();
-    for (const std::string name : {"Alarm", "Bell"}) {
-      Ok({kind.command, "import", P(), name, Source(kind.file)});
-      Ok({kind.command, "import", P(), name, Source(kind.file), "--lang", "2"});
-    }
-    Ok({kind.command, "rename", P(), "Bell", "Siren", "--lang", "2"});
+    MakeGermanSiren(kind);
     // A second name of the German dictionary's file tells whether it was
     // replaced.
     const std::string before = m_temp.Join("german-before");

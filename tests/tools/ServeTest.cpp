@@ -511,22 +511,11 @@ TEST_F(ServeTest, FilesAreListedByCategoryWithTheirKind) {
 // change another program made to it meanwhile is neither a conflict nor
 // lost.
 TEST_F(ServeTest, ARenameLeavesADictionaryThatHoldsBothNamesAlone) {
-  struct Kind {
-    std::string command;  // rvres's and the API's word
-    std::string file;     // a stored file's name
-    std::string dictionary;
-  };
-  for (const Kind& kind : {Kind{"image", "a.png", "Language/2/Images.rvp"},
-                           Kind{"file", "a.wav", "Language/2/Files.rvp"}}) {
+  for (const StoredKind& kind : StoredKinds()) {
     SCOPED_TRACE(kind.command);
-    MakeProject();
-    for (const std::string name : {"Alarm", "Bell"}) {
-      Ok({kind.command, "import", P(), name, Source(kind.file)});
-      Ok({kind.command, "import", P(), name, Source(kind.file), "--lang", "2"});
-    }
-    // German's own Bell becomes Siren there alone.
-    Ok({kind.command, "rename", P(), "Bell", "Siren", "--lang", "2"});
+    MakeGermanSiren(kind);
     StartServer();
+    // The API's word is rvres's.
     const std::string api = "/api/" + kind.command + "s";
     Api("GET", api);
     // Another program adds German's Bell again after the server read it.
