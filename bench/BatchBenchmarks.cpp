@@ -5,7 +5,6 @@
 // run starts from a project made afresh, outside the timing.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/PictureImports.h"
 #include "rvResource/Batch.h"
 
 namespace rvbench {
@@ -121,20 +121,10 @@ constexpr size_t kImports = 1000;
 // host that keeps the catalogue true to the disk does; inside a batch when
 // asked, which then saves once.
 void ImportAndSave(benchmark::State& state, bool inABatch) {
-  std::vector<std::u16string> names;
-  for (size_t i = 0; i < kImports; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Picture%05zu", i);
-    names.push_back(Utf16(name));
-  }
+  const std::vector<std::u16string> names = PictureNames(kImports);
   for (auto _ : state) {
     state.PauseTiming();
-    auto project = std::make_unique<Project>();
-    const std::string sourcePath = project->Join("source.png");
-    WriteFileOfSize(sourcePath, 2048);
-    const std::u16string source = Utf16(sourcePath);
-    CrvResourceApplication* app = project->Open();
-    NrvResource::IrvImageFileManager* images = app->GetImageFileManager();
+    auto [project, source, app, images] = StartPictureImports();
     state.ResumeTiming();
     std::unique_ptr<CrvResourceBatch> batch;
     if (inABatch) batch = std::make_unique<CrvResourceBatch>(app);

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/PictureImports.h"
 
 namespace rvbench {
 namespace {
@@ -106,18 +106,8 @@ void BM_ImportImages10000(benchmark::State& state) {
   std::vector<double> late;
   for (auto _ : state) {
     state.PauseTiming();
-    auto project = std::make_unique<Project>();
-    const std::string sourcePath = project->Join("source.png");
-    WriteFileOfSize(sourcePath, 2048);
-    const std::u16string source = Utf16(sourcePath);
-    CrvResourceApplication* app = project->Open();
-    NrvResource::IrvImageFileManager* images = app->GetImageFileManager();
-    std::vector<std::u16string> names;
-    for (size_t i = 0; i < kImageImports; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "Picture%05zu", i);
-      names.push_back(Utf16(name));
-    }
+    auto [project, source, app, images] = StartPictureImports();
+    const std::vector<std::u16string> names = PictureNames(kImageImports);
     state.ResumeTiming();
     for (size_t i = 0; i < kImageImports; ++i) {
       const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,8 @@
 // several files puts in place, and the commit's intent file in the project
 // folder. They belong to the save or commit that made them, which removes or
 // renames them; a file of one of these names is never a project's content.
+// Beside them, the name under which a save keeps a damaged catalogue it
+// replaces, "<target>.damaged[<n>]", which stays until someone removes it.
 //
 // Header-only, so that tools which link only the shared library recognise
 // these files by the same rule as the library.
@@ -72,6 +74,33 @@ constexpr TemporaryKind TemporaryKindOf(std::basic_string_view<Char> entry,
     }
   }
   return TemporaryKind::kNone;
+}
+
+// The suffix of the second name a save gives the damaged catalogue it
+// replaces, so that no byte of it is lost: "<target>.damaged", or
+// "<target>.damaged1", "<target>.damaged2", ... when that name is taken.
+constexpr std::u16string_view kDamagedSuffix = u".damaged";
+
+// Whether the file name entry is such a kept damaged catalogue:
+// "<target>.damaged" and decimal digits or none, with a target that is not
+// empty. Sets *target (when given) to the name
+// of the catalogue it was. The name alone does not tell that the target is
+// a catalogue.
+template <class Char>
+constexpr bool IsDamagedCopyName(std::basic_string_view<Char> entry,
+                                 std::basic_string_view<Char>* target = nullptr) {
+  using temporary_names_internal::Equals;
+  size_t digits = entry.size();
+  while (digits > 0 && entry[digits - 1] >= Char('0') && entry[digits - 1] <= Char('9')) {
+    --digits;
+  }
+  const size_t suffix = kDamagedSuffix.size();
+  if (digits <= suffix ||
+      !Equals(entry.substr(digits - suffix, suffix), kDamagedSuffix)) {
+    return false;
+  }
+  if (target != nullptr) *target = entry.substr(0, digits - suffix);
+  return true;
 }
 
 // Whether the file name entry is the commit's intent file's.

@@ -19,6 +19,7 @@
 #include "rvResource/host/Project.h"
 #include "rvResource/rvResource.h"
 #include "tests/support/FaultEnv.h"
+#include "tests/support/FolderApp.h"
 #include "tests/support/HeldFile.h"
 #include "tests/support/StepRunner.h"
 #include "tests/support/TestFiles.h"
@@ -27,30 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using NrvResource::IrvLanguage;
+using App = rvtest::FolderApp;
 using rvtest::ProjectSnapshot;
 using rvtest::TempFolder;
 
 constexpr int32_t kGerman = 2;
 constexpr int32_t kFrench = 3;
-
-// An application on a project folder, released when it goes.
-class App {
- public:
-  explicit App(const std::u16string& folder)
-      : m_project(folder), m_app(new CrvResourceApplication(&m_project, nullptr)) {}
-  ~App() { m_app->Release(); }
-  App(const App&) = delete;
-  App& operator=(const App&) = delete;
-  CrvResourceApplication& operator*() { return *m_app; }
-  CrvResourceApplication* operator->() { return m_app; }
-  IrvLanguage* Language(int32_t id) {
-    return m_app->GetLanguageManager()->FindLanguage(id);
-  }
-
- private:
-  NrvCore::CrvFolderProject m_project;
-  CrvResourceApplication* m_app;
-};
 
 // Every catalogue the script below changes, relative to the project folder.
 const char* const kChanged[] = {

@@ -15,12 +15,14 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "catalogue/CatalogueFileState.h"
 #include "platform/Env.h"
+#include "platform/TemporaryNames.h"
 #include "rvResource/Archive.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
@@ -420,6 +422,10 @@ TEST_F(CatalogueSaveTest, TheFirstSaveOfADamagedFileKeepsItsBytes) {
       ASSERT_EQ(Save(state, m_new), 0);
     }
     EXPECT_EQ(rvtest::ReadBytes(File(round.keptAs)), *round.damaged);
+    // The tools find the kept copy by its name.
+    std::string_view target;
+    EXPECT_TRUE(NrvPlatform::IsDamagedCopyName(std::string_view(round.keptAs), &target));
+    EXPECT_EQ(target, "cat.rvp");
     EXPECT_EQ(rvtest::ReadBytes(File("cat.rvp")), m_new);
     EXPECT_EQ(state.status(), Status::kInSync);
     // Kept once: the next save replaces the file as usual.

@@ -18,6 +18,7 @@
 #include "rvResource/Batch.h"
 #include "rvResource/rvResource.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/FolderApp.h"
 #include "tests/support/StepRunner.h"
 #include "tests/support/TestFiles.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using NrvResource::IrvLanguage;
+using App = rvtest::FolderApp;
 using rvtest::ProjectSnapshot;
 using rvtest::TempFolder;
 
@@ -34,21 +36,6 @@ constexpr int32_t kPolish = 4;
 
 // What an operation returns when the project does not hold what it needs.
 constexpr int32_t kMissing = 1000;
-
-class App {
- public:
-  explicit App(const std::u16string& project)
-      : m_project(project), m_app(new CrvResourceApplication(&m_project, nullptr)) {}
-  ~App() { m_app->Release(); }
-  App(const App&) = delete;
-  App& operator=(const App&) = delete;
-  CrvResourceApplication* operator->() { return m_app; }
-  CrvResourceApplication& operator*() { return *m_app; }
-
- private:
-  NrvCore::CrvFolderProject m_project;
-  CrvResourceApplication* m_app;
-};
 
 IrvLanguage* Language(CrvResourceApplication& app, int32_t id) {
   return app.GetLanguageManager()->FindLanguage(id);

@@ -5,14 +5,9 @@
 // case of names ignored, and reserved device names. Skipped elsewhere.
 #include <gtest/gtest.h>
 
+#include "tests/support/WindowsHeaders.h"
+
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 #include <winioctl.h>
 #endif
 

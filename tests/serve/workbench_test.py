@@ -17,8 +17,6 @@ try:
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import Select
-    from selenium.webdriver.support.ui import WebDriverWait
-    from selenium.common.exceptions import TimeoutException
 except ImportError:
     pass  # harness.run_main says what is missing and skips
 
@@ -86,6 +84,40 @@ fetch('/api/texts/translation', {method: 'PUT', credentials: 'same-origin',
   headers: {'Content-Type': 'application/json'},
   body: JSON.stringify({text: 'Valve open', lang: 3, translation: 'Vanne ouverte'})})
   .then((response) => done(response.status), (error) => done(String(error)));
+"""
+
+# Holds the page's requests for texts (the grid's pages and its saves) until
+# they are let go: the grid's slow moments, made to last.
+HOLD_TEXT_REQUESTS = """
+if (!window.rvHeld) {
+  const fetchNow = window.fetch.bind(window);
+  const held = window.rvHeld = {on: false, waiting: [], answered: 0};
+  window.fetch = (path, options) => {
+    if (!held.on || !String(path).startsWith('/api/texts')) return fetchNow(path, options);
+    return new Promise((resolve) => held.waiting.push(() => resolve(
+      fetchNow(path, options).then((response) => {
+        // Counted once the page has had the answer: its own handling runs
+        // before the next task.
+        const read = response.text.bind(response);
+        response.text = () => read().then((text) => {
+          setTimeout(() => { held.answered += 1; });
+          return text;
+        });
+        return response;
+      }))));
+  };
+}
+window.rvHeld.on = true;
+"""
+
+# Lets the held requests go, holding the next ones if arguments[0]; returns
+# how many have been let go in all.
+RELEASE_TEXT_REQUESTS = """
+const held = window.rvHeld;
+held.on = arguments[0];
+held.released = (held.released || 0) + held.waiting.length;
+for (const go of held.waiting.splice(0)) go();
+return held.released;
 """
 
 
@@ -166,18 +198,11 @@ class WorkbenchTest(harness.WorkbenchTestCase):
             self.key(Keys.ARROW_RIGHT)
         self.assert_focus_on(text, language)
 
-    def press_until(self, key, condition, message):
-        """Presses key until condition holds, at most three times: a key that
-        lands while the grid is drawn again (after a save, the page catches
-        up with the new version) can be lost with the element it reached."""
-        for _ in range(3):
-            self.key(key)
-            try:
-                WebDriverWait(self.driver, 5).until(lambda d: condition())
-                return
-            except TimeoutException:
-                continue
-        self.fail(message)
+    def release_text_requests(self, hold_next):
+        """Lets the held requests go and waits until the page has had every answer."""
+        released = self.driver.execute_script(RELEASE_TEXT_REQUESTS, hold_next)
+        self.wait_for(lambda d: d.execute_script('return window.rvHeld.answered') >= released,
+                      'the held requests are not answered')
 
     def assert_focus_on(self, text, language):
         self.wait_for(lambda d: self.focus() == {'tag': 'td', 'text': text,
@@ -214,18 +239,25 @@ class WorkbenchTest(harness.WorkbenchTestCase):
         self.focus_grid_cell('Valve open', FRENCH)
         self.key(Keys.ENTER)
         self.wait_for(lambda d: self.focus()['tag'] == 'input', 'Enter does not edit the cell')
+        # The save and the grid's redraw after it are held back, so that the
+        # keys below land while they are under way.
+        self.driver.execute_script(HOLD_TEXT_REQUESTS)
         self.key('Vanne ouverte', Keys.ENTER)
+        # A key typed during the save moves in the grid drawn after it.
+        self.key(Keys.ARROW_LEFT)
+        self.release_text_requests(hold_next=True)
         self.wait_for(lambda d: self.cell('Valve open', FRENCH) == {
             'text': 'Vanne ouverte', 'lang': '3', 'marked': False}, 'the edit does not show')
         self.assertEqual(self.translation_on_disk(FRENCH, 'Valve open'), 'Vanne ouverte\n')
+        self.assert_focus_on('Valve open', GERMAN)
 
-        # The focus stays on the cell; Escape leaves a translation as it was.
-        self.assert_focus_on('Valve open', FRENCH)
-        german = {'tag': 'td', 'text': 'Valve open', 'lang': str(GERMAN)}
-        self.press_until(Keys.ARROW_LEFT, lambda: self.focus() == german,
-                         'the left arrow does not move to the German cell')
-        self.press_until(Keys.ENTER, lambda: self.focus()['tag'] == 'input',
-                         'Enter does not edit the German cell')
+        # A redraw that arrives during an edit leaves the editor as it is.
+        self.key(Keys.ENTER)
+        self.wait_for(lambda d: self.focus()['tag'] == 'input',
+                      'Enter does not edit the German cell')
+        self.release_text_requests(hold_next=False)
+        self.assertEqual(self.focus()['tag'], 'input', 'the redraw took the editor away')
+        # Escape leaves a translation as it was.
         self.key('Ventil zu', Keys.ESCAPE)
         self.assert_focus_on('Valve open', GERMAN)
         self.assertEqual(self.cell('Valve open', GERMAN)['text'], 'Ventil offen')
@@ -252,6 +284,13 @@ class WorkbenchTest(harness.WorkbenchTestCase):
     def test_a_change_by_rvres_appears_in_the_open_page(self):
         self.open('texts')
         project = self.workbench.project
+        # A text removed above the focused cell moves the rows, not the focus.
+        rows = [text for text in self.rows() if text != 'Valve open']
+        removed, focused = rows[0], rows[2]
+        self.focus_grid_cell(focused, FRENCH)
+        self.workbench.rvres('text', 'remove', project, removed)
+        self.wait_for(lambda d: removed not in self.rows(), 'the removal does not show')
+        self.assert_focus_on(focused, FRENCH)
         self.workbench.rvres('translate', 'set', project, '3', 'Valve open', 'Vanne ouverte')
         self.workbench.rvres('text', 'add', project, 'Pump fault')
         self.wait_for(lambda d: 'Pump fault' in self.rows()

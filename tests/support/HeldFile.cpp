@@ -1,14 +1,8 @@
 #include "tests/support/HeldFile.h"
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "tests/support/WindowsHeaders.h"
 
+#ifdef _WIN32
 #include "rvResource/TextConversion.h"
 #else
 #include <fcntl.h>

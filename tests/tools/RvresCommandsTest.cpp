@@ -7,6 +7,9 @@
 #endif
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/HeldFile.h"
 #include "tests/tools/RvresRunner.h"
@@ -230,6 +233,29 @@ TEST_F(RvresTest, ImageRenamesAndRemovalsReachEveryLanguage) {
   EXPECT_FALSE(Exists(InP("Language/2/Images/logo.png")));
   EXPECT_EQ(Json({"image", "list", P(), "--lang", "2"}), json::array());
   EXPECT_EQ(Run({"check", P()}).status, 0);
+}
+
+// A rename in the catalogue writes what the library's rename writes: a
+// language dictionary that holds both names is not written again.
+TEST_F(RvresTest, ARenameLeavesADictionaryThatHoldsBothNamesAlone) {
+  namespace fs = std::filesystem;
+  for (const StoredKind& kind : StoredKinds()) {
+    SCOPED_TRACE(kind.command);
+    MakeGermanSiren(kind);
+    // A second name of the German dictionary's file tells whether it was
+    // replaced.
+    const std::string before = m_temp.Join("german-before");
+    fs::create_hard_link(InP(kind.dictionary), before);
+
+    Ok({kind.command, "rename", P(), "Alarm", "Siren"});
+    EXPECT_TRUE(fs::equivalent(InP(kind.dictionary), before));
+    std::vector<std::string> names;
+    for (const auto& row : Json({kind.command, "list", P()}))
+      names.push_back(row["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Bell", "Siren"}));
+    fs::remove_all(P());
+    fs::remove(before);
+  }
 }
 
 TEST_F(RvresTest, GeniusImagesAreKeptPerLanguage) {

@@ -82,6 +82,22 @@ void RvresTest::MakeProjectAt(const std::string& folder) {
   Ok({"lang", "add", folder, "2", "Deutsch"});
 }
 
+const std::vector<RvresTest::StoredKind>& RvresTest::StoredKinds() {
+  static const std::vector<StoredKind> kinds = {
+      {"image", "a.png", "Language/2/Images.rvp"},
+      {"file", "a.wav", "Language/2/Files.rvp"}};
+  return kinds;
+}
+
+void RvresTest::MakeGermanSiren(const StoredKind& kind) {
+  MakeProject();
+  for (const std::string name : {"Alarm", "Bell"}) {
+    Ok({kind.command, "import", P(), name, Source(kind.file)});
+    Ok({kind.command, "import", P(), name, Source(kind.file), "--lang", "2"});
+  }
+  Ok({kind.command, "rename", P(), "Bell", "Siren", "--lang", "2"});
+}
+
 ::testing::AssertionResult FailedWith(const RunResult& result, const std::string& message,
                                       const std::string& code) {
   const std::string expected = message + " (" + code + ")";

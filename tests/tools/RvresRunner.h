@@ -54,6 +54,18 @@ class RvresTest : public ::testing::Test {
   // init, then language 2 (Deutsch), in folder.
   void MakeProjectAt(const std::string& folder);
 
+  // The two kinds of stored resource, as rvres names them.
+  struct StoredKind {
+    std::string command;     // "image" or "file"
+    std::string file;        // a stored file's name that fits the kind
+    std::string dictionary;  // German's catalogue file of the kind
+  };
+  static const std::vector<StoredKind>& StoredKinds();
+  // MakeProject with Alarm and Bell of the kind in the catalogue and in
+  // German, where Bell is then renamed Siren: German holds Alarm and Siren,
+  // the catalogue Alarm and Bell.
+  void MakeGermanSiren(const StoredKind& kind);
+
   TempFolder m_temp;
 
  private:

@@ -505,6 +505,34 @@ TEST_F(ServeTest, FilesAreListedByCategoryWithTheirKind) {
   EXPECT_EQ(Page("DELETE", "/api/files?name=Alarm").status, 404);
 }
 
+// A rename of an image or a file in the catalogue writes what the library's
+// rename writes and nothing else: a language dictionary that holds both
+// names keeps its own record under the old name, is not written, and so a
+// change another program made to it meanwhile is neither a conflict nor
+// lost.
+TEST_F(ServeTest, ARenameLeavesADictionaryThatHoldsBothNamesAlone) {
+  for (const StoredKind& kind : StoredKinds()) {
+    SCOPED_TRACE(kind.command);
+    MakeGermanSiren(kind);
+    StartServer();
+    // The API's word is rvres's.
+    const std::string api = "/api/" + kind.command + "s";
+    Api("GET", api);
+    // Another program adds German's Bell again after the server read it.
+    Ok({kind.command, "import", P(), "Bell", Source(kind.file), "--lang", "2"});
+    const Bytes german = ReadBytes(InP(kind.dictionary));
+
+    Api("POST", api + "/rename", R"({"from":"Alarm","to":"Siren"})");
+    EXPECT_EQ(ReadBytes(InP(kind.dictionary)), german);
+    std::vector<std::string> names;
+    for (const auto& row : Json({kind.command, "list", P()}))
+      names.push_back(row["name"]);
+    EXPECT_EQ(names, (std::vector<std::string>{"Bell", "Siren"}));
+    StopServer();
+    std::filesystem::remove_all(P());
+  }
+}
+
 TEST_F(ServeTest, GeniusGroupsShowTheirImagesPerLanguage) {
   MakeProject();
   Ok({"image", "import", P(), "valve", Source("valve.png", "german valve"), "--genius",

@@ -1,5 +1,4 @@
 // check: the consistency report of a project; exit status 1 on problems.
-#include <memory>
 
 #include "Commands.h"
 #include "Errors.h"
@@ -29,12 +28,12 @@ int RunCheck(const CheckOptions& options, const GlobalOptions& global) {
 }  // namespace
 
 void AddCheckCommand(CommandLine& commandLine) {
-  auto options = std::make_shared<CheckOptions>();
-  CLI::App* check = commandLine.app.add_subcommand(
-      "check", "report inconsistencies of a project (exit status 1 when there are any)");
+  auto [check, options] = commandLine.AddCommand<CheckOptions>(
+      "check", "report inconsistencies of a project (exit status 1 when there are any)",
+      [&global = commandLine.global](const CheckOptions& options) {
+        return RunCheck(options, global);
+      });
   check->add_option("PROJECT", options->project, "the project folder")->required();
-  const GlobalOptions& global = commandLine.global;
-  commandLine.OnRun(check, [options, &global] { return RunCheck(*options, global); });
 }
 
 }  // namespace rvres

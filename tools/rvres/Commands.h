@@ -6,6 +6,7 @@
 #define RVRES_COMMANDS_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -28,6 +29,19 @@ struct CommandLine {
   // Makes run the action of command when command is chosen.
   void OnRun(CLI::App* command, std::function<int()> run) {
     command->callback([this, run = std::move(run)] { action = run; });
+  }
+
+  // Adds the subcommand name of the program, whose arguments fill one
+  // Options object; run gets it when the subcommand is chosen. Returns the
+  // subcommand, for the caller to declare those arguments, and the object.
+  template <class Options>
+  std::pair<CLI::App*, std::shared_ptr<Options>> AddCommand(
+      const std::string& name, const std::string& description,
+      std::function<int(const Options&)> run) {
+    auto options = std::make_shared<Options>();
+    CLI::App* command = app.add_subcommand(name, description);
+    OnRun(command, [options, run = std::move(run)] { return run(*options); });
+    return {command, options};
   }
 };
 

@@ -242,17 +242,16 @@ DemoReport RunDemo(const DemoOptions& options) {
 }  // namespace
 
 void AddDemoCommand(CommandLine& commandLine) {
-  auto options = std::make_shared<DemoOptions>();
-  CLI::App* demo = commandLine.app.add_subcommand(
-      "demo", "build a sample project in a new (or empty) folder, then check it");
+  auto [demo, options] = commandLine.AddCommand<DemoOptions>(
+      "demo", "build a sample project in a new (or empty) folder, then check it",
+      [&global = commandLine.global](const DemoOptions& options) {
+        const DemoReport report = RunDemo(options);
+        Print(report, global);
+        return report.check.problems.empty() ? kExitOk : kExitProblems;
+      });
   demo->add_option("DIR", options->folder, "the folder to build it in")->required();
   demo->add_option("--assets", options->assets,
                    "the folder of the demo's pictures and files");
-  commandLine.OnRun(demo, [options, &global = commandLine.global] {
-    const DemoReport report = RunDemo(*options);
-    Print(report, global);
-    return report.check.problems.empty() ? kExitOk : kExitProblems;
-  });
 }
 
 }  // namespace rvres

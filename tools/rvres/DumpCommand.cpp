@@ -1,6 +1,5 @@
 // dump: a catalogue file decoded, as text or JSON.
 #include <iostream>
-#include <memory>
 
 #include "CatalogueDecoder.h"
 #include "Commands.h"
@@ -36,16 +35,16 @@ int RunDump(const DumpOptions& options, const GlobalOptions& global) {
 }  // namespace
 
 void AddDumpCommand(CommandLine& commandLine) {
-  auto options = std::make_shared<DumpOptions>();
-  CLI::App* dump = commandLine.app.add_subcommand(
+  auto [dump, options] = commandLine.AddCommand<DumpOptions>(
       "dump",
       "decode a catalogue file (language.lcg, string.rvp, StringDictionary.rvp, "
-      "Images.rvp, Files.rvp) or the intent file of a commit (rvResource.commit)");
+      "Images.rvp, Files.rvp) or the intent file of a commit (rvResource.commit)",
+      [&global = commandLine.global](const DumpOptions& options) {
+        return RunDump(options, global);
+      });
   dump->add_option("FILE", options->file, "the catalogue file")->required();
   dump->add_option("--as", options->kind, "the kind of file, when its name does not tell")
       ->check(CLI::IsMember(KindNames()));
-  const GlobalOptions& global = commandLine.global;
-  commandLine.OnRun(dump, [options, &global] { return RunDump(*options, global); });
 }
 
 }  // namespace rvres

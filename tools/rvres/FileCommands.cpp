@@ -92,21 +92,14 @@ ResourceRenamed RunRenameResource(const FileOptions& options) {
   auto project = Project::Open(options.project);
   const Project::Undoable undoable(*project);
   if (options.language) project->Language(*options.language);
-  // The catalogue renames the file in every language's dictionary but
-  // leaves them unsaved: save each, then the catalogue. A failure on the
-  // way undoes the saves before it.
+  // The catalogue renames the file in every language too and saves what it
+  // renamed; a dictionary that holds both names is left as it is.
   if (!options.language) project->OpenAllFileDictionaries();
   NrvResource::IrvResourceFileManager& catalogue =
       OpenFileTarget(*project, options.language);
   project->Apply(
       [&] { return catalogue.Rename(U16(options.name), U16(options.newName)); },
       "file " + Quoted(options.name));
-  if (!options.language) {
-    for (NrvResource::IrvLanguage* language : project->AllLanguages()) {
-      project->Save([&] { return project->FileDictionary(*language).Save(); },
-                    layout::FileDictionary(language->GetId()));
-    }
-  }
   project->Save([&] { return catalogue.Save(); }, FileTargetFile(options.language));
   return {ResourceKind::kFile, U8(Trimmed(U16(options.name))),
           U8(Trimmed(U16(options.newName)))};

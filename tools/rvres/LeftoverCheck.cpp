@@ -37,13 +37,11 @@ std::optional<std::string> CatalogueBeside(const fs::path& folder,
 }
 
 // "<catalogue>.damaged", "<catalogue>.damaged1", ...: the bytes of a damaged
-// catalogue that a save moved aside.
+// catalogue that a save moved aside, by the library's own rule.
 std::optional<std::string> DamagedCopyOf(const fs::path& folder, std::string_view name) {
-  const size_t mark = name.rfind(".damaged");
-  if (mark == std::string_view::npos || !AllDigits(name.substr(mark + 8))) {
-    return std::nullopt;
-  }
-  return CatalogueBeside(folder, name.substr(0, mark));
+  std::string_view target;
+  if (!NrvPlatform::IsDamagedCopyName(name, &target)) return std::nullopt;
+  return CatalogueBeside(folder, target);
 }
 
 enum class Temporary { kNone, kOfCatalogue, kOfFolder, kOfCommit };

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <iostream>
-#include <memory>
 #include <thread>
 
 #include "Commands.h"
@@ -84,11 +83,11 @@ int RunServe(const ServeOptions& options) {
 }  // namespace
 
 void AddServeCommand(CommandLine& commandLine) {
-  auto options = std::make_shared<ServeOptions>();
-  CLI::App* serve = commandLine.app.add_subcommand(
+  auto [serve, options] = commandLine.AddCommand<ServeOptions>(
       "serve",
       "a web workbench on 127.0.0.1 to see and edit the project's texts, images and "
-      "files");
+      "files",
+      RunServe);
   serve->add_option("PROJECT", options->project, "the project folder")->required();
   serve->add_option("--port", options->port, "the port (default 0: any free port)")
       ->check(CLI::Range(0, 65535));
@@ -97,7 +96,6 @@ void AddServeCommand(CommandLine& commandLine) {
       ->add_option("--upload-limit", options->uploadLimit,
                    "the largest upload in MiB (default 64)")
       ->check(CLI::Range(size_t{1}, size_t{4096}));
-  commandLine.OnRun(serve, [options] { return RunServe(*options); });
 }
 
 }  // namespace rvres

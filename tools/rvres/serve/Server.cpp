@@ -268,43 +268,31 @@ void Server::State::Route() {
                 return bench.RemoveText(req.params);
               }));
 
-  http.Get("/api/images", Locked([this](const httplib::Request& req) {
-             return bench.Images(req.params);
-           }));
-  http.Get("/api/images/content", LockedContent([this](const httplib::Request& req) {
-             return bench.ImageContent(req.params);
-           }));
-  http.Post("/api/images", Locked([this](const httplib::Request& req) {
-              return bench.ImportImage(req.params, req.body);
-            }));
-  http.Post("/api/images/rename", Locked([this](const httplib::Request& req) {
-              return bench.RenameImage(BodyJson(req));
-            }));
-  http.Get("/api/images/removal", Locked([this](const httplib::Request& req) {
-             return bench.ImageRemoval(req.params);
-           }));
-  http.Delete("/api/images", Locked([this](const httplib::Request& req) {
-                return bench.RemoveImage(req.params);
+  for (const auto& [prefix, kind] :
+       {std::pair{std::string("/api/images"), Workbench::Stored::kImage},
+        std::pair{std::string("/api/files"), Workbench::Stored::kFile}}) {
+    http.Get(prefix, Locked([this, kind = kind](const httplib::Request& req) {
+               return bench.List(kind, req.params);
+             }));
+    http.Get(prefix + "/content",
+             LockedContent([this, kind = kind](const httplib::Request& req) {
+               return bench.StoredContent(kind, req.params);
+             }));
+    http.Post(prefix, Locked([this, kind = kind](const httplib::Request& req) {
+                return bench.Import(kind, req.params, req.body);
               }));
-
-  http.Get("/api/files", Locked([this](const httplib::Request& req) {
-             return bench.Files(req.params);
-           }));
-  http.Get("/api/files/content", LockedContent([this](const httplib::Request& req) {
-             return bench.FileContent(req.params);
-           }));
-  http.Post("/api/files", Locked([this](const httplib::Request& req) {
-              return bench.ImportFile(req.params, req.body);
-            }));
-  http.Post("/api/files/rename", Locked([this](const httplib::Request& req) {
-              return bench.RenameFile(BodyJson(req));
-            }));
-  http.Get("/api/files/removal", Locked([this](const httplib::Request& req) {
-             return bench.FileRemoval(req.params);
-           }));
-  http.Delete("/api/files", Locked([this](const httplib::Request& req) {
-                return bench.RemoveFile(req.params);
+    http.Post(prefix + "/rename",
+              Locked([this, kind = kind](const httplib::Request& req) {
+                return bench.Rename(kind, BodyJson(req));
               }));
+    http.Get(prefix + "/removal",
+             Locked([this, kind = kind](const httplib::Request& req) {
+               return bench.Removal(kind, req.params);
+             }));
+    http.Delete(prefix, Locked([this, kind = kind](const httplib::Request& req) {
+                  return bench.Remove(kind, req.params);
+                }));
+  }
 
   http.Get("/api/genius",
            Locked([this](const httplib::Request&) { return bench.GeniusGroups(); }));

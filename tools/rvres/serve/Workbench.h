@@ -62,19 +62,17 @@ class Workbench {
   Json AddText(const Json& body);
   Json RemoveText(const Params& params);
 
-  Json Images(const Params& params);
-  Content ImageContent(const Params& params);
-  Json ImportImage(const Params& params, const std::string& bytes);
-  Json RenameImage(const Json& body);
-  Json ImageRemoval(const Params& params);
-  Json RemoveImage(const Params& params);
-
-  Json Files(const Params& params);
-  Content FileContent(const Params& params);
-  Json ImportFile(const Params& params, const std::string& bytes);
-  Json RenameFile(const Json& body);
-  Json FileRemoval(const Params& params);
-  Json RemoveFile(const Params& params);
+  // The images ("/api/images") and the resource files ("/api/files"), each
+  // with the same requests.
+  enum class Stored { kImage, kFile };
+  // A page of the catalogue's records, each with every language's own.
+  Json List(Stored kind, const Params& params);
+  Content StoredContent(Stored kind, const Params& params);
+  Json Import(Stored kind, const Params& params, const std::string& bytes);
+  Json Rename(Stored kind, const Json& body);
+  // The stored files that the removal the params ask for would delete.
+  Json Removal(Stored kind, const Params& params);
+  Json Remove(Stored kind, const Params& params);
 
   Json GeniusGroups();
   Json GeniusImages(const Params& params);

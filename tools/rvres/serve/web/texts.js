@@ -3,6 +3,11 @@
 // in it, Enter (or F2) edits a translation, Enter saves it at once and Escape
 // leaves it as it was. Paging and filters are the server's, so a large string
 // table costs one page per request.
+//
+// The grid is drawn anew after every change, its own or another program's.
+// The focus stays with its text and language across a redraw, a redraw that
+// arrives during an edit waits for the edit's end, and the keys typed while a
+// translation is being saved move in the grid drawn after the save.
 import {get, remove, send} from './api.js';
 import {confirm} from './dialog.js';
 import {el, query, show} from './dom.js';
@@ -17,8 +22,10 @@ export function mount(container, params, context) {
     q: params.get('q') || '',
     untranslated: params.get('untranslated') || '',
     data: null,
-    active: {row: 0, column: fixedColumns},
+    // The active cell; its text keeps it when the rows change.
+    active: {row: 0, column: fixedColumns, text: null},
     editing: null,  // {input, row, language, original}
+    pendingKeys: [],  // typed while a translation was being saved
   };
 
   const search = el('input', {type: 'search', id: 'text-search', value: state.q,
@@ -89,6 +96,9 @@ export function mount(container, params, context) {
       state.offset = Math.floor((data.total - 1) / pageSize) * pageSize;
       data = await get(address());
     }
+    // An edit begun while the page was asked for keeps its editor: the end of
+    // the edit asks again.
+    if (state.editing) return;
     state.data = data;
     keepInAddress();
     fillFilter(data.languages.length ? data.languages : context.languages);
@@ -124,9 +134,9 @@ export function mount(container, params, context) {
         data.languages.length + 1}, 'No text matches.'))));
     }
     const rows = data.rows.length;
-    state.active.row = Math.min(state.active.row, Math.max(rows - 1, 0));
-    state.active.column = Math.min(state.active.column, columnCount() - 1);
-    activate(state.active.row, state.active.column, hadFocus);
+    const same = data.rows.findIndex((row) => row.text === state.active.text);
+    const row = same >= 0 ? same : Math.min(state.active.row, Math.max(rows - 1, 0));
+    activate(row, Math.min(state.active.column, columnCount() - 1), hadFocus);
   }
 
   function translationCell(row, language) {
@@ -166,7 +176,7 @@ export function mount(container, params, context) {
       return;
     }
     table.removeAttribute('tabindex');
-    state.active = {row, column};
+    state.active = {row, column, text: state.data.rows[row].text};
     const target = focusTarget(cell);
     target.tabIndex = 0;
     if (focus) target.focus();
@@ -186,37 +196,49 @@ export function mount(container, params, context) {
   function onKey(event) {
     if (state.editing || !state.data) return;
     const at = position(event.target);
-    if (!at) return;
+    if (at && move(at, event.key, event.ctrlKey)) event.preventDefault();
+  }
+
+  // Does what key does in the grid from the cell at; true iff it was a key
+  // of the grid.
+  function move(at, key, ctrlKey) {
     const rows = state.data.rows.length;
     const last = columnCount() - 1;
     let {row, column} = at;
-    switch (event.key) {
+    switch (key) {
       case 'ArrowUp': row = Math.max(row - 1, 0); break;
       case 'ArrowDown': row = Math.min(row + 1, rows - 1); break;
       case 'ArrowLeft': column = Math.max(column - 1, 0); break;
       case 'ArrowRight': column = Math.min(column + 1, last); break;
-      case 'Home': column = 0; if (event.ctrlKey) row = 0; break;
-      case 'End': column = last; if (event.ctrlKey) row = rows - 1; break;
-      case 'PageDown': event.preventDefault(); page(1); return;
-      case 'PageUp': event.preventDefault(); page(-1); return;
+      case 'Home': column = 0; if (ctrlKey) row = 0; break;
+      case 'End': column = last; if (ctrlKey) row = rows - 1; break;
+      case 'PageDown': page(1); return true;
+      case 'PageUp': page(-1); return true;
       case 'Enter':
       case 'F2':
-        if (at.cell.dataset.lang) {
-          event.preventDefault();
-          startEdit(at.cell);
-        }
-        return;
-      default: return;
+        if (!at.cell.dataset.lang) return false;
+        startEdit(at.cell);
+        return true;
+      default: return false;
     }
-    event.preventDefault();
     activate(row, column, true);
+    return true;
+  }
+
+  // The keys typed during a save, in the grid as it is drawn now.
+  function replayPendingKeys() {
+    for (const {key, ctrlKey} of state.pendingKeys.splice(0)) {
+      const at = position(document.activeElement);
+      if (state.editing || !at) break;
+      move(at, key, ctrlKey);
+    }
   }
 
   function page(step) {
     const offset = state.offset + step * pageSize;
     if (offset < 0 || offset >= state.data.total) return;
     state.offset = offset;
-    state.active.row = 0;
+    state.active = {...state.active, row: 0, text: null};
     refresh().then(() => activate(0, state.active.column, true))
       .catch((error) => failure('loading the texts', error));
   }
@@ -231,7 +253,13 @@ export function mount(container, params, context) {
     cell.replaceChildren(input);
     cell.classList.add('editing');
     input.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter') {
+      if (state.editing && state.editing.done) {
+        // Saving: the grid takes the key once it is drawn again; Tab still
+        // leaves the grid.
+        if (event.key === 'Tab') return;
+        event.preventDefault();
+        state.pendingKeys.push({key: event.key, ctrlKey: event.ctrlKey});
+      } else if (event.key === 'Enter') {
         event.preventDefault();
         finishEdit(true);
       } else if (event.key === 'Escape') {
@@ -251,9 +279,10 @@ export function mount(container, params, context) {
     const {row, language, input, original} = editing;
     const value = input.value;
     const key = String(language.id);
-    const keepFocus = document.activeElement === input;
     if (save && value !== original) {
-      input.disabled = true;
+      // Read-only rather than disabled: the editor keeps the focus, and with
+      // it the keys typed until the grid is drawn again.
+      input.readOnly = true;
       try {
         await send('PUT', '/api/texts/translation', {text: row.text, lang: language.id,
           translation: value});
@@ -262,10 +291,15 @@ export function mount(container, params, context) {
         failure(`saving the ${language.name} translation of "${row.text}"`, error);
       }
     }
+    // The editor keeps the focus during the save unless someone moved it.
+    const keepFocus = document.activeElement === input;
     state.editing = null;
-    const at = state.active;
     render();
-    if (keepFocus) activate(at.row, at.column, true);
+    if (keepFocus) {
+      activate(state.active.row, state.active.column, true);
+      replayPendingKeys();
+    }
+    state.pendingKeys = [];
     // A change by anyone during the edit is shown now.
     refresh().catch((error) => failure('loading the texts', error));
   }
