@@ -76,6 +76,35 @@ class OpenAddressingIndex {
     m_built = false;
   }
 
+  // Forgets every entry and leaves the index unbuilt, but keeps the slots'
+  // memory for the next Prepare, e.g. of a reload of as many entries.
+  void Forget() {
+    m_slots.clear();
+    m_count = 0;
+    m_built = false;
+  }
+
+  // Gives back slot memory far beyond what the entries need, e.g. kept by
+  // Forget for a reload that brought fewer. Allocates a smaller table;
+  // without the memory the index stays as it is.
+  void Trim() {
+    if (!m_built || m_slots.capacity() <= 2 * CapacityFor(m_count) + kMinSlots) return;
+    try {
+      Rehash(CapacityFor(m_count + m_count / 4));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  // Starts fetching the memory of hash's first slot, for an Insert or Find
+  // of that hash a little later. Reads and changes nothing.
+  void Prefetch(HashWord hash) const {
+#if defined(__GNUC__) || defined(__clang__)
+    if (m_built) __builtin_prefetch(m_slots.data() + Home(m_slots, hash), 1);
+#else
+    static_cast<void>(hash);
+#endif
+  }
+
   // Adds an entry. REQUIRES: no entry in the index that the owner would
   // take for the same one. Does nothing while the index is not built.
   void Insert(HashWord hash, const Entry& entry) {

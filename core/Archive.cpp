@@ -281,8 +281,38 @@ std::u16string CrvArchive::ReadString() {
   return text;
 }
 
+bool CrvArchive::ReadShortStringInBuffer(std::u16string& text) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  // Texts of a catalogue are mostly short UTF-16 ones, whole in the buffer:
+  // the tag, a one-byte length and the units are taken from it at once.
+  const size_t held = static_cast<size_t>(
+      std::min<uint64_t>(m_bufferEnd - m_bufferBegin, GetRemaining()));
+  const uint8_t* at = m_buffer.data() + m_bufferBegin;
+  if (held < 4 || at[0] != kTagByte || at[1] != 0xFE || at[2] != 0xFF ||
+      at[3] == kTagByte) {
+    return false;
+  }
+  const size_t length = at[3];
+  const size_t bytes = 4 + 2 * length;
+  if (bytes > held) return false;
+  // A length below 255 fits into the small-string capacity or one that a
+  // reused text already has; running out of memory is reported as below.
+  try {
+    text.resize(length);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (length != 0) std::memcpy(text.data(), at + 4, 2 * length);
+  m_bufferBegin += bytes;
+  m_offset += bytes;
+  const size_t nul = text.find(u'\0');
+  if (nul != std::u16string::npos) text.resize(nul);
+  return true;
+}
+
 void CrvArchive::ReadString(std::u16string& text) {
   RequireDirection(Mode::kLoad);
+  if (ReadShortStringInBuffer(text)) return;
   const auto readUInt16 = [this] {
     uint8_t bytes[2];
     ReadBytes(bytes, sizeof bytes);
