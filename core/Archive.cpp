@@ -46,6 +46,25 @@ std::string ComposeMessage(CrvArchiveException::Kind kind, const std::string& fi
   return message;
 }
 
+// The number of units before the first U+0000 of units (size when there is
+// none), four units at a time: a catalogue reads millions of them.
+size_t UnitsBeforeNul(const char16_t* units, size_t size) {
+  constexpr uint64_t kLow = 0x0001000100010001u;
+  constexpr uint64_t kHigh = 0x8000800080008000u;
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    uint64_t word = 0;
+    std::memcpy(&word, units + i, sizeof word);
+    // Sets the high bit of every unit lane that is 0 (and maybe of lanes
+    // after it): only a word with a nul unit gets one.
+    if (((word - kLow) & ~word & kHigh) != 0) break;
+  }
+  for (; i < size; ++i) {
+    if (units[i] == u'\0') return i;
+  }
+  return size;
+}
+
 constexpr uint8_t kTagByte = 0xFF;
 constexpr uint16_t kUnicodeTag = 0xFFFE;
 constexpr uint16_t kWideLength = 0xFFFF;
@@ -305,8 +324,8 @@ bool CrvArchive::ReadShortStringInBuffer(std::u16string& text) {
   if (length != 0) std::memcpy(text.data(), at + 4, 2 * length);
   m_bufferBegin += bytes;
   m_offset += bytes;
-  const size_t nul = text.find(u'\0');
-  if (nul != std::u16string::npos) text.resize(nul);
+  const size_t kept = UnitsBeforeNul(text.data(), length);
+  if (kept != length) text.resize(kept);
   return true;
 }
 
@@ -385,8 +404,8 @@ void CrvArchive::ReadString(std::u16string& text) {
         "a string of " + std::to_string(byteCount) + " bytes cannot be allocated");
   }
 
-  const size_t nul = text.find(u'\0');
-  if (nul != std::u16string::npos) text.resize(nul);
+  const size_t kept = UnitsBeforeNul(text.data(), text.size());
+  if (kept != text.size()) text.resize(kept);
 }
 
 void CrvArchive::Close() {

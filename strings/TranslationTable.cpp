@@ -54,8 +54,7 @@ void TranslationTable::ClearForReload() {
   m_ordered = true;
   m_liveCount = 0;
   m_unusedUnits = 0;
-  m_pendingFirst = 0;
-  m_pendingCount = 0;
+  m_pending.Drop();
 }
 
 void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
@@ -156,8 +155,7 @@ void TranslationTable::BeginLoad(uint64_t bytesLeft, int32_t count) {
   const LoadReservation room = ReservationForLoad(bytesLeft, count);
   Reserve(room.units, room.entries);
   m_loadBytes = bytesLeft;
-  m_pendingFirst = 0;
-  m_pendingCount = 0;
+  m_pending.Drop();
 }
 
 TranslationTable::Ref TranslationTable::AppendLoaded(std::u16string_view source,
@@ -166,32 +164,12 @@ TranslationTable::Ref TranslationTable::AppendLoaded(std::u16string_view source,
   MakeLoadRoom(kHeaderUnits + source.size() + translation.size(), bytesLeft);
   if (!m_index.Built()) {
     // Built over every entry, those whose slots are held back too.
-    m_pendingCount = 0;
+    m_pending.Drop();
     BuildIndex(1);
   }
   const uint32_t offset = AppendRecord(source, translation);
-  // An insert goes to a random slot, most likely out of the cache: the slot
-  // is fetched now and filled kPendingSlots appends later.
-  const uint32_t hash = Hash(source);
-  if (m_pendingCount == kPendingSlots) {
-    const PendingSlot& oldest = m_pending[m_pendingFirst];
-    m_index.Insert(oldest.hash, IndexEntry{oldest.offset});
-    m_pendingFirst = (m_pendingFirst + 1) % kPendingSlots;
-    --m_pendingCount;
-  }
-  m_index.Prefetch(hash);
-  m_pending[(m_pendingFirst + m_pendingCount) % kPendingSlots] = PendingSlot{hash, offset};
-  ++m_pendingCount;
+  m_pending.Add(m_index, Hash(source), IndexEntry{offset});
   return WordAt(m_text, offset);
-}
-
-void TranslationTable::FlushLoadSlots() {
-  for (size_t i = 0; i < m_pendingCount; ++i) {
-    const PendingSlot& slot = m_pending[(m_pendingFirst + i) % kPendingSlots];
-    m_index.Insert(slot.hash, IndexEntry{slot.offset});
-  }
-  m_pendingFirst = 0;
-  m_pendingCount = 0;
 }
 
 void TranslationTable::MakeLoadRoom(size_t units, uint64_t bytesLeft) {
@@ -298,7 +276,7 @@ void TranslationTable::SetTranslation(Ref ref, std::u16string_view translation) 
 }
 
 void TranslationTable::FinishLoad() {
-  FlushLoadSlots();
+  m_pending.Flush(m_index);
   m_loadBytes = 0;
   // Appends in strictly rising order cannot have repeated a source.
   if (m_ordered) {

@@ -85,7 +85,7 @@ class TranslationTable {
   size_t Size() const { return m_liveCount; }
   // Returns true iff a lookup finds the index built and does no index work
   // (so after every load and append, unless memory ran out on the way).
-  bool ReadyForLookups() const { return m_index.Built() && m_pendingCount == 0; }
+  bool ReadyForLookups() const { return m_index.Built() && m_pending.Empty(); }
   // Removes every entry and item and gives the memory back.
   void Clear();
   // Removes every entry and item as Clear does, but keeps the buffers and
@@ -206,8 +206,6 @@ class TranslationTable {
   // Room for units more code units during a load: the buffer grows to what
   // the rest of the file will likely need, at most doubling at a time.
   void MakeLoadRoom(size_t units, uint64_t bytesLeft);
-  // Inserts the index slots a load still holds back.
-  void FlushLoadSlots();
   // Gives back buffer memory far beyond what the entries use.
   void TrimAfterLoad();
   // Builds the index over every entry, with room for extra more.
@@ -230,21 +228,14 @@ class TranslationTable {
   ItemBlocks<Item> m_items;
   std::unordered_map<Ref, Texts> m_texts;
 
-  // During a load: the bytes of the file that followed the count, and the
-  // slots not yet inserted into the index, oldest first from m_pendingFirst.
-  struct PendingSlot {
-    uint32_t hash;
-    uint32_t offset;
-  };
-  static constexpr size_t kPendingSlots = 8;
-  uint64_t m_loadBytes = 0;
-  PendingSlot m_pending[kPendingSlots] = {};
-  size_t m_pendingFirst = 0;
-  size_t m_pendingCount = 0;
-
+  using Index = NrvCore::internal::OpenAddressingIndex<IndexEntry, uint32_t>;
   // Sources by hash, eight bytes a slot; kept in step with every change.
   // Mutable only to be rebuilt after running out of memory while growing.
-  mutable NrvCore::internal::OpenAddressingIndex<IndexEntry, uint32_t> m_index;
+  mutable Index m_index;
+  // During a load: the bytes of the file that followed the count, and the
+  // index slots of the latest appends, not inserted yet.
+  uint64_t m_loadBytes = 0;
+  NrvCore::internal::DeferredInserts<Index> m_pending;
 };
 
 }  // namespace internal
