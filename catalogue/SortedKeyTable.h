@@ -9,7 +9,8 @@
 //     first At after a change.
 //   - Insert of a key that sorts last (as a catalogue file holds them): O(1)
 //     amortised, no search, and one index slot (a load reserves the index
-//     for its count first, so that it never regrows). Any other key: O(log
+//     for its count first, so that it never regrows), filled a few keys
+//     later with its memory fetched ahead. Any other key: O(log
 //     n) comparisons and O(B) moves; a full block splits.
 //   - Find: one hash slot and one key. The index is kept from the first key
 //     on, and built afresh when the key arena is copied, so that no lookup

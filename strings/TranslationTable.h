@@ -11,7 +11,10 @@
 // An entry is known by its number (Ref), which stays the same until the
 // entry is removed or the table cleared; records move when the buffer is
 // rewritten, numbers do not. The index is kept in step with every append,
-// a load's included, so that the first lookup finds it ready.
+// a load's included (the last few of a load's once FinishLoad comes), so
+// that the first lookup finds it ready. A reload writes into the memory the
+// table already has (ClearForReload), so that its pages are not given back
+// and faulted in again.
 //
 // An entry gets a CrvStringTranslateItem only when a caller asks for it
 // (Materialise): a small view made in a block of items the table owns,
