@@ -183,15 +183,16 @@ void TranslationTable::MakeLoadRoom(size_t units, uint64_t bytesLeft) {
   constexpr double kMostGrowth = 8;
   const size_t used = m_text.size();
   const uint64_t read = m_loadBytes > bytesLeft ? m_loadBytes - bytesLeft : 0;
-  double expected = read == 0 ? 0 : static_cast<double>(used) *
-                                        static_cast<double>(bytesLeft) /
-                                        static_cast<double>(read);
-  expected = std::min(expected + expected / kSlackShare, kMostGrowth * static_cast<double>(used));
+  double expected = read == 0
+                        ? 0
+                        : static_cast<double>(used) * static_cast<double>(bytesLeft) /
+                              static_cast<double>(read);
+  expected = std::min(expected + expected / kSlackShare,
+                      kMostGrowth * static_cast<double>(used));
   const size_t step = used / kSlackShare + kCompactionFloorUnits;
   const double grown = std::max(static_cast<double>(used) + expected,
                                 static_cast<double>(std::max(needed, used + step)));
-  m_text.reserve(
-      static_cast<size_t>(std::min(grown, static_cast<double>(kMaxUnits))));
+  m_text.reserve(static_cast<size_t>(std::min(grown, static_cast<double>(kMaxUnits))));
 }
 
 void TranslationTable::TrimAfterLoad() {

@@ -178,8 +178,7 @@ TEST(ArchiveTest, ShortTextsAreCutAtTheirFirstNulWhereverTheBufferEnds) {
            {size_t{0}, CrvArchive::kBufferSize - 5, CrvArchive::kBufferSize - 4,
             CrvArchive::kBufferSize - 1, CrvArchive::kBufferSize + 3}) {
         SCOPED_TRACE("length " + std::to_string(length) + ", nul at " +
-                     std::to_string(nul) + ", after " + std::to_string(lead) +
-                     " bytes");
+                     std::to_string(nul) + ", after " + std::to_string(lead) + " bytes");
         const Bytes bytes =
             Concat({Bytes(lead, 0x5A), ArchiveString(stored), ArchiveInt32(7)});
         CrvMemoryDevice device(bytes);

@@ -272,7 +272,7 @@ TEST(EmptyRecordsTest, AReloadOfAStringDictionaryAllocatesLittle) {
   }
   const Bytes stored = CatalogueFile(layout, records);
   ASSERT_GT(stored.size(), size_t{8} << 20);  // texts big enough to tell
-  OpenedFile file(*dictionary, stored);  // the first load
+  OpenedFile file(*dictionary, stored);       // the first load
   s_allocatedBytes = 0;
   s_counting = true;
   const int32_t result = file.Catalogue().load();
