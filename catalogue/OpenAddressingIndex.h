@@ -104,7 +104,10 @@ class OpenAddressingIndex {
   // of that hash a little later. Reads and changes nothing.
   void Prefetch(HashWord hash) const {
 #if defined(__GNUC__) || defined(__clang__)
-    if (m_built) __builtin_prefetch(m_slots.data() + Home(m_slots, hash), 1);
+    // Unconditional: g++ drops a prefetch that is alone under a branch. A
+    // prefetch never faults, and with no slots the address is the (null)
+    // start of none.
+    __builtin_prefetch(m_slots.data() + Home(m_slots, hash), 1);
 #else
     static_cast<void>(hash);
 #endif
