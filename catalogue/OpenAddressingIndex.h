@@ -257,7 +257,7 @@ class OpenAddressingIndex {
 // inserted. The owner flushes the queue before any other use of the index;
 // an index it builds over every entry takes the queued ones too, which it
 // then drops. Not thread-safe; holds no memory of its own.
-template <class Index, size_t kDepth = 8>
+template <class Index, size_t kDepth = 16>
 class DeferredInserts {
  public:
   using Entry = typename Index::EntryType;
