@@ -47,6 +47,9 @@ class OpenAddressingIndex {
                 "slots hold a small copyable entry and an unsigned hash");
 
  public:
+  using EntryType = Entry;
+  using HashWordType = HashWord;
+
   // Returns true iff the index follows its owner's entries.
   bool Built() const { return m_built; }
   size_t Count() const { return m_count; }
@@ -74,6 +77,40 @@ class OpenAddressingIndex {
     std::vector<Slot>().swap(m_slots);
     m_count = 0;
     m_built = false;
+  }
+
+  // Forgets every entry and leaves the index unbuilt, but keeps the slots'
+  // memory for the next Prepare, e.g. of a reload of as many entries.
+  void Forget() {
+    m_slots.clear();
+    m_count = 0;
+    m_built = false;
+  }
+
+  // Gives back slot memory far beyond what the entries need, e.g. kept by
+  // Forget for a reload that brought fewer. Allocates a smaller table;
+  // without the memory the index stays as it is.
+  void Trim() {
+    // Below a few pages a smaller table is not worth its allocation.
+    constexpr size_t kKeptSlots = 4096;
+    if (!m_built || m_slots.capacity() <= 2 * CapacityFor(m_count) + kKeptSlots) return;
+    try {
+      Rehash(CapacityFor(m_count + m_count / 4));
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  // Starts fetching the memory of hash's first slot, for an Insert or Find
+  // of that hash a little later. Reads and changes nothing.
+  void Prefetch(HashWord hash) const {
+#if defined(__GNUC__) || defined(__clang__)
+    // Unconditional: g++ drops a prefetch that is alone under a branch. A
+    // prefetch never faults, and with no slots the address is the (null)
+    // start of none.
+    __builtin_prefetch(m_slots.data() + Home(m_slots, hash), 1);
+#else
+    static_cast<void>(hash);
+#endif
   }
 
   // Adds an entry. REQUIRES: no entry in the index that the owner would
@@ -211,6 +248,58 @@ class OpenAddressingIndex {
 
   bool m_built = false;
   std::vector<Slot> m_slots;
+  size_t m_count = 0;
+};
+
+// The inserts of a load, each made a few entries after it was asked for:
+// an insert goes to a random slot, most likely out of the cache, so the
+// slot's memory is fetched when the entry is queued and is there when it is
+// inserted. The owner flushes the queue before any other use of the index;
+// an index it builds over every entry takes the queued ones too, which it
+// then drops. Not thread-safe; holds no memory of its own.
+template <class Index, size_t kDepth = 16>
+class DeferredInserts {
+ public:
+  using Entry = typename Index::EntryType;
+  using HashWord = typename Index::HashWordType;
+
+  bool Empty() const { return m_count == 0; }
+
+  // Queues an insert into index, making the oldest queued one when full.
+  void Add(Index& index, HashWord hash, const Entry& entry) {
+    if (m_count == kDepth) {
+      const Pending& oldest = m_pending[m_first];
+      index.Insert(oldest.hash, oldest.entry);
+      m_first = (m_first + 1) % kDepth;
+      --m_count;
+    }
+    index.Prefetch(hash);
+    m_pending[(m_first + m_count) % kDepth] = Pending{hash, entry};
+    ++m_count;
+  }
+
+  // Makes every queued insert.
+  void Flush(Index& index) {
+    for (size_t i = 0; i < m_count; ++i) {
+      const Pending& pending = m_pending[(m_first + i) % kDepth];
+      index.Insert(pending.hash, pending.entry);
+    }
+    Drop();
+  }
+
+  // Forgets the queued inserts.
+  void Drop() {
+    m_first = 0;
+    m_count = 0;
+  }
+
+ private:
+  struct Pending {
+    HashWord hash;
+    Entry entry;
+  };
+  Pending m_pending[kDepth] = {};
+  size_t m_first = 0;
   size_t m_count = 0;
 };
 

@@ -403,6 +403,24 @@ int32_t RenameAsOne(CatalogueContext& context, Catalogue& catalogue,
   return CommitOrJoin(context.OpenBatch(), commit, undo);
 }
 
+// A catalogue's Load: empties records, keeping the memory of their lookup
+// index, and runs load, which reads the file into them. What a load that
+// fails has read stays, as it did; a load that read nothing gives all the
+// memory back.
+template <class Record, class Load>
+int32_t ReloadRecords(RecordMap<Record>& records, Load load) {
+  records.ClearForReload();
+  int32_t result = 0;
+  try {
+    result = load();
+  } catch (...) {
+    if (records.Empty()) records.Clear();
+    throw;
+  }
+  if (result != 0) records.Clear();
+  return result;
+}
+
 // The record-list body of every catalogue file: int32 marker 1, int32
 // count, then each record in name order. Loading stops after a marker of 0
 // and keys each record by its name as read; the first record of a name wins.
@@ -431,21 +449,28 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
   bool emptyNameTaken = false;
   // A dropped record's object reads the next record.
   std::unique_ptr<Record> record;
-  for (int32_t i = 0; i < count; ++i) {
-    if (!record) record = makeRecord();
-    if (LoadRecordIsEmpty(archive, *record) && emptyNameTaken) continue;
-    if constexpr (SharesText<Record>::value) {
-      // The name is read where the record holds it; the map copies it first.
-      const std::u16string_view key = record->Text().Name();
-      emptyNameTaken = emptyNameTaken || key.empty();
-      records.Insert(key, std::move(record));
-    } else {
-      std::u16string key = record->GetName();
-      emptyNameTaken = emptyNameTaken || key.empty();
-      records.Insert(std::move(key), std::move(record));
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      if (!record) record = makeRecord();
+      if (LoadRecordIsEmpty(archive, *record) && emptyNameTaken) continue;
+      if constexpr (SharesText<Record>::value) {
+        // The name is read where the record holds it; the map copies it first.
+        const std::u16string_view key = record->Text().Name();
+        emptyNameTaken = emptyNameTaken || key.empty();
+        records.Insert(key, std::move(record));
+      } else {
+        std::u16string key = record->GetName();
+        emptyNameTaken = emptyNameTaken || key.empty();
+        records.Insert(std::move(key), std::move(record));
+      }
+      record.reset();  // given to the map: the next record needs a new object
     }
-    record.reset();  // given to the map: the next record needs a new object
+  } catch (...) {
+    // What was read is ready for lookups, as after a complete load.
+    records.FinishLoad();
+    throw;
   }
+  records.FinishLoad();
 }
 
 }  // namespace internal

@@ -59,6 +59,14 @@ class RecordMap {
     m_table.ForEach([](std::u16string_view, void* record) { delete Of(record); });
     m_table.Clear();
   }
+  // Releases every record as Clear does, but keeps the memory of the
+  // lookup index for a load that follows (see SortedKeyTable).
+  void ClearForReload() {
+    m_table.ForEach([](std::u16string_view, void* record) { delete Of(record); });
+    m_table.ClearForReload();
+  }
+  // After a load: the index complete, and no bigger than the records need.
+  void FinishLoad() { m_table.FinishLoad(); }
   bool Empty() const { return m_table.Size() == 0; }
   int32_t Count() const { return static_cast<int32_t>(m_table.Size()); }
 

@@ -24,8 +24,12 @@ char16_t* MakeText(std::u16string_view name, std::u16string_view payload) {
 
 }  // namespace
 
-RecordText::RecordText(std::u16string_view name, std::u16string_view payload)
-    : m_bits(reinterpret_cast<uintptr_t>(MakeText(name, payload)) | kOwned) {}
+RecordText::RecordText(std::u16string_view name, std::u16string_view payload) {
+  // Empty texts need no block: a record made to be loaded into has them.
+  if (!name.empty() || !payload.empty()) {
+    m_bits = reinterpret_cast<uintptr_t>(MakeText(name, payload)) | kOwned;
+  }
+}
 
 std::u16string_view RecordText::Name() const {
   return m_bits == 0 ? std::u16string_view() : KeyArena::KeyOfText(Text());

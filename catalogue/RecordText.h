@@ -21,7 +21,7 @@ class RecordText {
  public:
   // An empty name and payload.
   RecordText() = default;
-  // A block of its own. Throws std::bad_alloc.
+  // A block of its own, or none for empty texts. Throws std::bad_alloc.
   RecordText(std::u16string_view name, std::u16string_view payload);
   ~RecordText() { Free(); }
   RecordText(const RecordText&) = delete;

@@ -20,7 +20,24 @@ void SortedKeyTable::Clear() {
   m_keys.Clear();
   std::vector<size_t>().swap(m_starts);
   m_counted = 0;
+  m_pending.Drop();
   m_index.Reset();
+}
+
+void SortedKeyTable::ClearForReload() {
+  m_blocks.clear();
+  m_size = 0;
+  m_keys.Clear();
+  m_starts.clear();
+  m_counted = 0;
+  m_lastIndex = SIZE_MAX;
+  m_pending.Drop();
+  m_index.Forget();
+}
+
+void SortedKeyTable::FinishLoad() {
+  SettleIndex();
+  m_index.Trim();
 }
 
 const char16_t* SortedKeyTable::Insert(std::u16string_view key,
@@ -51,7 +68,11 @@ const char16_t* SortedKeyTable::Insert(std::u16string_view key,
   }
   ++m_size;
   if (m_index.Built()) {
-    m_index.Insert(HashOf(key), IndexEntry{ref});
+    if (last) {
+      m_pending.Add(m_index, HashOf(key), IndexEntry{ref});
+    } else {
+      m_index.Insert(HashOf(key), IndexEntry{ref});
+    }
   } else if (m_size == 1) {
     // A fresh table (or one just cleared) starts its index with its first key.
     TryBuildIndex();
@@ -60,6 +81,7 @@ const char16_t* SortedKeyTable::Insert(std::u16string_view key,
 }
 
 void SortedKeyTable::ReserveIndex(size_t count) {
+  SettleIndex();
   if (!m_index.Built()) {
     TryBuildIndex(count);
     return;
@@ -72,6 +94,7 @@ void SortedKeyTable::ReserveIndex(size_t count) {
 }
 
 void* SortedKeyTable::Find(std::u16string_view key) const {
+  SettleIndex();
   if (!m_index.Built()) {
     try {
       BuildIndex();
@@ -124,6 +147,7 @@ void* SortedKeyTable::Remove(std::u16string_view key) {
   if (!Holds(at, key)) return nullptr;
   const Ref ref = m_blocks[at.block]->refs[at.entry];
   void* value = m_blocks[at.block]->values[at.entry];
+  SettleIndex();
   if (m_index.Built()) {
     m_index.Remove(HashOf(key),
                    [ref](const IndexEntry& entry) { return entry.ref == ref; });
@@ -228,6 +252,8 @@ void SortedKeyTable::CountPositions() const {
 }
 
 void SortedKeyTable::BuildIndex(size_t count) const {
+  // Every key goes in, those held back too.
+  m_pending.Drop();
   m_index.Prepare(std::max(count, m_size));
   ForEachRef(
       [this](Ref ref) { m_index.Insert(HashOf(m_keys.Key(ref)), IndexEntry{ref}); });

@@ -9,7 +9,8 @@
 //     first At after a change.
 //   - Insert of a key that sorts last (as a catalogue file holds them): O(1)
 //     amortised, no search, and one index slot (a load reserves the index
-//     for its count first, so that it never regrows). Any other key: O(log
+//     for its count first, so that it never regrows), filled a few keys
+//     later with its memory fetched ahead. Any other key: O(log
 //     n) comparisons and O(B) moves; a full block splits.
 //   - Find: one hash slot and one key. The index is kept from the first key
 //     on, and built afresh when the key arena is copied, so that no lookup
@@ -61,13 +62,19 @@ class SortedKeyTable {
   size_t Size() const { return m_size; }
   // Forgets every key and gives the memory back.
   void Clear();
+  // Forgets every key as Clear does, but keeps the index slots for a load
+  // that follows, so that a reload fills memory that is already there.
+  void ClearForReload();
+  // After a load: makes the index inserts still held back and gives back
+  // index memory that a reload kept beyond what the keys need.
+  void FinishLoad();
 
   // Makes room in the index for count keys in all, e.g. before a load adds
   // them. Never raises: without the memory the index is built later.
   void ReserveIndex(size_t count);
   // Returns true iff the index holds every key, so that Find does no work
   // beyond its probe.
-  bool IndexReady() const { return m_index.Built(); }
+  bool IndexReady() const { return m_index.Built() && m_pending.Empty(); }
 
   // Told, when the key arena is copied, of each entry's value with the old
   // and the new address of its text (KeyArena::Text).
@@ -150,6 +157,10 @@ class SortedKeyTable {
   void BuildIndex(size_t count = 0) const;
   // BuildIndex, leaving the index unbuilt when memory runs out.
   void TryBuildIndex(size_t count = 0) const noexcept;
+  // Makes the inserts held back; before every other use of the index.
+  void SettleIndex() const {
+    if (!m_pending.Empty()) m_pending.Flush(m_index);
+  }
   template <class Fn>
   void ForEachRef(Fn fn) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
@@ -170,7 +181,11 @@ class SortedKeyTable {
   // The position and block of the last At.
   mutable size_t m_lastIndex = SIZE_MAX;
   mutable size_t m_lastBlock = 0;
-  mutable OpenAddressingIndex<IndexEntry, uint32_t> m_index;
+  using Index = OpenAddressingIndex<IndexEntry, uint32_t>;
+  mutable Index m_index;
+  // The index inserts of keys appended last, as a load appends them, made
+  // a few keys later.
+  mutable DeferredInserts<Index> m_pending;
   MovedHook m_moved = nullptr;
 };
 

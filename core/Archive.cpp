@@ -8,6 +8,10 @@
 
 #include "platform/Platform.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace NrvCore {
 
 namespace {
@@ -44,6 +48,36 @@ std::string ComposeMessage(CrvArchiveException::Kind kind, const std::string& fi
     message += std::generic_category().message(systemError);
   }
   return message;
+}
+
+// The number of units before the first U+0000 of units (size when there is
+// none), four units at a time: a catalogue reads millions of them.
+size_t UnitsBeforeNul(const char16_t* units, size_t size) {
+  constexpr uint64_t kLow = 0x0001000100010001u;
+  constexpr uint64_t kHigh = 0x8000800080008000u;
+  size_t i = 0;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+  // Eight units at a time where the processor compares them at once.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= size; i += 8) {
+    const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi16(word, zero));
+    if (nuls != 0) {
+      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(nuls))) / 2;
+    }
+  }
+#endif
+  for (; i + 4 <= size; i += 4) {
+    uint64_t word = 0;
+    std::memcpy(&word, units + i, sizeof word);
+    // Sets the high bit of every unit lane that is 0 (and maybe of lanes
+    // after it): only a word with a nul unit gets one.
+    if (((word - kLow) & ~word & kHigh) != 0) break;
+  }
+  for (; i < size; ++i) {
+    if (units[i] == u'\0') return i;
+  }
+  return size;
 }
 
 constexpr uint8_t kTagByte = 0xFF;
@@ -281,8 +315,38 @@ std::u16string CrvArchive::ReadString() {
   return text;
 }
 
+bool CrvArchive::ReadShortStringInBuffer(std::u16string& text) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  // Texts of a catalogue are mostly short UTF-16 ones, whole in the buffer:
+  // the tag, a one-byte length and the units are taken from it at once.
+  const size_t held = static_cast<size_t>(
+      std::min<uint64_t>(m_bufferEnd - m_bufferBegin, GetRemaining()));
+  const uint8_t* at = m_buffer.data() + m_bufferBegin;
+  if (held < 4 || at[0] != kTagByte || at[1] != 0xFE || at[2] != 0xFF ||
+      at[3] == kTagByte) {
+    return false;
+  }
+  const size_t length = at[3];
+  const size_t bytes = 4 + 2 * length;
+  if (bytes > held) return false;
+  // A length below 255 fits into the small-string capacity or one that a
+  // reused text already has; running out of memory is reported as below.
+  try {
+    text.resize(length);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (length != 0) std::memcpy(text.data(), at + 4, 2 * length);
+  m_bufferBegin += bytes;
+  m_offset += bytes;
+  const size_t kept = UnitsBeforeNul(text.data(), length);
+  if (kept != length) text.resize(kept);
+  return true;
+}
+
 void CrvArchive::ReadString(std::u16string& text) {
   RequireDirection(Mode::kLoad);
+  if (ReadShortStringInBuffer(text)) return;
   const auto readUInt16 = [this] {
     uint8_t bytes[2];
     ReadBytes(bytes, sizeof bytes);
@@ -355,8 +419,8 @@ void CrvArchive::ReadString(std::u16string& text) {
         "a string of " + std::to_string(byteCount) + " bytes cannot be allocated");
   }
 
-  const size_t nul = text.find(u'\0');
-  if (nul != std::u16string::npos) text.resize(nul);
+  const size_t kept = UnitsBeforeNul(text.data(), text.size());
+  if (kept != text.size()) text.resize(kept);
 }
 
 void CrvArchive::Close() {

@@ -229,10 +229,11 @@ std::u16string CrvImageFileManager::CatalogueFileToRead() {
 }
 
 int32_t CrvImageFileManager::Load() {
-  Clear();
-  return NrvCore::internal::LoadCatalogue(
-      m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  return NrvCore::internal::ReloadRecords(m_records, [this] {
+    return NrvCore::internal::LoadCatalogue(
+        m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
+        [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  });
 }
 
 int32_t CrvImageFileManager::Save() {

@@ -210,10 +210,11 @@ int32_t CrvResourceFileManager::GetByType(
 // ---- Catalogue file ------------------------------------------------------
 
 int32_t CrvResourceFileManager::Load() {
-  Clear();
-  return NrvCore::internal::LoadCatalogue(
-      m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  return NrvCore::internal::ReloadRecords(m_records, [this] {
+    return NrvCore::internal::LoadCatalogue(
+        m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
+        [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  });
 }
 
 int32_t CrvResourceFileManager::Save() {

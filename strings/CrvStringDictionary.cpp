@@ -118,10 +118,21 @@ int32_t CrvStringDictionary::Clear() {
 }
 
 int32_t CrvStringDictionary::Load() {
-  Clear();
-  return NrvCore::internal::LoadCatalogue(
-      m_context.ProjectFolder(), FileToRead(), m_fileState,
-      [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  // The memory of the entries is kept for the load: a reload of a big
+  // dictionary writes into pages that are already there.
+  m_table.ClearForReload();
+  int32_t result = 0;
+  try {
+    result = NrvCore::internal::LoadCatalogue(
+        m_context.ProjectFolder(), FileToRead(), m_fileState,
+        [this](NrvCore::CrvArchive& archive) { Serialize(archive); });
+  } catch (...) {
+    // Failed before any entry came: nothing read needs the memory.
+    if (m_table.Size() == 0) m_table.Clear();
+    throw;
+  }
+  if (result != 0) m_table.Clear();
+  return result;
 }
 
 int32_t CrvStringDictionary::SaveNow() {
@@ -183,10 +194,11 @@ void CrvStringDictionary::Serialize(NrvCore::CrvArchive& archive) {
 void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
   m_language.LoadAsOwnRecord(archive);
   int32_t count = 0;
-  if (!NrvCore::internal::ReadListHeader(archive, count)) return;
-  const NrvResource::internal::LoadReservation room =
-      NrvResource::internal::ReservationForLoad(archive.GetRemaining(), count);
-  m_table.Reserve(room.units, room.entries);
+  if (!NrvCore::internal::ReadListHeader(archive, count)) {
+    m_table.FinishLoad();  // gives back what the reload kept
+    return;
+  }
+  m_table.BeginLoad(archive.GetRemaining(), count);
   std::u16string source;
   std::u16string translation;
   // Set once an entry of the empty source is in: FinishLoad would drop every
@@ -203,7 +215,7 @@ void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
       emptySourceTaken = emptySourceTaken || source.empty();
       // Items whose text has left the string table stay: loading does not
       // consult the table.
-      m_table.Append(source, translation);
+      m_table.AppendLoaded(source, translation, archive.GetRemaining());
     }
   } catch (...) {
     // What was read stays, as consistent as a complete load.

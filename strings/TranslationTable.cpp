@@ -43,6 +43,20 @@ void TranslationTable::Clear() {
   m_unusedUnits = 0;
 }
 
+void TranslationTable::ClearForReload() {
+  m_text.clear();
+  m_offsets.clear();
+  m_free.clear();
+  m_order.clear();
+  m_items.Clear();
+  m_texts.clear();
+  m_index.Forget();
+  m_ordered = true;
+  m_liveCount = 0;
+  m_unusedUnits = 0;
+  m_pending.Drop();
+}
+
 void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
   // Neither can outgrow the 32-bit offsets and numbers.
   const auto moreUnits = static_cast<size_t>(std::min<uint64_t>(units, kMaxUnits));
@@ -132,12 +146,82 @@ TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
                                                std::u16string_view translation) {
   MakeRoom(kHeaderUnits + source.size() + translation.size());
   if (!m_index.Built()) BuildIndex(1);
+  const uint32_t offset = AppendRecord(source, translation);
+  m_index.Insert(Hash(source), IndexEntry{offset});
+  return WordAt(m_text, offset);
+}
+
+void TranslationTable::BeginLoad(uint64_t bytesLeft, int32_t count) {
+  const LoadReservation room = ReservationForLoad(bytesLeft, count);
+  Reserve(room.units, room.entries);
+  m_loadBytes = bytesLeft;
+  m_pending.Drop();
+}
+
+TranslationTable::Ref TranslationTable::AppendLoaded(std::u16string_view source,
+                                                     std::u16string_view translation,
+                                                     uint64_t bytesLeft) {
+  MakeLoadRoom(kHeaderUnits + source.size() + translation.size(), bytesLeft);
+  if (!m_index.Built()) {
+    // Built over every entry, those whose slots are held back too.
+    m_pending.Drop();
+    BuildIndex(1);
+  }
+  const uint32_t offset = AppendRecord(source, translation);
+  m_pending.Add(m_index, Hash(source), IndexEntry{offset});
+  return WordAt(m_text, offset);
+}
+
+void TranslationTable::MakeLoadRoom(size_t units, uint64_t bytesLeft) {
+  if (units > kMaxUnits - m_text.size()) throw std::bad_alloc();
+  const size_t needed = m_text.size() + units;
+  if (needed <= m_text.capacity()) return;
+  // The rest of the file likely holds as many units a byte as the part
+  // read so far; what it may hold beyond that is left to a later growth.
+  // Never more than a few times the texts already read is asked for, so
+  // that a file claiming a size it does not have costs little.
+  constexpr double kMostGrowth = 8;
+  const size_t used = m_text.size();
+  const uint64_t read = m_loadBytes > bytesLeft ? m_loadBytes - bytesLeft : 0;
+  double expected = read == 0
+                        ? 0
+                        : static_cast<double>(used) * static_cast<double>(bytesLeft) /
+                              static_cast<double>(read);
+  expected = std::min(expected + expected / kSlackShare,
+                      kMostGrowth * static_cast<double>(used));
+  const size_t step = used / kSlackShare + kCompactionFloorUnits;
+  const double grown = std::max(static_cast<double>(used) + expected,
+                                static_cast<double>(std::max(needed, used + step)));
+  m_text.reserve(static_cast<size_t>(std::min(grown, static_cast<double>(kMaxUnits))));
+}
+
+void TranslationTable::TrimAfterLoad() {
+  // Only what a reload kept, or a growth overestimated, by far.
+  try {
+    if (m_text.capacity() > 2 * m_text.size() + kCompactionFloorUnits) {
+      std::vector<char16_t> text;
+      text.reserve(m_text.size() + m_text.size() / kSlackShare);
+      text.assign(m_text.begin(), m_text.end());
+      m_text.swap(text);
+    }
+    if (m_offsets.capacity() > 2 * m_offsets.size() + kCompactionFloorUnits) {
+      std::vector<uint32_t>(m_offsets).swap(m_offsets);
+      std::vector<Ref>(m_order).swap(m_order);
+    }
+  } catch (const std::bad_alloc&) {
+    // The room stays, to be used by later changes.
+  }
+  m_index.Trim();
+}
+
+uint32_t TranslationTable::AppendRecord(std::u16string_view source,
+                                        std::u16string_view translation) {
   if (m_order.size() == m_order.capacity()) {
     m_order.reserve(m_order.size() + m_order.size() / 4 + 16);
   }
   const Ref ref = NewNumber();
-  // Nothing below allocates but the index, which drops itself rather than
-  // throw and is rebuilt on the next lookup.
+  // Nothing below allocates; the index, which drops itself rather than
+  // throw, is the caller's.
   const uint32_t offset = WriteRecord(ref, source, translation);
   m_offsets[ref] = offset;
   m_order.push_back(ref);
@@ -149,8 +233,7 @@ TranslationTable::Ref TranslationTable::Append(std::u16string_view source,
     if (m_offsets[previous] == kRemoved || !(Source(previous) < source))
       m_ordered = false;
   }
-  m_index.Insert(Hash(source), IndexEntry{offset});
-  return ref;
+  return offset;
 }
 
 void TranslationTable::SetTranslation(Ref ref, std::u16string_view translation) {
@@ -194,8 +277,13 @@ void TranslationTable::SetTranslation(Ref ref, std::u16string_view translation) 
 }
 
 void TranslationTable::FinishLoad() {
+  m_pending.Flush(m_index);
+  m_loadBytes = 0;
   // Appends in strictly rising order cannot have repeated a source.
-  if (m_ordered) return;
+  if (m_ordered) {
+    TrimAfterLoad();
+    return;
+  }
   Tidy();
   // The sort was stable: of equal sources, the first appended comes first.
   size_t kept = 0;
@@ -208,6 +296,7 @@ void TranslationTable::FinishLoad() {
   }
   Tidy();
   CompactIfWasteful();
+  TrimAfterLoad();
 }
 
 void TranslationTable::Tidy() {

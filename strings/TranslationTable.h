@@ -11,7 +11,10 @@
 // An entry is known by its number (Ref), which stays the same until the
 // entry is removed or the table cleared; records move when the buffer is
 // rewritten, numbers do not. The index is kept in step with every append,
-// a load's included, so that the first lookup finds it ready.
+// a load's included (the last few of a load's once FinishLoad comes), so
+// that the first lookup finds it ready. A reload writes into the memory the
+// table already has (ClearForReload), so that its pages are not given back
+// and faulted in again.
 //
 // An entry gets a CrvStringTranslateItem only when a caller asks for it
 // (Materialise): a small view made in a block of items the table owns,
@@ -85,9 +88,14 @@ class TranslationTable {
   size_t Size() const { return m_liveCount; }
   // Returns true iff a lookup finds the index built and does no index work
   // (so after every load and append, unless memory ran out on the way).
-  bool ReadyForLookups() const { return m_index.Built(); }
+  bool ReadyForLookups() const { return m_index.Built() && m_pending.Empty(); }
   // Removes every entry and item and gives the memory back.
   void Clear();
+  // Removes every entry and item as Clear does, but keeps the buffers and
+  // the index slots for a load that follows, so that a reload writes into
+  // memory that is already there. FinishLoad gives back what the load
+  // leaves unused; Clear gives back all of it.
+  void ClearForReload();
   // Room for units more code units of texts and for entries more entries,
   // index slots included, e.g. as estimated from the size of a file about
   // to be read. Throws std::bad_alloc.
@@ -97,8 +105,21 @@ class TranslationTable {
   // has that source, unless FinishLoad follows the appends. Throws
   // std::bad_alloc when memory or the table's 2^32 code units run out.
   Ref Append(std::u16string_view source, std::u16string_view translation);
-  // Sorts the appended entries if needed and drops every entry whose source
-  // an earlier-appended entry has.
+  // The appends of a load of count records from the bytesLeft bytes of a
+  // file that follow the count: reserves as ReservationForLoad tells, then
+  // grows the buffer in step with the part of the file read so far, so
+  // that a big file costs few copies and a damaged count or size no
+  // memory ahead of its data. Throws std::bad_alloc.
+  void BeginLoad(uint64_t bytesLeft, int32_t count);
+  // Append for a load, bytesLeft bytes of the file still unread. Index
+  // slots are filled a few entries behind, their memory fetched ahead.
+  // REQUIRES: BeginLoad first, and FinishLoad after the last append before
+  // any other call. Throws std::bad_alloc, as Append.
+  Ref AppendLoaded(std::u16string_view source, std::u16string_view translation,
+                   uint64_t bytesLeft);
+  // Sorts the appended entries if needed, drops every entry whose source
+  // an earlier-appended entry has, and gives back the memory that a reload
+  // kept beyond what the table now needs.
   void FinishLoad();
 
   // One more than the highest number an entry has had since the table was
@@ -183,6 +204,13 @@ class TranslationTable {
                        std::u16string_view translation);
   // A number for a new entry. Throws std::bad_alloc.
   Ref NewNumber();
+  // Append without the index; returns the record's offset.
+  uint32_t AppendRecord(std::u16string_view source, std::u16string_view translation);
+  // Room for units more code units during a load: the buffer grows to what
+  // the rest of the file will likely need, at most doubling at a time.
+  void MakeLoadRoom(size_t units, uint64_t bytesLeft);
+  // Gives back buffer memory far beyond what the entries use.
+  void TrimAfterLoad();
   // Builds the index over every entry, with room for extra more.
   void BuildIndex(size_t extra) const;
   // Drops removed entries from the order and sorts it where needed.
@@ -203,9 +231,14 @@ class TranslationTable {
   ItemBlocks<Item> m_items;
   std::unordered_map<Ref, Texts> m_texts;
 
+  using Index = NrvCore::internal::OpenAddressingIndex<IndexEntry, uint32_t>;
   // Sources by hash, eight bytes a slot; kept in step with every change.
   // Mutable only to be rebuilt after running out of memory while growing.
-  mutable NrvCore::internal::OpenAddressingIndex<IndexEntry, uint32_t> m_index;
+  mutable Index m_index;
+  // During a load: the bytes of the file that followed the count, and the
+  // index slots of the latest appends, not inserted yet.
+  uint64_t m_loadBytes = 0;
+  NrvCore::internal::DeferredInserts<Index> m_pending;
 };
 
 }  // namespace internal

@@ -189,6 +189,9 @@ class RVRESOURCE_EXPORT CrvArchive {
  private:
   void RequireDirection(Mode mode) const;
   void ReadBytes(void* out, size_t size);
+  // ReadString for a short UTF-16 text that the buffer holds whole; false,
+  // having read nothing, for any other.
+  bool ReadShortStringInBuffer(std::u16string& text);
   void WriteBytes(const void* data, size_t size);
   void FillBuffer();
   void Flush();

@@ -40,12 +40,13 @@ std::u16string NameOf(int i) {
   return u"image" + std::u16string(digits.begin(), digits.end());
 }
 
-// The catalogue body of count records, as a file holds it.
-std::vector<uint8_t> BodyOf(int count) {
+// The catalogue body of count records, as a file holds it, named from
+// NameOf(first) on.
+std::vector<uint8_t> BodyOf(int count, int first = 0) {
   CrvMemoryDevice device;
   CrvArchive out(device, CrvArchive::Mode::kStore);
   NrvCore::internal::WriteListHeader(out, count);
-  for (int i = 0; i < count; ++i) {
+  for (int i = first; i < first + count; ++i) {
     NrvCore::internal::WriteImageRecord(out, NameOf(i), NameOf(i) + u".png");
   }
   out.Close();
@@ -80,6 +81,36 @@ TEST(RecordIndexTest, ACountBeyondTheDataLoadsWhatIsThere) {
   EXPECT_THROW(Load(records, bytes), NrvCore::CrvArchiveException);
   EXPECT_EQ(records.Count(), 3);
   EXPECT_TRUE(records.IndexReady());
+}
+
+// A reload goes into the index memory of the load before it: it finds its
+// own records and none of the old ones, whether it brings fewer, more or
+// none (a load that fails leaves the map empty).
+TEST(RecordIndexTest, AReloadFindsItsOwnRecordsAlone) {
+  RecordMap<Record> records;
+  Load(records, BodyOf(5000));
+  int first = 0;
+  for (const int count : {300, 6000, 0, 20}) {
+    SCOPED_TRACE(count);
+    const int old = first;
+    first += 10000;
+    const int32_t result = NrvCore::internal::ReloadRecords(records, [&]() -> int32_t {
+      if (count == 0) return 1;  // as for a missing file
+      Load(records, BodyOf(count, first));
+      return 0;
+    });
+    EXPECT_EQ(result, count == 0 ? 1 : 0);
+    ASSERT_EQ(records.Count(), count);
+    if (count != 0) {
+      EXPECT_TRUE(records.IndexReady());
+    }
+    for (int i = 0; i < 5000; i += 97) EXPECT_EQ(records.Find(NameOf(old + i)), nullptr);
+    for (int i = 0; i < count; ++i) {
+      const Record* found = records.Find(NameOf(first + i));
+      ASSERT_NE(found, nullptr) << i;
+      EXPECT_EQ(found->fileName, NameOf(first + i) + u".png");
+    }
+  }
 }
 
 TEST(RecordIndexTest, TheIndexStaysReadyThroughClearsAndRemovals) {

@@ -1,6 +1,7 @@
 #include "rvResource/Archive.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -156,6 +157,39 @@ TEST(ArchiveTest, TextIsCutAtItsFirstNul) {
     CrvArchive archive(device, CrvArchive::Mode::kLoad);
     EXPECT_EQ(archive.ReadString(), u"ab");
     EXPECT_EQ(archive.ReadInt32(), 7);  // the whole stored string was consumed
+  }
+}
+
+// Short texts are read whole from the buffer when it holds them, and through
+// the device otherwise: either way the text ends at its first U+0000, in
+// whichever of its units it lies, and the whole stored string is consumed.
+TEST(ArchiveTest, ShortTextsAreCutAtTheirFirstNulWhereverTheBufferEnds) {
+  constexpr size_t kNone = SIZE_MAX;
+  for (const size_t length : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{5},
+                              size_t{8}, size_t{9}, size_t{254}}) {
+    for (size_t nul = 0; nul <= std::min<size_t>(length, 10); ++nul) {
+      std::u16string stored = VariedText(length);
+      const size_t at = nul == std::min<size_t>(length, 10) ? kNone : nul;
+      if (at != kNone) stored[at] = u'\0';
+      const std::u16string expected = at == kNone ? stored : stored.substr(0, at);
+      // Leading bytes put the string at the start of the buffer, across its
+      // end, and just past it.
+      for (const size_t lead :
+           {size_t{0}, CrvArchive::kBufferSize - 5, CrvArchive::kBufferSize - 4,
+            CrvArchive::kBufferSize - 1, CrvArchive::kBufferSize + 3}) {
+        SCOPED_TRACE("length " + std::to_string(length) + ", nul at " +
+                     std::to_string(nul) + ", after " + std::to_string(lead) + " bytes");
+        const Bytes bytes =
+            Concat({Bytes(lead, 0x5A), ArchiveString(stored), ArchiveInt32(7)});
+        CrvMemoryDevice device(bytes);
+        CrvArchive archive(device, CrvArchive::Mode::kLoad);
+        for (size_t i = 0; i < lead; ++i) archive.ReadByte();
+        std::u16string text = u"left over from an earlier read";
+        archive.ReadString(text);
+        ASSERT_EQ(text, expected);
+        ASSERT_EQ(archive.ReadInt32(), 7);
+      }
+    }
   }
 }
 

@@ -44,10 +44,12 @@ namespace {
 // count them while counting is on.
 std::atomic<bool> s_counting{false};
 std::atomic<uint64_t> s_allocations{0};
+std::atomic<uint64_t> s_allocatedBytes{0};
 
 void* Allocate(std::size_t size) noexcept {
   if (s_counting.load(std::memory_order_relaxed)) {
     s_allocations.fetch_add(1, std::memory_order_relaxed);
+    s_allocatedBytes.fetch_add(size, std::memory_order_relaxed);
   }
   return std::malloc(size == 0 ? 1 : size);
 }
@@ -247,6 +249,38 @@ TEST(EmptyRecordsTest, AThousandEmptyRecordsCostNoAllocations) {
     // Not more: a bigger file may reserve enough to spare a later growth.
     EXPECT_LE(allocations(1000), one);
   }
+#endif
+}
+
+// A reload of a string dictionary writes its entries into the memory that
+// the load before it left, instead of allocating (and faulting in) all of it
+// again.
+TEST(EmptyRecordsTest, AReloadOfAStringDictionaryAllocatesLittle) {
+#ifdef RV_SANITIZED
+  GTEST_SKIP() << "allocations are counted by an operator new of this program";
+#else
+  const rvtest::CatalogueKind* dictionary = nullptr;
+  for (const rvtest::CatalogueKind& kind : rvtest::CatalogueKinds()) {
+    if (std::string(kind.name) == "string dictionary") dictionary = &kind;
+  }
+  ASSERT_NE(dictionary, nullptr);
+  const Layout& layout = LayoutOf(dictionary->name);
+  std::vector<Bytes> records;
+  for (int i = 0; i < 20000; ++i) {
+    records.push_back(layout.named(u"Pump " + std::u16string(1, u'A' + i % 26) +
+                                   std::u16string(static_cast<size_t>(i / 26), u'x')));
+  }
+  const Bytes stored = CatalogueFile(layout, records);
+  ASSERT_GT(stored.size(), size_t{8} << 20);  // texts big enough to tell
+  OpenedFile file(*dictionary, stored);       // the first load
+  s_allocatedBytes = 0;
+  s_counting = true;
+  const int32_t result = file.Catalogue().load();
+  s_counting = false;
+  EXPECT_EQ(result, 0);
+  // A first load takes about the file's size for the texts alone; the
+  // read-ahead of the file takes a small part of it.
+  EXPECT_LT(s_allocatedBytes.load(), stored.size() / 4);
 #endif
 }
 

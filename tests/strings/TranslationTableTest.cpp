@@ -106,6 +106,45 @@ TEST(TranslationTableTest, RandomEditsAgreeWithAnOrderedMap) {
   }
 }
 
+// A load starts from a small reservation and grows with the part of the
+// file read; its index slots are filled behind the appends. Each reload
+// goes into the memory the one before kept (the second load outgrows it, the
+// third fits in), and holds its own entries alone, the first of a source
+// winning.
+TEST(TranslationTableTest, LoadsAndReloadsIntoKeptMemoryFindEveryEntry) {
+  TranslationTable table;
+  table.Materialise(table.Append(u"before", u"gone"));
+  for (const int count : {5, 3000, 700}) {
+    SCOPED_TRACE(count);
+    table.ClearForReload();
+    constexpr uint64_t kRecordBytes = 40;
+    uint64_t left = kRecordBytes * static_cast<uint64_t>(count);
+    table.BeginLoad(left, count);
+    std::map<std::u16string, std::u16string> model;
+    for (int i = 0; i < count; ++i) {
+      // Out of order, and every tenth record repeats the one before.
+      const int n = (i % 10 == 9 ? i - 1 : i) * 13 % count;
+      const std::u16string source = Text(n);
+      const std::u16string translation = source + u" #" + Text(i);
+      left -= kRecordBytes;
+      table.AppendLoaded(source, translation, left);
+      model.emplace(source, translation);
+    }
+    table.FinishLoad();
+    EXPECT_TRUE(table.ReadyForLookups());
+    ASSERT_EQ(table.Size(), model.size());
+    std::vector<std::u16string> sources;
+    for (const auto& [source, translation] : model) {
+      sources.push_back(source);
+      std::u16string_view found;
+      ASSERT_TRUE(table.LookUp(source, found));
+      EXPECT_EQ(found, translation);
+    }
+    EXPECT_EQ(SourcesInOrder(table), sources);
+    EXPECT_EQ(table.Find(u"before"), TranslationTable::kNone);
+  }
+}
+
 TEST(TranslationTableTest, ClearForgetsEverything) {
   TranslationTable table;
   table.Materialise(table.Append(u"x", u"y"));
