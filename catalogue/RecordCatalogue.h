@@ -186,13 +186,7 @@ bool CanChangeStoredFile(const std::u16string& projectFolder, const std::u16stri
 template <class Record>
 int32_t AddStoredFileDeletion(ProjectCommit& commit, Record& record) {
   if (!NrvCore::internal::NamesEntryInFolder(record.GetFileName())) return 0;
-  const std::u16string path = record.StoredFilePath();
-  const std::u16string project = record.ProjectFolder();
-  if (!StaysInProject(project, path, /*followLast=*/false)) return RES_E_DELETE_FILE;
-  if (!HasEntry(path)) return 0;
-  if (!CanChangeStoredFile(project, path, nullptr)) return RES_E_DELETE_FILE;
-  commit.Delete(path);
-  return 0;
+  return commit.DeleteIfRemovable(record.StoredFilePath());
 }
 
 // Takes the record under key out of records; the undo puts the same object
