@@ -227,7 +227,8 @@ template <class Catalogue>
 bool JoinSave(CatalogueContext& context, Catalogue& catalogue) {
   BatchCommit* batch = context.OpenBatch();
   if (batch == nullptr) return false;
-  batch->JoinSave([&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
+  batch->JoinSave([&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); },
+                  &catalogue);
   return true;
 }
 
@@ -244,7 +245,7 @@ void JoinImport(CatalogueContext& context, Catalogue& catalogue,
         records.Erase(key);
         if (HasEntry(target)) CrvFileOperHelper::FileRemove(target);
       },
-      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
+      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); }, &catalogue);
 }
 
 // After the record under oldKey was renamed to newKey in memory: dropping
@@ -261,7 +262,7 @@ void JoinRename(CatalogueContext& context, Catalogue& catalogue,
         record->SetName(oldKey);
         if (records.Find(newKey) == record) records.Rekey(newKey, oldKey);
       },
-      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
+      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); }, &catalogue);
 }
 
 // The move of a record's stored file from oldPath to newPath (its folder

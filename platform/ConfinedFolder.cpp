@@ -51,6 +51,10 @@ int ConfinedFolder::MakeEntryWritable(const std::u16string& name) {
   return m_env.MakeEntryWritable(m_handle, m_path, name);
 }
 
+bool ConfinedFolder::CopyInto(const std::u16string& source, const std::u16string& name) {
+  return m_env.CopyFileIntoFolder(source, m_handle, m_path, name);
+}
+
 int ConfinedFolder::CheckRemovable(const FileInfo& entry, bool clearReadOnly) {
   if (m_writeAccess < 0) m_writeAccess = m_env.CheckWriteAccess(m_path);
   if (m_writeAccess != 0) return m_writeAccess;

@@ -104,6 +104,10 @@ class Env {
   // Sets the owner write bit; ELOOP for a link.
   virtual int MakeEntryWritable(FileHandle folder, const std::u16string& folderPath,
                                 const std::u16string& name) = 0;
+  // CopyFileExclusive to the new entry name.
+  virtual bool CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
+                                  const std::u16string& folderPath,
+                                  const std::u16string& name) = 0;
 };
 
 // The operating system itself.

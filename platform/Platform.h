@@ -292,6 +292,10 @@ class ConfinedFolder {
   int RemoveEntry(const std::u16string& name);
   // Sets the owner write bit of the entry name; ELOOP for a link.
   int MakeEntryWritable(const std::u16string& name);
+  // Copies the regular file at source to the new entry name, as
+  // CopyFileExclusive does (exclusive create, never through a link, a
+  // partial copy removed). False on failure.
+  bool CopyInto(const std::u16string& source, const std::u16string& name);
   // Whether the process could remove the entry whose status is entry: the
   // folder writable by it (asked once) and, in a sticky folder, the entry or
   // the folder its own; with clearReadOnly, also whether it may set the

@@ -369,6 +369,11 @@ class PosixEnv final : public Env {
     });
   }
 
+  bool CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
+                          const std::u16string&, const std::u16string& name) override {
+    return posix::CopyFileIntoFolder(source, Fd(folder), name);
+  }
+
   int MakeEntryWritable(FileHandle folder, const std::u16string&,
                         const std::u16string& name) override {
     return WithEntryName(name, [&](const std::string& native) {

@@ -726,6 +726,18 @@ class Win32Env final : public Env {
     }
   }
 
+  bool CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
+                          const std::u16string& folderPath,
+                          const std::u16string& name) override {
+    try {
+      std::u16string path;
+      return EntryPath(folder, folderPath, name, &path) &&
+             win32::CopyFileExclusive(source, path);
+    } catch (...) {
+      return false;
+    }
+  }
+
   int MakeEntryWritable(FileHandle folder, const std::u16string& folderPath,
                         const std::u16string& name) override {
     try {

@@ -420,6 +420,16 @@ int FaultEnv::UnlinkEntry(FileHandle folder, const std::u16string& folderPath,
   return m_base.UnlinkEntry(folder, folderPath, name);
 }
 
+bool FaultEnv::CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
+                                  const std::u16string& folderPath,
+                                  const std::u16string& name) {
+  if (const int error = Check(Call::kCopyFileExclusive, EntryPath(folderPath, name))) {
+    errno = error;
+    return false;
+  }
+  return m_base.CopyFileIntoFolder(source, folder, folderPath, name);
+}
+
 int FaultEnv::MakeEntryWritable(FileHandle folder, const std::u16string& folderPath,
                                 const std::u16string& name) {
   if (const int error = Check(Call::kMakeWritable, EntryPath(folderPath, name))) {

@@ -145,6 +145,10 @@ class FaultEnv : public NrvPlatform::Env {
                   const std::u16string& name) override;
   int MakeEntryWritable(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
                         const std::u16string& name) override;
+  // Counts as Call::kCopyFileExclusive.
+  bool CopyFileIntoFolder(const std::u16string& source, NrvPlatform::FileHandle folder,
+                          const std::u16string& folderPath,
+                          const std::u16string& name) override;
 
  private:
   struct Rule {
