@@ -18,24 +18,18 @@ int ConfinedFolder::Open(const std::u16string& root, const std::u16string& path,
   folder->reset();
   Env& env = CurrentEnv();
   FileHandle handle = kNoFile;
-  FileInfo info;
-  if (const int error = env.OpenFolderBeneath(root, path, &handle, &info)) return error;
-  int error = info.isDirectory ? 0 : ENOTDIR;
-  if (error == 0) {
-    try {
-      folder->reset(new ConfinedFolder(env, handle, path, info));
-      return 0;
-    } catch (const std::bad_alloc&) {
-      error = ENOMEM;
-    }
+  if (const int error = env.OpenFolderBeneath(root, path, &handle)) return error;
+  try {
+    folder->reset(new ConfinedFolder(env, handle, path));
+    return 0;
+  } catch (const std::bad_alloc&) {
+    env.CloseFolder(handle);
+    return ENOMEM;
   }
-  env.CloseFolder(handle);
-  return error;
 }
 
-ConfinedFolder::ConfinedFolder(Env& env, FileHandle handle, std::u16string path,
-                               const FileInfo& info)
-    : m_env(env), m_handle(handle), m_path(std::move(path)), m_info(info) {}
+ConfinedFolder::ConfinedFolder(Env& env, FileHandle handle, std::u16string path)
+    : m_env(env), m_handle(handle), m_path(std::move(path)) {}
 
 ConfinedFolder::~ConfinedFolder() { m_env.CloseFolder(m_handle); }
 
@@ -56,7 +50,10 @@ bool ConfinedFolder::CopyInto(const std::u16string& source, const std::u16string
 }
 
 int ConfinedFolder::CheckRemovable(const FileInfo& entry, bool clearReadOnly) {
-  if (m_writeAccess < 0) m_writeAccess = m_env.CheckWriteAccess(m_path);
+  if (m_writeAccess < 0) {
+    m_writeAccess = m_env.FolderStatus(m_handle, m_path, &m_info);
+    if (m_writeAccess == 0) m_writeAccess = m_env.CheckWriteAccess(m_path);
+  }
   if (m_writeAccess != 0) return m_writeAccess;
   // The process's ids do not change under a commit: asked once.
   if (!m_knowsUser) {

@@ -91,10 +91,13 @@ class Env {
 
   // ---- Folders opened once (ConfinedFolder, Platform.h) ----
   // Opens the folder at path, which begins with root, when it resolves
-  // inside root, and tells what it is; EXDEV when it leads out.
+  // inside root; EXDEV when it leads out, ENOTDIR when it is no folder.
   virtual int OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
-                                FileHandle* folder, FileInfo* info) = 0;
+                                FileHandle* folder) = 0;
   virtual void CloseFolder(FileHandle folder) = 0;
+  // What the open folder itself is.
+  virtual int FolderStatus(FileHandle folder, const std::u16string& folderPath,
+                           FileInfo* info) = 0;
   // Calls on one entry of an open folder, named relative to it; folderPath
   // is the path the folder was opened with. Links are never followed.
   virtual int EntryStatus(FileHandle folder, const std::u16string& folderPath,

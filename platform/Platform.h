@@ -283,8 +283,6 @@ class ConfinedFolder {
   ConfinedFolder& operator=(const ConfinedFolder&) = delete;
 
   const std::u16string& Path() const { return m_path; }
-  // The folder itself, as it was opened.
-  const FileInfo& Info() const { return m_info; }
 
   // Status of the entry name, a link not followed (FileInfo::isLink).
   int EntryStatus(const std::u16string& name, FileInfo* info);
@@ -303,10 +301,11 @@ class ConfinedFolder {
   int CheckRemovable(const FileInfo& entry, bool clearReadOnly);
 
  private:
-  ConfinedFolder(Env& env, FileHandle handle, std::u16string path, const FileInfo& info);
+  ConfinedFolder(Env& env, FileHandle handle, std::u16string path);
   Env& m_env;
   FileHandle m_handle;
   std::u16string m_path;
+  // Asked at the first check of a removal, which alone needs them.
   FileInfo m_info;
   int m_writeAccess = -1;  // -1: not asked yet
   uint32_t m_user = 0;

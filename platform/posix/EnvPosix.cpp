@@ -332,19 +332,15 @@ class PosixEnv final : public Env {
   uint32_t EffectiveUserId() override { return static_cast<uint32_t>(::geteuid()); }
 
   int OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
-                        FileHandle* folder, FileInfo* info) override {
-    *folder = kNoFile;
+                        FileHandle* folder) override {
     int fd = -1;
-    if (const int error = posix::OpenFolderBeneath(root, path, &fd)) return error;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-      const int error = errno;
-      ::close(fd);
-      return error;
-    }
-    FillInfo(status, info);
-    *folder = fd;
-    return 0;
+    const int error = posix::OpenFolderBeneath(root, path, &fd);
+    *folder = error == 0 ? fd : kNoFile;
+    return error;
+  }
+
+  int FolderStatus(FileHandle folder, const std::u16string&, FileInfo* info) override {
+    return Status(folder, info);
   }
 
   void CloseFolder(FileHandle folder) override {

@@ -88,15 +88,23 @@ bool RangeCopyUnsupported(int error) {
 
 // Lets the kernel move the data where the file systems allow it, and reads
 // and writes the rest. Both file offsets advance with what was copied, so the
-// fallback carries on where the kernel stopped. It also runs after a complete
-// kernel copy, because files whose size the kernel reports as 0 (procfs) are
-// copied as empty by copy_file_range; on an ordinary file it reads nothing.
+// fallback carries on where the kernel stopped. It also runs when the kernel
+// copied nothing at all, because files whose size the kernel reports as 0
+// (procfs) are copied as empty by copy_file_range; once the kernel has copied
+// bytes and then reports the end, the file has a real size and is done.
 bool CopyData(int in, int out) {
   constexpr size_t kChunk = size_t{1} << 30;
+  bool copiedAny = false;
   for (;;) {
     const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
-    if (copied > 0) continue;
-    if (copied == 0) break;
+    if (copied > 0) {
+      copiedAny = true;
+      continue;
+    }
+    if (copied == 0) {
+      if (copiedAny) return true;
+      break;
+    }
     if (errno == EINTR) continue;
     if (RangeCopyUnsupported(errno)) break;
     return false;

@@ -654,7 +654,7 @@ class Win32Env final : public Env {
   }
 
   int OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
-                        FileHandle* folder, FileInfo* info) override {
+                        FileHandle* folder) override {
     *folder = kNoFile;
     try {
       if (!ResolvesBeneath(root, path, /*followLast=*/true)) return EXDEV;
@@ -665,7 +665,9 @@ class Win32Env final : public Env {
                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         if (open->handle == INVALID_HANDLE_VALUE) return LastErrno();
-        return FillInfo(open->handle, info);
+        FileInfo info;
+        const int status = FillInfo(open->handle, &info);
+        return status != 0 ? status : (info.isDirectory ? 0 : ENOTDIR);
       });
       if (error != 0) {
         if (open->handle != INVALID_HANDLE_VALUE) ::CloseHandle(open->handle);
@@ -683,6 +685,11 @@ class Win32Env final : public Env {
     } catch (...) {
       return EINVAL;
     }
+  }
+
+  int FolderStatus(FileHandle folder, const std::u16string&, FileInfo* info) override {
+    if (folder == kNoFile) return EBADF;
+    return FillInfo(FolderOfHandle(folder)->handle, info);
   }
 
   void CloseFolder(FileHandle folder) override {

@@ -398,13 +398,19 @@ std::u16string EntryPath(const std::u16string& folderPath, const std::u16string&
 }  // namespace
 
 int FaultEnv::OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
-                                FileHandle* folder, NrvPlatform::FileInfo* info) {
+                                FileHandle* folder) {
   *folder = NrvPlatform::kNoFile;
   if (const int error = Check(Call::kOpenFolder, path)) return error;
-  return m_base.OpenFolderBeneath(root, path, folder, info);
+  return m_base.OpenFolderBeneath(root, path, folder);
 }
 
 void FaultEnv::CloseFolder(FileHandle folder) { m_base.CloseFolder(folder); }
+
+int FaultEnv::FolderStatus(FileHandle folder, const std::u16string& folderPath,
+                           NrvPlatform::FileInfo* info) {
+  if (const int error = Check(Call::kStatus, folderPath)) return error;
+  return m_base.FolderStatus(folder, folderPath, info);
+}
 
 int FaultEnv::EntryStatus(FileHandle folder, const std::u16string& folderPath,
                           const std::u16string& name, NrvPlatform::FileInfo* info) {

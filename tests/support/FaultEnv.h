@@ -136,9 +136,11 @@ class FaultEnv : public NrvPlatform::Env {
   // path: unlinking one is Call::kUnlink, setting its write bit
   // Call::kMakeWritable.
   int OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
-                        NrvPlatform::FileHandle* folder,
-                        NrvPlatform::FileInfo* info) override;
+                        NrvPlatform::FileHandle* folder) override;
   void CloseFolder(NrvPlatform::FileHandle folder) override;
+  // Counts as Call::kStatus.
+  int FolderStatus(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
+                   NrvPlatform::FileInfo* info) override;
   int EntryStatus(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
                   const std::u16string& name, NrvPlatform::FileInfo* info) override;
   int UnlinkEntry(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
