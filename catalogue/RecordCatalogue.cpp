@@ -79,14 +79,17 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
   // lead the copy out.
   std::unique_ptr<NrvPlatform::ConfinedFolder> opened;
   if (OpenFolderInProject(projectFolder, destination, &opened) != 0) return RES_E_FILE_COPY;
-  NrvPlatform::FileInfo existing;
-  if (opened->EntryStatus(file, &existing) == 0) {
+  // The copy's exclusive create is the test of the name: only when it fails
+  // is the name looked at, and a taken one numbered.
+  if (!opened->CopyInto(source, file)) {
+    NrvPlatform::FileInfo existing;
+    if (opened->EntryStatus(file, &existing) != 0) return RES_E_FILE_COPY;
     const std::optional<std::u16string> free =
         MakeUniqueFileName(destination, file, isCandidateValid);
     if (!free) return RES_E_FILE_NAME_REPEAT;
     file = *free;
+    if (!opened->CopyInto(source, file)) return RES_E_FILE_COPY;
   }
-  if (!opened->CopyInto(source, file)) return RES_E_FILE_COPY;
   std::u16string target = JoinPath(destination, file);
   prepared->name = std::move(key);
   prepared->fileName = std::move(file);
