@@ -170,7 +170,8 @@ class OpenedFolders {
     auto found = m_folders.find(folder);
     if (found == m_folders.end()) {
       Opened opened;
-      opened.error = NrvPlatform::ConfinedFolder::Open(m_projectFolder, folder, &opened.folder);
+      opened.error =
+          NrvPlatform::ConfinedFolder::Open(m_projectFolder, folder, &opened.folder);
       found = m_folders.emplace(folder, std::move(opened)).first;
     }
     *error = found->second.error;
@@ -313,7 +314,8 @@ struct ProjectCommit::Pending {
 };
 
 ProjectCommit::ProjectCommit(std::u16string projectFolder)
-    : m_projectFolder(std::move(projectFolder)), m_pending(std::make_unique<Pending>(m_projectFolder)) {}
+    : m_projectFolder(std::move(projectFolder)),
+      m_pending(std::make_unique<Pending>(m_projectFolder)) {}
 
 // Nothing is written before Commit, and Commit cleans up after itself.
 ProjectCommit::~ProjectCommit() = default;

@@ -78,7 +78,8 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
   // the copy are made relative to it, so no link swapped in meanwhile can
   // lead the copy out.
   std::unique_ptr<NrvPlatform::ConfinedFolder> opened;
-  if (OpenFolderInProject(projectFolder, destination, &opened) != 0) return RES_E_FILE_COPY;
+  if (OpenFolderInProject(projectFolder, destination, &opened) != 0)
+    return RES_E_FILE_COPY;
   // The copy's exclusive create is the test of the name: only when it fails
   // is the name looked at, and a taken one numbered.
   if (!opened->CopyInto(source, file)) {
