@@ -170,8 +170,7 @@ class OpenedFolders {
     auto found = m_folders.find(folder);
     if (found == m_folders.end()) {
       Opened opened;
-      opened.error =
-          NrvPlatform::ConfinedFolder::Open(m_projectFolder, folder, &opened.folder);
+      opened.error = OpenFolderInProject(m_projectFolder, folder, &opened.folder);
       found = m_folders.emplace(folder, std::move(opened)).first;
     }
     *error = found->second.error;
