@@ -308,6 +308,9 @@ struct ProjectCommit::Pending {
   // The folders the checks looked into, kept open for the checks that
   // follow; the commit itself opens its own.
   OpenedFolders checked;
+  // How many deletions from the front DeleteIfRemovable has checked itself
+  // while every one was added that way, which Check need not ask again.
+  size_t checkedDeletions = 0;
 
   explicit Pending(const std::u16string& projectFolder) : checked(projectFolder) {}
 };
@@ -366,13 +369,18 @@ int32_t ProjectCommit::DeleteIfRemovable(const std::u16string& path) {
   if (CheckDeletion(m_pending->checked, path, /*refuseFolder=*/true, &present) != 0) {
     return RES_E_DELETE_FILE;
   }
-  if (present) Delete(path);
+  if (!present) return 0;
+  const bool checkedSoFar = m_pending->checkedDeletions == m_pending->deletions.size();
+  Delete(path);
+  if (checkedSoFar) m_pending->checkedDeletions = m_pending->deletions.size();
   return 0;
 }
 
 int32_t ProjectCommit::Check() const {
   const std::u16string& folder = m_projectFolder;
-  for (const std::u16string& path : m_pending->deletions) {
+  const std::vector<std::u16string>& deletions = m_pending->deletions;
+  for (size_t i = m_pending->checkedDeletions; i < deletions.size(); ++i) {
+    const std::u16string& path = deletions[i];
     if (IsFolderName(path)) continue;
     bool present = false;
     if (CheckDeletion(m_pending->checked, path, /*refuseFolder=*/false, &present) != 0) {
