@@ -422,6 +422,8 @@ int32_t ProjectCommit::Commit() {
   // temporary and leaves the project as it was.
   std::vector<std::unique_ptr<AtomicReplaceFile>> files;
   Intent intent;
+  const bool alone = m_pending->catalogues.size() == 1 && m_pending->renames.empty() &&
+                     m_pending->deletions.empty();
   for (const Pending::Catalogue& catalogue : m_pending->catalogues) {
     CatalogueFileState& state = *catalogue.state;
     if (state.IsRefused() ||
@@ -443,8 +445,21 @@ int32_t ProjectCommit::Commit() {
       archive.Close();
     }
     device.Finish();
-    const AtomicReplaceFile::Result prepared =
-        file->Prepare(state.IsDamaged() ? u".damaged" : u"");
+    const std::u16string keepReplacedAs = state.IsDamaged() ? u".damaged" : u"";
+    if (alone) {
+      // One file and nothing else: its own replacing rename is the whole
+      // commit, which needs no intent to be completed by anyone. It still
+      // waits its turn: an intent there now is a live commit's.
+      if (NrvPlatform::PathExists(recordPath)) return RES_E_OPEN_FILE;
+      const AtomicReplaceFile::Result committed = file->Commit(keepReplacedAs);
+      if (committed.outcome != AtomicReplaceFile::Outcome::kDone) {
+        return ReportSaveStep(committed, name, device.Size());
+      }
+      state.Set(CatalogueFileState::Status::kInSync, VersionOf(file->Written()),
+                catalogue.path);
+      return 0;
+    }
+    const AtomicReplaceFile::Result prepared = file->Prepare(keepReplacedAs);
     if (prepared.outcome != AtomicReplaceFile::Outcome::kDone) {
       return ReportSaveStep(prepared, name, device.Size());
     }

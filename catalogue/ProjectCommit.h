@@ -10,7 +10,10 @@
 // that leaves empty removed, then the intent file goes. A process that finds
 // an intent file completes it before it reads any catalogue of the project,
 // so the next application sees either the state before the operation or the
-// state after it, never a mix.
+// state after it, never a mix. A commit of one catalogue and nothing else
+// (a batch of imports, say) is that file's own whole save, which needs no
+// intent file; it is refused as any commit is while another one is under
+// way.
 //
 // The intent file is "rvResource.commit" in the project folder, in the
 // archive encoding: int32 marker 1; int32 count, then count pairs of strings
