@@ -16,14 +16,20 @@ void BatchCommit::Join(ProjectCommit& commit, UndoList& undo) {
   undo.MoveTo(m_undo);
 }
 
-void BatchCommit::JoinChange(std::function<void()> undo,
-                             const std::function<void(ProjectCommit&)>& save) {
-  m_undo.Add(std::move(undo));
-  save(m_commit);
+bool BatchCommit::FirstSaveOf(const void* catalogue) {
+  return catalogue == nullptr || m_saved.insert(catalogue).second;
 }
 
-void BatchCommit::JoinSave(const std::function<void(ProjectCommit&)>& save) {
-  save(m_commit);
+void BatchCommit::JoinChange(std::function<void()> undo,
+                             const std::function<void(ProjectCommit&)>& save,
+                             const void* catalogue) {
+  m_undo.Add(std::move(undo));
+  if (FirstSaveOf(catalogue)) save(m_commit);
+}
+
+void BatchCommit::JoinSave(const std::function<void(ProjectCommit&)>& save,
+                           const void* catalogue) {
+  if (FirstSaveOf(catalogue)) save(m_commit);
 }
 
 int32_t BatchCommit::Commit() {

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "catalogue/ProjectCommit.h"
@@ -46,10 +47,15 @@ class BatchCommit {
   // checked (ProjectCommit::Check) and its changes made.
   void Join(ProjectCommit& commit, UndoList& undo);
   // A change made in memory only: its undo, and what saves its catalogue.
+  // With catalogue given (the object saved), a save that object already
+  // joined is not asked for again: it writes what memory holds at the
+  // batch's commit anyway.
   void JoinChange(std::function<void()> undo,
-                  const std::function<void(ProjectCommit&)>& save);
+                  const std::function<void(ProjectCommit&)>& save,
+                  const void* catalogue = nullptr);
   // Adds the save of a catalogue whose change needs no undo of its own.
-  void JoinSave(const std::function<void(ProjectCommit&)>& save);
+  void JoinSave(const std::function<void(ProjectCommit&)>& save,
+                const void* catalogue = nullptr);
 
   // Drops everything joined without undoing it: for an application that
   // goes, its catalogues with it.
@@ -61,8 +67,12 @@ class BatchCommit {
   int32_t Commit();
 
  private:
+  // Whether the save of catalogue is still to be joined (and now is).
+  bool FirstSaveOf(const void* catalogue);
+
   ProjectCommit m_commit;
   UndoList m_undo;
+  std::set<const void*> m_saved;
 };
 
 // Runs commit on its own, keeping the changes logged in undo only when it

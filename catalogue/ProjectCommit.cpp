@@ -1,6 +1,7 @@
 #include "catalogue/ProjectCommit.h"
 
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "core/ProjectConfinement.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
+#include "platform/RemovalRights.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
 
@@ -140,19 +142,99 @@ int RemoveEmptiedFolder(const std::u16string& folder, const std::u16string& path
              : error;
 }
 
-// Removes a stored file as the file operations do: a read-only one is made
-// writable first, but never through a link that leads out of the project
-// (the link itself goes). 0 when done or when there is nothing to remove.
-int RemoveStored(const std::u16string& folder, const std::u16string& path) {
-  if (IsFolderName(path)) return RemoveEmptiedFolder(folder, path);
-  if (!NrvPlatform::PathExists(path)) return 0;
-  if (!StaysInProject(folder, path, /*followLast=*/false)) return EPERM;
-  if (StaysInProject(folder, path, /*followLast=*/true) &&
-      NrvPlatform::IsReadOnly(path)) {
-    NrvPlatform::MakeWritable(path);
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// The folders of a commit's stored files, each opened and confined to the
+// project once: the files in them are then looked at and removed by name
+// relative to the open folder, which no link swapped in later can redirect.
+class OpenedFolders {
+ public:
+  explicit OpenedFolders(const std::u16string& projectFolder)
+      : m_projectFolder(projectFolder) {}
+
+  // The open folder that holds path, with the name of its entry; null with
+  // the errno value when it cannot be opened (ENOENT or ENOTDIR: missing,
+  // EXDEV: it leads out of the project).
+  NrvPlatform::ConfinedFolder* Find(const std::u16string& path, std::u16string* name,
+                                    int* error) {
+    const std::u16string::size_type separator =
+        path.find_last_of(NrvPlatform::kPathSeparators);
+    if (separator == std::u16string::npos) {
+      *error = EINVAL;
+      return nullptr;
+    }
+    *name = path.substr(separator + 1);
+    // The project folder itself keeps its separator, as it was given.
+    const std::u16string folder = path.substr(
+        0, separator + 1 == m_projectFolder.size() ? separator + 1 : separator);
+    auto found = m_folders.find(folder);
+    if (found == m_folders.end()) {
+      Opened opened;
+      opened.error = OpenFolderInProject(m_projectFolder, folder, &opened.folder);
+      found = m_folders.emplace(folder, std::move(opened)).first;
+    }
+    *error = found->second.error;
+    return found->second.folder.get();
   }
-  const int error = NrvPlatform::UnlinkFile(path);
-  return error == ENOENT ? 0 : error;
+
+  // Lets go of every folder (Windows keeps an open folder from being
+  // removed).
+  void Close() { m_folders.clear(); }
+
+ private:
+  struct Opened {
+    std::unique_ptr<NrvPlatform::ConfinedFolder> folder;
+    int error = 0;
+  };
+  const std::u16string& m_projectFolder;
+  std::map<std::u16string, Opened> m_folders;
+};
+
+// What a deletion finds of the stored file at path: 0 when it can delete it
+// or there is none (*present tells), otherwise the errno value of what
+// refuses. With refuseFolder a folder in the file's place refuses too.
+int CheckDeletion(OpenedFolders& folders, const std::u16string& path, bool refuseFolder,
+                  bool* present) {
+  *present = false;
+  std::u16string name;
+  int error = 0;
+  NrvPlatform::ConfinedFolder* folder = folders.Find(path, &name, &error);
+  if (folder == nullptr) return IsMissing(error) ? 0 : error;
+  NrvPlatform::FileInfo entry;
+  error = folder->EntryStatus(name, &entry);
+  if (IsMissing(error)) return 0;
+  if (error != 0) return error;
+  *present = true;
+  if (refuseFolder && entry.isDirectory) return EISDIR;
+  // The write bit is cleared only on a file, never through a link.
+  const bool clearBit =
+      !entry.isLink && (entry.permissions & NrvPlatform::internal::kOwnerWriteBit) == 0;
+  return folder->CheckRemovable(entry, clearBit);
+}
+
+// Removes a stored file as the file operations do: a read-only one is made
+// writable first, never through a link (the link itself goes). Only what is
+// in a folder inside the project is removed. 0 when done or when there is
+// nothing to remove.
+int RemoveStored(const std::u16string& folder, const std::u16string& path,
+                 OpenedFolders& folders) {
+  if (IsFolderName(path)) {
+    folders.Close();
+    return RemoveEmptiedFolder(folder, path);
+  }
+  std::u16string name;
+  int error = 0;
+  NrvPlatform::ConfinedFolder* opened = folders.Find(path, &name, &error);
+  if (opened == nullptr) return IsMissing(error) ? 0 : EPERM;
+  NrvPlatform::FileInfo entry;
+  error = opened->EntryStatus(name, &entry);
+  if (IsMissing(error)) return 0;
+  if (error != 0) return error;
+  if (!entry.isLink && (entry.permissions & NrvPlatform::internal::kOwnerWriteBit) == 0) {
+    opened->MakeEntryWritable(name);
+  }
+  error = opened->RemoveEntry(name);
+  return IsMissing(error) ? 0 : error;
 }
 
 // The steps after the intent is durable, in their order; each is skipped
@@ -205,8 +287,9 @@ bool CarryOut(const std::u16string& folder, const Intent& intent,
       if (NrvPlatform::UnlinkFile(oldPath) != 0) whole = false;
     }
   }
+  OpenedFolders opened(folder);
   for (const std::u16string& path : intent.deletions) {
-    if (RemoveStored(folder, path) != 0) whole = false;
+    if (RemoveStored(folder, path, opened) != 0) whole = false;
   }
   return whole;
 }
@@ -222,10 +305,19 @@ struct ProjectCommit::Pending {
   std::vector<Catalogue> catalogues;
   std::vector<std::pair<std::u16string, std::u16string>> renames;
   std::vector<std::u16string> deletions;
+  // The folders the checks looked into, kept open for the checks that
+  // follow; the commit itself opens its own.
+  OpenedFolders checked;
+  // How many deletions from the front DeleteIfRemovable has checked itself
+  // while every one was added that way, which Check need not ask again.
+  size_t checkedDeletions = 0;
+
+  explicit Pending(const std::u16string& projectFolder) : checked(projectFolder) {}
 };
 
 ProjectCommit::ProjectCommit(std::u16string projectFolder)
-    : m_projectFolder(std::move(projectFolder)), m_pending(std::make_unique<Pending>()) {}
+    : m_projectFolder(std::move(projectFolder)),
+      m_pending(std::make_unique<Pending>(m_projectFolder)) {}
 
 // Nothing is written before Commit, and Commit cleans up after itself.
 ProjectCommit::~ProjectCommit() = default;
@@ -264,7 +356,7 @@ void ProjectCommit::Absorb(ProjectCommit& other) {
   for (std::u16string& path : other.m_pending->deletions) {
     deletions.push_back(std::move(path));
   }
-  other.m_pending = std::make_unique<Pending>();
+  other.m_pending = std::make_unique<Pending>(other.m_projectFolder);
 }
 
 bool ProjectCommit::Empty() const {
@@ -272,15 +364,28 @@ bool ProjectCommit::Empty() const {
          m_pending->deletions.empty();
 }
 
+int32_t ProjectCommit::DeleteIfRemovable(const std::u16string& path) {
+  bool present = false;
+  if (CheckDeletion(m_pending->checked, path, /*refuseFolder=*/true, &present) != 0) {
+    return RES_E_DELETE_FILE;
+  }
+  if (!present) return 0;
+  const bool checkedSoFar = m_pending->checkedDeletions == m_pending->deletions.size();
+  Delete(path);
+  if (checkedSoFar) m_pending->checkedDeletions = m_pending->deletions.size();
+  return 0;
+}
+
 int32_t ProjectCommit::Check() const {
   const std::u16string& folder = m_projectFolder;
-  for (const std::u16string& path : m_pending->deletions) {
-    if (IsFolderName(path) || !NrvPlatform::PathExists(path)) continue;
-    if (!StaysInProject(folder, path, /*followLast=*/false)) return RES_E_DELETE_FILE;
-    // The write bit is cleared only on a file inside the project.
-    const bool clearBit = StaysInProject(folder, path, /*followLast=*/true) &&
-                          NrvPlatform::IsReadOnly(path);
-    if (NrvPlatform::CheckRemovable(path, clearBit) != 0) return RES_E_DELETE_FILE;
+  const std::vector<std::u16string>& deletions = m_pending->deletions;
+  for (size_t i = m_pending->checkedDeletions; i < deletions.size(); ++i) {
+    const std::u16string& path = deletions[i];
+    if (IsFolderName(path)) continue;
+    bool present = false;
+    if (CheckDeletion(m_pending->checked, path, /*refuseFolder=*/false, &present) != 0) {
+      return RES_E_DELETE_FILE;
+    }
   }
   for (const auto& [oldPath, newPath] : m_pending->renames) {
     if (!StaysInProject(folder, oldPath, /*followLast=*/false) ||
@@ -306,6 +411,8 @@ int32_t ProjectCommit::Commit() {
   for (const std::u16string& path : m_pending->deletions) {
     if (!IsUnder(folder, path)) return RES_E_INVALID_ARG;
   }
+  // The checks' folders go: the commit opens its own, as the disk is now.
+  m_pending->checked.Close();
   CompleteUnfinishedCommit(folder);
   const std::u16string recordPath = folder + kCommitFileName;
 
@@ -315,6 +422,8 @@ int32_t ProjectCommit::Commit() {
   // temporary and leaves the project as it was.
   std::vector<std::unique_ptr<AtomicReplaceFile>> files;
   Intent intent;
+  const bool alone = m_pending->catalogues.size() == 1 && m_pending->renames.empty() &&
+                     m_pending->deletions.empty();
   for (const Pending::Catalogue& catalogue : m_pending->catalogues) {
     CatalogueFileState& state = *catalogue.state;
     if (state.IsRefused() ||
@@ -336,8 +445,21 @@ int32_t ProjectCommit::Commit() {
       archive.Close();
     }
     device.Finish();
-    const AtomicReplaceFile::Result prepared =
-        file->Prepare(state.IsDamaged() ? u".damaged" : u"");
+    const std::u16string keepReplacedAs = state.IsDamaged() ? u".damaged" : u"";
+    if (alone) {
+      // One file and nothing else: its own replacing rename is the whole
+      // commit, which needs no intent to be completed by anyone. It still
+      // waits its turn: an intent there now is a live commit's.
+      if (NrvPlatform::PathExists(recordPath)) return RES_E_OPEN_FILE;
+      const AtomicReplaceFile::Result committed = file->Commit(keepReplacedAs);
+      if (committed.outcome != AtomicReplaceFile::Outcome::kDone) {
+        return ReportSaveStep(committed, name, device.Size());
+      }
+      state.Set(CatalogueFileState::Status::kInSync, VersionOf(file->Written()),
+                catalogue.path);
+      return 0;
+    }
+    const AtomicReplaceFile::Result prepared = file->Prepare(keepReplacedAs);
     if (prepared.outcome != AtomicReplaceFile::Outcome::kDone) {
       return ReportSaveStep(prepared, name, device.Size());
     }

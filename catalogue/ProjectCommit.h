@@ -10,7 +10,10 @@
 // that leaves empty removed, then the intent file goes. A process that finds
 // an intent file completes it before it reads any catalogue of the project,
 // so the next application sees either the state before the operation or the
-// state after it, never a mix.
+// state after it, never a mix. A commit of one catalogue and nothing else
+// (a batch of imports, say) is that file's own whole save, which needs no
+// intent file; it is refused as any commit is while another one is under
+// way.
 //
 // The intent file is "rvResource.commit" in the project folder, in the
 // archive encoding: int32 marker 1; int32 count, then count pairs of strings
@@ -73,6 +76,12 @@ class ProjectCommit {
   // A stored file that the committed catalogues no longer name: deleted once
   // they are in place. A file that is not there is no failure.
   void Delete(const std::u16string& path);
+  // Delete once the file is known to be removable as Check asks it, and
+  // only when it is there. RES_E_DELETE_FILE, adding nothing, when it cannot
+  // be deleted (a folder in its place, a folder that leads out of the
+  // project included); otherwise 0. The folder is opened once for every file
+  // of the commit that it holds.
+  int32_t DeleteIfRemovable(const std::u16string& path);
   // A stored file that moves: the new name holds it before the catalogues are
   // put in place, the old one is removed after, so that at no moment does no
   // name hold it.
@@ -95,7 +104,7 @@ class ProjectCommit {
   // be: inside the project, its folder writable by the process, a read-only
   // bit settable, a new name still free. RES_E_DELETE_FILE for a deletion and
   // RES_E_FILE_RENAME for a rename that cannot be done; otherwise 0. Changes
-  // nothing.
+  // nothing on disk.
   int32_t Check() const;
 
   // Commits everything added, as one. Returns 0; or RES_E_OPEN_FILE when a

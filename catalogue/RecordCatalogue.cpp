@@ -1,9 +1,11 @@
 #include "catalogue/RecordCatalogue.h"
 
 #include <cstdint>
+#include <memory>
 
 #include "catalogue/ImportChecks.h"
 #include "core/Paths.h"
+#include "core/ProjectConfinement.h"
 #include "platform/Env.h"
 #include "platform/Platform.h"
 
@@ -72,17 +74,24 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
   // A file of that name is never overwritten, nor compared with the source,
   // whether a record names it or not.
   const std::u16string destination = folder();
-  std::u16string target = JoinPath(destination, file);
-  if (!StaysInProject(projectFolder, target, /*followLast=*/false))
+  // The folder is opened once, inside the project: the look at the name and
+  // the copy are made relative to it, so no link swapped in meanwhile can
+  // lead the copy out.
+  std::unique_ptr<NrvPlatform::ConfinedFolder> opened;
+  if (OpenFolderInProject(projectFolder, destination, &opened) != 0)
     return RES_E_FILE_COPY;
-  if (HasEntry(target)) {
+  // The copy's exclusive create is the test of the name: only when it fails
+  // is the name looked at, and a taken one numbered.
+  if (!opened->CopyInto(source, file)) {
+    NrvPlatform::FileInfo existing;
+    if (opened->EntryStatus(file, &existing) != 0) return RES_E_FILE_COPY;
     const std::optional<std::u16string> free =
         MakeUniqueFileName(destination, file, isCandidateValid);
     if (!free) return RES_E_FILE_NAME_REPEAT;
     file = *free;
-    target = JoinPath(destination, file);
+    if (!opened->CopyInto(source, file)) return RES_E_FILE_COPY;
   }
-  if (CrvFileOperHelper::FileCopy(source, target) == 0) return RES_E_FILE_COPY;
+  std::u16string target = JoinPath(destination, file);
   prepared->name = std::move(key);
   prepared->fileName = std::move(file);
   prepared->target = std::move(target);

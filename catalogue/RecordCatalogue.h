@@ -186,13 +186,7 @@ bool CanChangeStoredFile(const std::u16string& projectFolder, const std::u16stri
 template <class Record>
 int32_t AddStoredFileDeletion(ProjectCommit& commit, Record& record) {
   if (!NrvCore::internal::NamesEntryInFolder(record.GetFileName())) return 0;
-  const std::u16string path = record.StoredFilePath();
-  const std::u16string project = record.ProjectFolder();
-  if (!StaysInProject(project, path, /*followLast=*/false)) return RES_E_DELETE_FILE;
-  if (!HasEntry(path)) return 0;
-  if (!CanChangeStoredFile(project, path, nullptr)) return RES_E_DELETE_FILE;
-  commit.Delete(path);
-  return 0;
+  return commit.DeleteIfRemovable(record.StoredFilePath());
 }
 
 // Takes the record under key out of records; the undo puts the same object
@@ -233,7 +227,8 @@ template <class Catalogue>
 bool JoinSave(CatalogueContext& context, Catalogue& catalogue) {
   BatchCommit* batch = context.OpenBatch();
   if (batch == nullptr) return false;
-  batch->JoinSave([&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
+  batch->JoinSave([&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); },
+                  &catalogue);
   return true;
 }
 
@@ -250,7 +245,7 @@ void JoinImport(CatalogueContext& context, Catalogue& catalogue,
         records.Erase(key);
         if (HasEntry(target)) CrvFileOperHelper::FileRemove(target);
       },
-      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
+      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); }, &catalogue);
 }
 
 // After the record under oldKey was renamed to newKey in memory: dropping
@@ -267,7 +262,7 @@ void JoinRename(CatalogueContext& context, Catalogue& catalogue,
         record->SetName(oldKey);
         if (records.Find(newKey) == record) records.Rekey(newKey, oldKey);
       },
-      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); });
+      [&catalogue](ProjectCommit& commit) { catalogue.SaveWith(commit); }, &catalogue);
 }
 
 // The move of a record's stored file from oldPath to newPath (its folder

@@ -5,7 +5,12 @@
 #ifndef RVRESOURCE_CORE_PROJECT_CONFINEMENT_H_
 #define RVRESOURCE_CORE_PROJECT_CONFINEMENT_H_
 
+#include <memory>
 #include <string>
+
+namespace NrvPlatform {
+class ConfinedFolder;
+}
 
 namespace NrvCore {
 namespace internal {
@@ -16,6 +21,13 @@ namespace internal {
 // projectFolder, no project, answers true.
 bool StaysInProject(const std::u16string& projectFolder, const std::u16string& path,
                     bool followLast);
+
+// Opens folder, built on projectFolder, as a ConfinedFolder of the project:
+// the errno value of NrvPlatform::ConfinedFolder::Open (EXDEV when it leads
+// out of the project). An empty projectFolder, no project, confines the
+// folder to itself.
+int OpenFolderInProject(const std::u16string& projectFolder, const std::u16string& folder,
+                        std::unique_ptr<NrvPlatform::ConfinedFolder>* opened);
 
 }  // namespace internal
 }  // namespace NrvCore

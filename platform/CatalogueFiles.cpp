@@ -11,14 +11,15 @@
 
 #include "platform/Env.h"
 #include "platform/Platform.h"
+#include "platform/RemovalRights.h"
 #include "platform/TemporaryNames.h"
 
 namespace NrvPlatform {
 namespace {
 
-constexpr uint32_t kOwnerWrite = 0200;
-constexpr uint32_t kSticky = 01000;
-constexpr uint32_t kPrivileged = 0;  // the effective user id that owns every file
+constexpr uint32_t kOwnerWrite = internal::kOwnerWriteBit;
+constexpr uint32_t kSticky = internal::kStickyBit;
+constexpr uint32_t kPrivileged = internal::kPrivilegedUser;
 constexpr uint32_t kNewFilePermissions = 0666;  // less the process's mask
 constexpr uint32_t kPrivatePermissions = 0600;  // until the target's are set
 constexpr unsigned kOpenAttempts = 3;
@@ -701,15 +702,7 @@ int CheckRemovable(const std::u16string& path, bool clearReadOnly) {
   // A link that leads nowhere can still be removed.
   if (error == ENOENT) return 0;
   if (error != 0) return error;
-  const uint32_t user = env.EffectiveUserId();
-  if (user == kPrivileged) return 0;
-  if ((folder.permissions & kSticky) != 0 && file.owner != user && folder.owner != user) {
-    return EPERM;
-  }
-  if (clearReadOnly && (file.permissions & kOwnerWrite) == 0 && file.owner != user) {
-    return EPERM;
-  }
-  return 0;
+  return internal::RemovalAllowed(folder, file, env.EffectiveUserId(), clearReadOnly);
 }
 
 int CheckCreatable(const std::u16string& path) {

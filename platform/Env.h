@@ -88,6 +88,29 @@ class Env {
   // Removes an empty folder; ENOTEMPTY (or EEXIST) when it holds anything.
   virtual int RemoveFolder(const std::u16string& path) = 0;
   virtual uint32_t EffectiveUserId() = 0;
+
+  // ---- Folders opened once (ConfinedFolder, Platform.h) ----
+  // Opens the folder at path, which begins with root, when it resolves
+  // inside root; EXDEV when it leads out, ENOTDIR when it is no folder.
+  virtual int OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
+                                FileHandle* folder) = 0;
+  virtual void CloseFolder(FileHandle folder) = 0;
+  // What the open folder itself is.
+  virtual int FolderStatus(FileHandle folder, const std::u16string& folderPath,
+                           FileInfo* info) = 0;
+  // Calls on one entry of an open folder, named relative to it; folderPath
+  // is the path the folder was opened with. Links are never followed.
+  virtual int EntryStatus(FileHandle folder, const std::u16string& folderPath,
+                          const std::u16string& name, FileInfo* info) = 0;
+  virtual int UnlinkEntry(FileHandle folder, const std::u16string& folderPath,
+                          const std::u16string& name) = 0;
+  // Sets the owner write bit; ELOOP for a link.
+  virtual int MakeEntryWritable(FileHandle folder, const std::u16string& folderPath,
+                                const std::u16string& name) = 0;
+  // CopyFileExclusive to the new entry name.
+  virtual bool CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
+                                  const std::u16string& folderPath,
+                                  const std::u16string& name) = 0;
 };
 
 // The operating system itself.

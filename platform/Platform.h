@@ -77,6 +77,7 @@ struct FileInfo {
   uint32_t group = 0;
   bool isRegularFile = false;
   bool isDirectory = false;
+  bool isLink = false;  // only where links are not followed
 };
 
 // A file opened for reading under a shared, non-blocking lock: readers never
@@ -258,6 +259,58 @@ int CheckRemovable(const std::u16string& path, bool clearReadOnly);
 // Whether the process could make a new entry at path: its folder writable
 // by it and the name free (EEXIST).
 int CheckCreatable(const std::u16string& path);
+
+// ---- Folders opened once ----------------------------------------------
+
+// A folder of the project, opened once and confined then: it resolves
+// inside the root it was opened under. The files in it are looked at and
+// removed by name relative to the open folder, so that a link swapped in for
+// the folder (or one of the folders above it) after the open cannot lead the
+// call anywhere else, and no separate check of each file's path is needed.
+// A name is one entry of the folder (no separator, not "." or ".."); an
+// entry that is a link is looked at and removed itself, never followed.
+// Closed when destroyed. Not shared between threads.
+class ConfinedFolder {
+ public:
+  // Opens the folder at path, which begins with root, when it resolves
+  // inside root (links below root followed while they stay inside; root
+  // itself may be a link). The errno value on failure: ENOENT or ENOTDIR
+  // when it is missing, EXDEV when it leads out of root.
+  static int Open(const std::u16string& root, const std::u16string& path,
+                  std::unique_ptr<ConfinedFolder>* folder);
+  ~ConfinedFolder();
+  ConfinedFolder(const ConfinedFolder&) = delete;
+  ConfinedFolder& operator=(const ConfinedFolder&) = delete;
+
+  const std::u16string& Path() const { return m_path; }
+
+  // Status of the entry name, a link not followed (FileInfo::isLink).
+  int EntryStatus(const std::u16string& name, FileInfo* info);
+  // Removes the entry name, a link itself; never a folder (EISDIR).
+  int RemoveEntry(const std::u16string& name);
+  // Sets the owner write bit of the entry name; ELOOP for a link.
+  int MakeEntryWritable(const std::u16string& name);
+  // Copies the regular file at source to the new entry name, as
+  // CopyFileExclusive does (exclusive create, never through a link, a
+  // partial copy removed). False on failure.
+  bool CopyInto(const std::u16string& source, const std::u16string& name);
+  // Whether the process could remove the entry whose status is entry: the
+  // folder writable by it (asked once) and, in a sticky folder, the entry or
+  // the folder its own; with clearReadOnly, also whether it may set the
+  // entry's owner write bit.
+  int CheckRemovable(const FileInfo& entry, bool clearReadOnly);
+
+ private:
+  ConfinedFolder(Env& env, FileHandle handle, std::u16string path);
+  Env& m_env;
+  FileHandle m_handle;
+  std::u16string m_path;
+  // Asked at the first check of a removal, which alone needs them.
+  FileInfo m_info;
+  int m_writeAccess = -1;  // -1: not asked yet
+  uint32_t m_user = 0;
+  bool m_knowsUser = false;
+};
 
 // ---- Text --------------------------------------------------------------
 

@@ -17,10 +17,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "platform/Beneath.h"
+#include "platform/posix/BeneathPosix.h"
 #include "platform/posix/NativePath.h"
 
 #if __has_include(<linux/openat2.h>) && defined(SYS_openat2)
@@ -183,6 +185,50 @@ bool Split(const std::u16string& root, const std::u16string& path,
          PartBelow(*nativeRoot, nativePath, rest);
 }
 
+int OpenPath(const std::string& path, int* fd) {
+  do {
+    *fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  } while (*fd < 0 && errno == EINTR);
+  return *fd < 0 ? errno : 0;
+}
+
+// Where the open descriptor fd is now, by the kernel's own record of it;
+// false where /proc is not there to tell.
+bool PathOfDescriptor(int fd, std::string* path) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink(link.c_str(), buffer, sizeof buffer);
+  if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return false;
+  path->assign(buffer, static_cast<size_t>(length));
+  return !path->empty() && path->front() == '/';
+}
+
+// Opens the folder when the component walk finds it inside, then makes sure
+// that what was opened is the folder that was judged: a link swapped in
+// between the walk and the open must not pass.
+int OpenCheckedByComponents(const std::string& root, const std::string& rest,
+                            const std::string& path, int* fd) {
+  *fd = -1;
+  if (!ByComponents(root, rest, /*followLast=*/true)) return EXDEV;
+  if (const int error = OpenPath(path, fd)) return error;
+  std::string resolvedRoot;
+  std::string opened;
+  bool inside = false;
+  if (RealPath(root, &resolvedRoot) && PathOfDescriptor(*fd, &opened)) {
+    inside = Within(opened, resolvedRoot);
+  } else {
+    struct stat atPath;
+    struct stat atFd;
+    inside = ByComponents(root, rest, /*followLast=*/true) &&
+             stat(path.c_str(), &atPath) == 0 && fstat(*fd, &atFd) == 0 &&
+             atPath.st_dev == atFd.st_dev && atPath.st_ino == atFd.st_ino;
+  }
+  if (inside) return 0;
+  close(*fd);
+  *fd = -1;
+  return EXDEV;
+}
+
 }  // namespace
 
 bool ResolvesBeneath(const std::u16string& root, const std::u16string& path,
@@ -200,6 +246,59 @@ bool ResolvesBeneath(const std::u16string& root, const std::u16string& path,
     return ByComponents(nativeRoot, rest, followLast);
   });
 }
+
+namespace posix {
+
+int OpenFolderBeneath(const std::u16string& root, const std::u16string& path, int* fd) {
+  *fd = -1;
+  try {
+    std::string nativeRoot;
+    std::string rest;
+    if (!Split(root, path, &nativeRoot, &rest)) return EXDEV;
+    const std::string nativePath = ToNativePath(path);
+#ifdef RVRESOURCE_HAVE_OPENAT2
+    if (!g_noOpenat2.load(std::memory_order_relaxed)) {
+      int rootFd = -1;
+      if (const int error = OpenPath(nativeRoot, &rootFd)) return error;
+      if (rest.empty()) {
+        *fd = rootFd;
+        return 0;
+      }
+      struct open_how how = {};
+      how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+      how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+      long opened = -1;
+      int error = 0;
+      for (int attempt = 0; attempt < 16; ++attempt) {
+        opened = syscall(SYS_openat2, rootFd, rest.c_str(), &how, sizeof how);
+        error = opened >= 0 ? 0 : errno;
+        // EAGAIN: a rename elsewhere raced the check of a "..".
+        if (error != EINTR && error != EAGAIN) break;
+      }
+      close(rootFd);
+      if (opened >= 0) {
+        *fd = static_cast<int>(opened);
+        return 0;
+      }
+      if (IsMissing(error)) return error;
+      if (error == ENOSYS || error == EPERM || error == E2BIG) {
+        g_noOpenat2.store(true, std::memory_order_relaxed);
+      } else if (error != EXDEV && error != ELOOP) {
+        return error;
+      }
+      // The kernel refuses every absolute link, even one that lands inside:
+      // the walk by components judges those.
+    }
+#endif
+    return OpenCheckedByComponents(nativeRoot, rest, nativePath, fd);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  } catch (...) {
+    return EINVAL;
+  }
+}
+
+}  // namespace posix
 
 namespace internal {
 

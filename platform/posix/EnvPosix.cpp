@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Env.h"
+#include "platform/posix/BeneathPosix.h"
 #include "platform/posix/FileSystemPosix.h"
 #include "platform/posix/NativePath.h"
 #include "rvResource/TextConversion.h"
@@ -102,6 +103,29 @@ int RenameByLink(const std::string& oldPath, const std::string& newPath) {
   const int error = errno;
   ::unlink(newPath.c_str());
   return error;
+}
+
+// Runs call with the native form of name when it names one entry of a
+// folder: no separator, not "." or "..".
+template <typename Call>
+int WithEntryName(const std::u16string& name, Call&& call) noexcept {
+  try {
+    const std::string native = posix::ToNativePath(name);
+    if (!posix::IsUsableNativePath(native) || native == "." || native == ".." ||
+        native.find('/') != std::string::npos) {
+      return EINVAL;
+    }
+    return call(native);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  } catch (...) {
+    return EINVAL;
+  }
+}
+
+int EntryStat(int folder, const std::string& name, struct stat* status) {
+  return Retrying(
+      [&] { return ::fstatat(folder, name.c_str(), status, AT_SYMLINK_NOFOLLOW); });
 }
 
 class PosixEnv final : public Env {
@@ -306,6 +330,60 @@ class PosixEnv final : public Env {
   }
 
   uint32_t EffectiveUserId() override { return static_cast<uint32_t>(::geteuid()); }
+
+  int OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
+                        FileHandle* folder) override {
+    int fd = -1;
+    const int error = posix::OpenFolderBeneath(root, path, &fd);
+    *folder = error == 0 ? fd : kNoFile;
+    return error;
+  }
+
+  int FolderStatus(FileHandle folder, const std::u16string&, FileInfo* info) override {
+    return Status(folder, info);
+  }
+
+  void CloseFolder(FileHandle folder) override {
+    if (folder != kNoFile) ::close(Fd(folder));
+  }
+
+  int EntryStatus(FileHandle folder, const std::u16string&, const std::u16string& name,
+                  FileInfo* info) override {
+    return WithEntryName(name, [&](const std::string& native) {
+      struct stat status {};
+      if (const int error = EntryStat(Fd(folder), native, &status)) return error;
+      FillInfo(status, info);
+      info->isLink = S_ISLNK(status.st_mode);
+      return 0;
+    });
+  }
+
+  int UnlinkEntry(FileHandle folder, const std::u16string&,
+                  const std::u16string& name) override {
+    return WithEntryName(name, [&](const std::string& native) {
+      return ::unlinkat(Fd(folder), native.c_str(), 0) == 0 ? 0 : errno;
+    });
+  }
+
+  bool CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
+                          const std::u16string&, const std::u16string& name) override {
+    return posix::CopyFileIntoFolder(source, Fd(folder), name);
+  }
+
+  int MakeEntryWritable(FileHandle folder, const std::u16string&,
+                        const std::u16string& name) override {
+    return WithEntryName(name, [&](const std::string& native) {
+      struct stat status {};
+      if (const int error = EntryStat(Fd(folder), native, &status)) return error;
+      if (S_ISLNK(status.st_mode)) return ELOOP;
+      // Not followed either should a link take the name meanwhile: the
+      // change then fails rather than reach what the link leads to.
+      const mode_t mode = (status.st_mode & 07777) | S_IWUSR;
+      return Retrying([&] {
+        return ::fchmodat(Fd(folder), native.c_str(), mode, AT_SYMLINK_NOFOLLOW);
+      });
+    });
+  }
 };
 
 }  // namespace

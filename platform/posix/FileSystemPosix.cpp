@@ -88,15 +88,23 @@ bool RangeCopyUnsupported(int error) {
 
 // Lets the kernel move the data where the file systems allow it, and reads
 // and writes the rest. Both file offsets advance with what was copied, so the
-// fallback carries on where the kernel stopped. It also runs after a complete
-// kernel copy, because files whose size the kernel reports as 0 (procfs) are
-// copied as empty by copy_file_range; on an ordinary file it reads nothing.
+// fallback carries on where the kernel stopped. It also runs when the kernel
+// copied nothing at all, because files whose size the kernel reports as 0
+// (procfs) are copied as empty by copy_file_range; once the kernel has copied
+// bytes and then reports the end, the file has a real size and is done.
 bool CopyData(int in, int out) {
   constexpr size_t kChunk = size_t{1} << 30;
+  bool copiedAny = false;
   for (;;) {
     const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
-    if (copied > 0) continue;
-    if (copied == 0) break;
+    if (copied > 0) {
+      copiedAny = true;
+      continue;
+    }
+    if (copied == 0) {
+      if (copiedAny) return true;
+      break;
+    }
     if (errno == EINTR) continue;
     if (RangeCopyUnsupported(errno)) break;
     return false;
@@ -113,7 +121,10 @@ bool CopyOpenFile(int in, const struct stat& source, int out) {
   return futimens(out, times) == 0;
 }
 
-bool CopyExclusive(const std::string& source, const std::string& target) {
+// Copies source to the new entry name of the folder open as folder
+// (AT_FDCWD: name is a path); a link in the target's place is never
+// followed.
+bool CopyExclusiveAt(const std::string& source, int folder, const std::string& name) {
   // O_NONBLOCK keeps a FIFO from hanging the open; it is refused just below.
   const int in =
       OpenRetrying(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -123,9 +134,12 @@ bool CopyExclusive(const std::string& source, const std::string& target) {
     close(in);
     return false;
   }
-  const int out =
-      OpenRetrying(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                   S_IRUSR | S_IWUSR);
+  int out;
+  do {
+    out = openat(folder, name.c_str(),
+                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                 S_IRUSR | S_IWUSR);
+  } while (out < 0 && errno == EINTR);
   if (out < 0) {
     close(in);
     return false;
@@ -134,8 +148,12 @@ bool CopyExclusive(const std::string& source, const std::string& target) {
   close(in);
   // A failing close can mean the data never reached the disk (NFS).
   if (close(out) != 0) copied = false;
-  if (!copied) unlink(target.c_str());
+  if (!copied) unlinkat(folder, name.c_str(), 0);
   return copied;
+}
+
+bool CopyExclusive(const std::string& source, const std::string& target) {
+  return CopyExclusiveAt(source, AT_FDCWD, target);
 }
 
 // For file systems without RENAME_NOREPLACE. A hard link fails on an existing
@@ -227,6 +245,20 @@ bool CopyFileExclusive(const std::u16string& source, const std::u16string& targe
       return false;
     }
     return CopyExclusive(nativeSource, nativeTarget);
+  });
+}
+
+bool CopyFileIntoFolder(const std::u16string& source, int folder,
+                        const std::u16string& name) {
+  return NoThrow([&] {
+    std::string nativeSource;
+    std::string nativeName;
+    if (!ToUsableNative(source, &nativeSource) || !ToUsableNative(name, &nativeName) ||
+        nativeName == "." || nativeName == ".." ||
+        nativeName.find('/') != std::string::npos) {
+      return false;
+    }
+    return CopyExclusiveAt(nativeSource, folder, nativeName);
   });
 }
 

@@ -15,6 +15,9 @@ bool PathExists(const std::u16string& path);
 bool MatchesAnyEntry(const std::u16string& pattern);
 bool MakeDirectory(const std::u16string& path);
 bool CopyFileExclusive(const std::u16string& source, const std::u16string& target);
+// CopyFileExclusive to the new entry name of the open folder descriptor.
+bool CopyFileIntoFolder(const std::u16string& source, int folder,
+                        const std::u16string& name);
 bool IsReadOnly(const std::u16string& path);
 bool MakeWritable(const std::u16string& path);
 bool RemoveFile(const std::u16string& path);

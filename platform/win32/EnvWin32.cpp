@@ -15,12 +15,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Beneath.h"
 #include "platform/Env.h"
 #include "platform/win32/FileSystemWin32.h"
 #include "platform/win32/WidePath.h"
@@ -270,6 +272,33 @@ int OpenData(OpenFile* file) {
 bool IsHeldElsewhere(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
          error == ERROR_ACCESS_DENIED;
+}
+
+// A folder opened by OpenFolderBeneath. Windows keeps the per-path calls:
+// each entry is looked at by its path, confined again as it is, and the
+// open handle (which does not share deletion) keeps the folder itself from
+// being moved or replaced meanwhile.
+struct OpenFolder {
+  std::u16string root;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+OpenFolder* FolderOfHandle(FileHandle folder) {
+  return reinterpret_cast<OpenFolder*>(folder);
+}
+
+// The path of the entry name of an open folder; false when name is no
+// single entry or leads out of the folder's root.
+bool EntryPath(FileHandle folder, const std::u16string& folderPath,
+               const std::u16string& name, std::u16string* path) {
+  if (name.empty() || name == u"." || name == u".." ||
+      name.find_first_of(u"\\/:") != std::u16string::npos) {
+    return false;
+  }
+  *path = folderPath;
+  if (!path->empty() && path->back() != u'\\' && path->back() != u'/') *path += u'\\';
+  *path += name;
+  return ResolvesBeneath(FolderOfHandle(folder)->root, *path, /*followLast=*/false);
 }
 
 class Win32Env final : public Env {
@@ -622,6 +651,114 @@ class Win32Env final : public Env {
       if (!IsHeldElsewhere(error)) break;
     }
     return win32::ErrnoFromWin32(error);
+  }
+
+  int OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
+                        FileHandle* folder) override {
+    *folder = kNoFile;
+    try {
+      if (!ResolvesBeneath(root, path, /*followLast=*/true)) return EXDEV;
+      auto open = std::make_unique<OpenFolder>();
+      open->root = root;
+      const int error = WithNative(path, [&](const std::wstring& native) {
+        open->handle = ::CreateFileW(native.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (open->handle == INVALID_HANDLE_VALUE) return LastErrno();
+        FileInfo info;
+        const int status = FillInfo(open->handle, &info);
+        return status != 0 ? status : (info.isDirectory ? 0 : ENOTDIR);
+      });
+      if (error != 0) {
+        if (open->handle != INVALID_HANDLE_VALUE) ::CloseHandle(open->handle);
+        return error;
+      }
+      // Held now, the folder cannot be swapped: judged once more as it is.
+      if (!ResolvesBeneath(root, path, /*followLast=*/true)) {
+        ::CloseHandle(open->handle);
+        return EXDEV;
+      }
+      *folder = reinterpret_cast<FileHandle>(open.release());
+      return 0;
+    } catch (const std::bad_alloc&) {
+      return ENOMEM;
+    } catch (...) {
+      return EINVAL;
+    }
+  }
+
+  int FolderStatus(FileHandle folder, const std::u16string&, FileInfo* info) override {
+    if (folder == kNoFile) return EBADF;
+    return FillInfo(FolderOfHandle(folder)->handle, info);
+  }
+
+  void CloseFolder(FileHandle folder) override {
+    if (folder == kNoFile) return;
+    OpenFolder* open = FolderOfHandle(folder);
+    if (open->handle != INVALID_HANDLE_VALUE) ::CloseHandle(open->handle);
+    delete open;
+  }
+
+  int EntryStatus(FileHandle folder, const std::u16string& folderPath,
+                  const std::u16string& name, FileInfo* info) override {
+    try {
+      std::u16string path;
+      if (!EntryPath(folder, folderPath, name, &path)) return EINVAL;
+      return WithNative(path, [&](const std::wstring& native) {
+        const DWORD attributes = ::GetFileAttributesW(native.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
+        const HANDLE handle = ::CreateFileW(
+            native.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+        const int error = FillInfo(handle, info);
+        ::CloseHandle(handle);
+        info->isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        return error;
+      });
+    } catch (...) {
+      return ENOMEM;
+    }
+  }
+
+  int UnlinkEntry(FileHandle folder, const std::u16string& folderPath,
+                  const std::u16string& name) override {
+    try {
+      std::u16string path;
+      if (!EntryPath(folder, folderPath, name, &path)) return EINVAL;
+      return Unlink(path);
+    } catch (...) {
+      return ENOMEM;
+    }
+  }
+
+  bool CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
+                          const std::u16string& folderPath,
+                          const std::u16string& name) override {
+    try {
+      std::u16string path;
+      return EntryPath(folder, folderPath, name, &path) &&
+             win32::CopyFileExclusive(source, path);
+    } catch (...) {
+      return false;
+    }
+  }
+
+  int MakeEntryWritable(FileHandle folder, const std::u16string& folderPath,
+                        const std::u16string& name) override {
+    try {
+      std::u16string path;
+      if (!EntryPath(folder, folderPath, name, &path)) return EINVAL;
+      return WithNative(path, [&](const std::wstring& native) {
+        const DWORD attributes = ::GetFileAttributesW(native.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
+        if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;
+        return win32::MakeWritable(path) ? 0 : LastErrno();
+      });
+    } catch (...) {
+      return ENOMEM;
+    }
   }
 };
 

@@ -169,11 +169,11 @@ TEST_F(GeniusLookupTest, LookupsAfterTheFirstMakeNoFileSystemCall) {
   lookUp();
 
   rvtest::FaultEnv env;
-  for (int call = 0; call <= static_cast<int>(rvtest::Call::kRemoveFolder); ++call) {
+  for (int call = 0; call <= static_cast<int>(rvtest::kLastCall); ++call) {
     env.Fail(static_cast<rvtest::Call>(call), EIO, 1, u"", /*every=*/true);
   }
   lookUp();
-  for (int call = 0; call <= static_cast<int>(rvtest::Call::kRemoveFolder); ++call) {
+  for (int call = 0; call <= static_cast<int>(rvtest::kLastCall); ++call) {
     EXPECT_EQ(env.Calls(static_cast<rvtest::Call>(call)), 0)
         << rvtest::CallName(static_cast<rvtest::Call>(call));
   }

@@ -14,6 +14,7 @@
 #include "language/CrvLanguage.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
+#include "tests/support/FaultEnv.h"
 #include "tests/support/TestFiles.h"
 
 namespace {
@@ -246,6 +247,48 @@ TEST(ProjectLinksTest, NothingIsCopiedRenamedOrDeletedThroughALinkedFolder) {
 }
 
 // ---- Catalogue files reached through a link --------------------------------
+
+// Another program that swaps the images folder for a link out of the project
+// while an import or a removal runs, after the folder was judged and just
+// before the file is touched, cannot lead the operation out: it copies into,
+// and deletes from, the folder that was judged, wherever that is now.
+TEST(ProjectLinksTest, AFolderSwappedForALinkMidOperationLeadsNothingOut) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
+  Layout layout;
+  layout.MakeProject();
+  rvtest::WriteText(layout.Path("outside/logo.png"), "outside, named as the stored one");
+  const std::string images = layout.InProject("Resources/Images");
+  const std::string moved = layout.InProject("Resources/Moved");
+  const auto swapOut = [&] {
+    ASSERT_EQ(rename(images.c_str(), moved.c_str()), 0);
+    ASSERT_TRUE(rvtest::MakeLink(layout.Path("outside"), images));
+  };
+  const auto swapBack = [&] {
+    ASSERT_EQ(remove(images.c_str()), 0);
+    ASSERT_EQ(rename(moved.c_str(), images.c_str()), 0);
+  };
+  const std::map<std::string, std::string> outside = layout.Outside();
+  const std::u16string source = layout.Source("n.png");
+  {
+    ScopedApp app(layout.ProjectPath());
+    rvtest::FaultEnv env;
+    env.Before(rvtest::Call::kCopyFileExclusive, swapOut, 1, u"new.png");
+    IrvImageFile* image = nullptr;
+    EXPECT_EQ(app->GetImageFileManager()->ImportImage(u"new", source, u"new.png", &image),
+              0);
+  }
+  EXPECT_EQ(layout.Outside(), outside);
+  EXPECT_TRUE(rvtest::Exists(moved + "/new.png"));
+  swapBack();
+  {
+    ScopedApp app(layout.ProjectPath());
+    rvtest::FaultEnv env;
+    env.Before(rvtest::Call::kUnlink, swapOut, 1, u"logo.png");
+    EXPECT_EQ(app->GetImageFileManager()->RemoveByName(u"logo"), 0);
+  }
+  EXPECT_EQ(layout.Outside(), outside);
+  EXPECT_FALSE(rvtest::Exists(moved + "/logo.png"));
+}
 
 TEST(ProjectLinksTest, CataloguesBehindALinkAreNeitherReadNorWritten) {
   if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;

@@ -2,9 +2,12 @@
 // with the kernel's help and a component at a time.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
 #include <string>
 
 #include "platform/Beneath.h"
+#include "platform/Platform.h"
 #include "rvResource/TextConversion.h"
 #include "tests/support/TestFiles.h"
 
@@ -19,9 +22,9 @@ using NrvCore::Utf8ToUtf16;
 //   project/fileOut -> ../outside/file
 //   project/danglingOut -> base/outside/missing   project/loop -> loop
 //   project/sibling -> ../project-other   base/projectLink -> project
-class ResolvesBeneathTest : public ::testing::TestWithParam<bool> {
+class LinkLayout : public ::testing::Test {
  protected:
-  ResolvesBeneathTest() {
+  LinkLayout() {
     rvtest::MakeFolder(Path("project/inside"));
     rvtest::MakeFolder(Path("outside"));
     rvtest::MakeFolder(Path("project-other"));
@@ -43,6 +46,14 @@ class ResolvesBeneathTest : public ::testing::TestWithParam<bool> {
   void Link(const std::string& target, const std::string& at) {
     ASSERT_TRUE(rvtest::MakeLink(target, Path(at))) << at;
   }
+
+ private:
+  rvtest::TempFolder m_base;
+};
+
+class ResolvesBeneathTest : public LinkLayout,
+                            public ::testing::WithParamInterface<bool> {
+ protected:
   bool Beneath(const std::string& root, const std::string& path, bool followLast) {
     const std::u16string root16 = Utf8ToUtf16(Path(root));
     const std::u16string path16 = Utf8ToUtf16(Path(path));
@@ -50,9 +61,6 @@ class ResolvesBeneathTest : public ::testing::TestWithParam<bool> {
                       : NrvPlatform::internal::ResolvesBeneathByComponents(root16, path16,
                                                                            followLast);
   }
-
- private:
-  rvtest::TempFolder m_base;
 };
 
 TEST_P(ResolvesBeneathTest, ResolvedPathsDecide) {
@@ -105,5 +113,63 @@ INSTANTIATE_TEST_SUITE_P(Ways, ResolvesBeneathTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Kernel" : "Components";
                          });
+
+// A folder is opened only where it resolves inside the root, absolute links
+// that land inside included (the kernel refuses those, the walk by
+// components then judges).
+using ConfinedFolderTest = LinkLayout;
+
+TEST_F(ConfinedFolderTest, AFolderOpensOnlyWhereItResolvesInside) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
+  struct Case {
+    const char* root;
+    const char* folder;
+    int error;
+  };
+  const Case cases[] = {
+      {"project/", "project/", 0},
+      {"project/", "project/inside", 0},
+      {"project/", "project/linkIn", 0},
+      {"project/", "project/absIn", 0},
+      {"projectLink/", "projectLink/inside", 0},
+      {"project/", "project/linkOut", EXDEV},
+      {"project/", "project/absOut", EXDEV},
+      {"project/", "project/sibling", EXDEV},
+      {"project/", "project/danglingOut", EXDEV},
+      {"project/", "project/loop", EXDEV},
+      {"project/", "outside", EXDEV},
+      {"project/", "project/inside/missing", ENOENT},
+      {"project/", "project/inside/file", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<NrvPlatform::ConfinedFolder> folder;
+    const int error = NrvPlatform::ConfinedFolder::Open(
+        Utf8ToUtf16(Path(c.root)), Utf8ToUtf16(Path(c.folder)), &folder);
+    EXPECT_EQ(error, c.error) << c.folder;
+    EXPECT_EQ(folder != nullptr, c.error == 0) << c.folder;
+  }
+}
+
+// An entry that is a link is looked at and removed itself: what it leads to
+// keeps its bytes and its mode.
+TEST_F(ConfinedFolderTest, ALinkEntryIsNeverFollowed) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
+  std::unique_ptr<NrvPlatform::ConfinedFolder> folder;
+  ASSERT_EQ(NrvPlatform::ConfinedFolder::Open(Utf8ToUtf16(Path("project/")),
+                                              Utf8ToUtf16(Path("project/")), &folder),
+            0);
+  NrvPlatform::FileInfo info;
+  ASSERT_EQ(folder->EntryStatus(u"fileOut", &info), 0);
+  EXPECT_TRUE(info.isLink);
+  EXPECT_FALSE(info.isRegularFile);
+  EXPECT_EQ(folder->MakeEntryWritable(u"fileOut"), ELOOP);
+  EXPECT_EQ(folder->RemoveEntry(u"fileOut"), 0);
+  EXPECT_FALSE(rvtest::Exists(Path("project/fileOut")));
+  EXPECT_EQ(rvtest::ReadBytes(Path("outside/file")), rvtest::Bytes({'o', 'u', 't'}));
+  // A name that is no single entry of the folder is refused.
+  EXPECT_NE(folder->EntryStatus(u"linkOut/file", &info), 0);
+  EXPECT_NE(folder->RemoveEntry(u"../outside/file"), 0);
+  EXPECT_EQ(rvtest::ReadBytes(Path("outside/file")), rvtest::Bytes({'o', 'u', 't'}));
+}
 
 }  // namespace

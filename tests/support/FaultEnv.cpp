@@ -73,6 +73,10 @@ const char* CallName(Call call) {
       return "ListFolder";
     case Call::kRemoveFolder:
       return "RemoveFolder";
+    case Call::kOpenFolder:
+      return "OpenFolder";
+    case Call::kEntryStatus:
+      return "EntryStatus";
   }
   return "?";
 }
@@ -380,5 +384,64 @@ int FaultEnv::RemoveFolder(const std::u16string& path) {
 }
 
 uint32_t FaultEnv::EffectiveUserId() { return m_base.EffectiveUserId(); }
+
+namespace {
+
+std::u16string EntryPath(const std::u16string& folderPath, const std::u16string& name) {
+  std::u16string path = folderPath;
+  if (!path.empty() && path.back() != NrvPlatform::kPathSeparator) {
+    path += NrvPlatform::kPathSeparator;
+  }
+  return path + name;
+}
+
+}  // namespace
+
+int FaultEnv::OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
+                                FileHandle* folder) {
+  *folder = NrvPlatform::kNoFile;
+  if (const int error = Check(Call::kOpenFolder, path)) return error;
+  return m_base.OpenFolderBeneath(root, path, folder);
+}
+
+void FaultEnv::CloseFolder(FileHandle folder) { m_base.CloseFolder(folder); }
+
+int FaultEnv::FolderStatus(FileHandle folder, const std::u16string& folderPath,
+                           NrvPlatform::FileInfo* info) {
+  if (const int error = Check(Call::kStatus, folderPath)) return error;
+  return m_base.FolderStatus(folder, folderPath, info);
+}
+
+int FaultEnv::EntryStatus(FileHandle folder, const std::u16string& folderPath,
+                          const std::u16string& name, NrvPlatform::FileInfo* info) {
+  if (const int error = Check(Call::kEntryStatus, EntryPath(folderPath, name))) {
+    return error;
+  }
+  return m_base.EntryStatus(folder, folderPath, name, info);
+}
+
+int FaultEnv::UnlinkEntry(FileHandle folder, const std::u16string& folderPath,
+                          const std::u16string& name) {
+  if (const int error = Check(Call::kUnlink, EntryPath(folderPath, name))) return error;
+  return m_base.UnlinkEntry(folder, folderPath, name);
+}
+
+bool FaultEnv::CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
+                                  const std::u16string& folderPath,
+                                  const std::u16string& name) {
+  if (const int error = Check(Call::kCopyFileExclusive, EntryPath(folderPath, name))) {
+    errno = error;
+    return false;
+  }
+  return m_base.CopyFileIntoFolder(source, folder, folderPath, name);
+}
+
+int FaultEnv::MakeEntryWritable(FileHandle folder, const std::u16string& folderPath,
+                                const std::u16string& name) {
+  if (const int error = Check(Call::kMakeWritable, EntryPath(folderPath, name))) {
+    return error;
+  }
+  return m_base.MakeEntryWritable(folder, folderPath, name);
+}
 
 }  // namespace rvtest

@@ -58,7 +58,11 @@ enum class Call {
   kSyncFolder,
   kListFolder,
   kRemoveFolder,
+  kOpenFolder,
+  kEntryStatus,
 };
+// The last of the calls, for a loop over all of them.
+constexpr Call kLastCall = Call::kEntryStatus;
 
 const char* CallName(Call call);
 
@@ -128,6 +132,25 @@ class FaultEnv : public NrvPlatform::Env {
   int RemoveFolder(const std::u16string& path) override;
   int ListFolder(const std::u16string& path, std::vector<std::u16string>* names) override;
   uint32_t EffectiveUserId() override;
+  // The calls on an entry of an open folder count as the same calls on its
+  // path: unlinking one is Call::kUnlink, setting its write bit
+  // Call::kMakeWritable.
+  int OpenFolderBeneath(const std::u16string& root, const std::u16string& path,
+                        NrvPlatform::FileHandle* folder) override;
+  void CloseFolder(NrvPlatform::FileHandle folder) override;
+  // Counts as Call::kStatus.
+  int FolderStatus(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
+                   NrvPlatform::FileInfo* info) override;
+  int EntryStatus(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
+                  const std::u16string& name, NrvPlatform::FileInfo* info) override;
+  int UnlinkEntry(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
+                  const std::u16string& name) override;
+  int MakeEntryWritable(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
+                        const std::u16string& name) override;
+  // Counts as Call::kCopyFileExclusive.
+  bool CopyFileIntoFolder(const std::u16string& source, NrvPlatform::FileHandle folder,
+                          const std::u16string& folderPath,
+                          const std::u16string& name) override;
 
  private:
   struct Rule {
