@@ -461,15 +461,23 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
   if (m_currentLanguage == nullptr) return text;
   auto& dictionaries = m_catalogues->stringDictionaries;
   // Asked at every text a screen draws: the open dictionary is looked for
-  // once.
-  auto* open = FindByLanguageId(dictionaries, m_currentLanguage);
+  // once, by id as FindByLanguageId does, but without a virtual call per
+  // dictionary; the answer is made straight from a view of the translation.
+  const int32_t id = m_currentLanguage->GetId();
+  CrvStringDictionary* open = nullptr;
+  for (auto& entry : dictionaries) {
+    if (entry.object->LanguageId() == id) {
+      open = entry.object.get();
+      break;
+    }
+  }
   if (open == nullptr && !HasProjectFolder()) return text;
-  auto& dictionary =
-      open != nullptr ? *open->object
+  const CrvStringDictionary& dictionary =
+      open != nullptr ? *open
                       : DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
-  std::u16string translation;
-  if (Answers(dictionary) && dictionary.Translate(text, translation) == 0) {
-    return translation;
+  std::u16string_view translation;
+  if (Answers(dictionary) && dictionary.LookUp(text, translation)) {
+    return std::u16string(translation);
   }
   return text;
 }

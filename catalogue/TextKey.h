@@ -59,8 +59,10 @@ constexpr uint64_t kOdd2 = 0xE7037ED1A0B428DBu;
 
 }  // namespace text_hash
 
-// Sixteen bytes per step, one multiplication each: keys are hashed at every
-// lookup while screens are drawn.
+// Sixteen bytes per multiplication: keys are hashed at every lookup while
+// screens are drawn. Past 32 bytes two independent chains take 32 bytes a
+// step, so that a text of a few dozen characters waits on half as many
+// multiplications in a row.
 inline size_t HashText(std::u16string_view text) {
   using namespace text_hash;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -69,6 +71,14 @@ inline size_t HashText(std::u16string_view text) {
   uint64_t a = 0;
   uint64_t b = 0;
   if (size > 16) {
+    if (size > 32) {
+      uint64_t other = hash ^ kOdd2;
+      for (; size > 32; bytes += 32, size -= 32) {
+        hash = Mix(Load64(bytes) ^ kOdd1, Load64(bytes + 8) ^ hash);
+        other = Mix(Load64(bytes + 16) ^ kOdd2, Load64(bytes + 24) ^ other);
+      }
+      hash ^= other;
+    }
     for (; size > 16; bytes += 16, size -= 16) {
       hash = Mix(Load64(bytes) ^ kOdd1, Load64(bytes + 8) ^ hash);
     }
