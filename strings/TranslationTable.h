@@ -105,6 +105,9 @@ class TranslationTable {
   // One more than the highest number an entry has had since the table was
   // last cleared.
   size_t NumberLimit() const { return m_offsets.size(); }
+  // Returns true iff the entries were appended in source order since the
+  // order was last sorted.
+  bool AppendedInOrder() const { return m_ordered; }
 
   // The entry with exactly that source, or kNone.
   Ref Find(std::u16string_view source) const {
