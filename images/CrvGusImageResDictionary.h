@@ -78,6 +78,8 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   // Genius/<name>/<id>/Images.rvp, creating the language folder when missing.
   std::u16string GetCatalogueFilePath();
   void Serialize(NrvCore::CrvArchive& archive);
+  // The id of the dictionary's own language record, without a virtual call.
+  int32_t LanguageId() { return m_language.GetId(); }
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
   // Adds to commit the deletion of the pictures the records name and of the

@@ -47,7 +47,7 @@ size_t CrvGusResDicMgr::IndexOf(NrvResource::IrvLanguage* language) const {
   // Matched by id: two language records of one id are one language.
   const int32_t id = language->GetId();
   for (size_t i = 0; i < m_dictionaries.size(); ++i) {
-    if (m_dictionaries[i].dictionary->GetLanguage()->GetId() == id) return i;
+    if (m_dictionaries[i].dictionary->LanguageId() == id) return i;
   }
   return m_dictionaries.size();
 }

@@ -56,6 +56,8 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
 
   virtual ~CrvGusResDicMgr();
 
+  // The trimmed genius name, without a copy.
+  const std::u16string& Name() const { return m_name; }
   // The Genius folder followed by the genius name (no trailing separator).
   std::u16string GetGeniusNameFolder();
   // The open dictionary of the language's id, or one opened by a load alone.
