@@ -12,13 +12,6 @@
 namespace NrvCore {
 namespace internal {
 
-// Equality needs no ordering of code units: comparing the bytes is enough
-// and much faster than comparing unit by unit.
-inline bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
-
 namespace text_hash {
 
 inline uint64_t Load64(const unsigned char* bytes) {
@@ -32,6 +25,34 @@ inline uint64_t Load32(const unsigned char* bytes) {
   std::memcpy(&word, bytes, sizeof word);
   return word;
 }
+
+}  // namespace text_hash
+
+// Equality needs no ordering of code units: comparing the bytes is enough
+// and much faster than comparing unit by unit. Names and screen texts are
+// short: up to 64 bytes they are compared inline eight bytes at a time (the
+// last word overlapping), which spares the call into the C library.
+inline bool SameText(std::u16string_view a, std::u16string_view b) {
+  using text_hash::Load32;
+  using text_hash::Load64;
+  if (a.size() != b.size()) return false;
+  const size_t size = a.size() * sizeof(char16_t);
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  if (size > 64) return std::memcmp(x, y, size) == 0;
+  if (size >= 8) {
+    for (size_t i = 0; i + 8 < size; i += 8) {
+      if (Load64(x + i) != Load64(y + i)) return false;
+    }
+    return Load64(x + size - 8) == Load64(y + size - 8);
+  }
+  if (size >= 4) {
+    return Load32(x) == Load32(y) && Load32(x + size - 4) == Load32(y + size - 4);
+  }
+  return size == 0 || a[0] == b[0];
+}
+
+namespace text_hash {
 
 // Both halves of the 128-bit product, folded: every input bit reaches every
 // output bit, the low ones that pick an index slot included.
