@@ -193,8 +193,24 @@ class TranslationTable {
     // memory while growing.
     if (!m_index.Built()) BuildIndex(0);
     return m_index.Find(Hash(source), [this, source](IndexEntry entry) {
+      PrefetchRecord(entry.offset);
       return NrvCore::internal::SameText(SourceAt(entry.offset), source);
     });
+  }
+  // Asks for the record's next cache lines at once: in a big table each is
+  // a wait on memory, and the comparison and the copy of the translation
+  // would otherwise wait on them one after the other.
+  void PrefetchRecord(uint32_t offset) const {
+#if defined(__GNUC__)
+    // As numbers: the lines past a short record's end may lie past the
+    // buffer's, and a prefetch there is harmless.
+    const auto record = reinterpret_cast<uintptr_t>(m_text.data() + offset);
+    for (uintptr_t line = 64; line < 256; line += 64) {
+      __builtin_prefetch(reinterpret_cast<const void*>(record + line));
+    }
+#else
+    (void)offset;
+#endif
   }
   static uint32_t Hash(std::u16string_view source) {
     const size_t hash = NrvCore::internal::HashText(source);
