@@ -100,8 +100,13 @@ inline size_t HashText(std::u16string_view text) {
       }
       hash ^= other;
     }
-    for (; size > 16; bytes += 16, size -= 16) {
-      hash = Mix(Load64(bytes) ^ kOdd1, Load64(bytes + 8) ^ hash);
+    if (size > 16) {
+      // 17 to 32 bytes left: their first and their last sixteen, which
+      // overlap, each in a multiplication of its own.
+      const uint64_t first = Mix(Load64(bytes) ^ kOdd1, Load64(bytes + 8) ^ hash);
+      const uint64_t last =
+          Mix(Load64(bytes + size - 16) ^ kOdd2, Load64(bytes + size - 8) ^ hash ^ kSeed);
+      return static_cast<size_t>(Mix(first ^ kOdd1 ^ size, last ^ kOdd2));
     }
     // The last sixteen bytes, overlapping what the loop took.
     a = Load64(bytes + size - 16);
