@@ -91,7 +91,9 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   void SaveWith(NrvCore::internal::ProjectCommit& commit);
   // The first record in list order whose name is exactly name, or null:
   // FindByName without the trimming.
-  CrvGusImageFile* FindNamed(std::u16string_view name);
+  CrvGusImageFile* FindNamed(std::u16string_view name) {
+    return m_names.Find(name, m_records);
+  }
   // Gives record its new name and keeps the index in step; record's SetName
   // calls it. REQUIRES: record is one of this dictionary's.
   void Renamed(CrvGusImageFile& record, std::u16string name);

@@ -71,11 +71,10 @@ NrvResource::IrvImageFileDictionary* CrvGusResDicMgr::GetDictionary(
   return &dictionary;
 }
 
-CrvGusImageResDictionary& CrvGusResDicMgr::DictionaryForLookup(
+CrvGusImageResDictionary& CrvGusResDicMgr::OpenForLookup(
     NrvResource::IrvLanguage* language) {
-  const size_t index = IndexOf(language);
   return NrvCore::internal::OpenedForLookup(
-      index < m_dictionaries.size() ? m_dictionaries[index].dictionary.get() : nullptr,
+      static_cast<CrvGusImageResDictionary*>(nullptr),
       [&]() -> CrvGusImageResDictionary& { return *EntryFor(language).dictionary; });
 }
 
