@@ -11,6 +11,7 @@
 #include "catalogue/ProjectCommit.h"
 #include "catalogue/Releasing.h"
 #include "catalogue/Removals.h"
+#include "catalogue/TextKey.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "images/CrvGusImageResDictionary.h"
@@ -346,12 +347,21 @@ NrvResource::IrvGusResDicMgr* CrvResourceApplication::FindGeniusManager(
   // disk. A new name gets its manager whether or not its folder is there:
   // the load of its dictionary at the first lookup reads the disk, once,
   // and a name without a folder then finds nothing as cheaply as any other.
-  auto& managers = m_catalogues->geniusManagers;
-  const auto open = managers.find(NrvCore::internal::TrimmedView(geniusName));
-  if (open != managers.end()) return open->second.get();
+  OwnedCatalogues& owned = *m_catalogues;
+  const std::u16string_view trimmed = NrvCore::internal::TrimmedView(geniusName);
+  if (owned.lastGeniusManager != nullptr &&
+      NrvCore::internal::SameText(owned.lastGeniusManager->Name(), trimmed)) {
+    return owned.lastGeniusManager;
+  }
+  const auto open = owned.geniusManagers.find(trimmed);
+  if (open != owned.geniusManagers.end()) {
+    owned.lastGeniusManager = open->second.get();
+    return owned.lastGeniusManager;
+  }
   const std::u16string name = NrvCore::internal::GeniusFolderName(geniusName);
   if (name.empty() || !HasProjectFolder()) return nullptr;
-  return &ListedGeniusManager(*m_catalogues, *m_context, name);
+  owned.lastGeniusManager = &ListedGeniusManager(owned, *m_context, name);
+  return owned.lastGeniusManager;
 }
 
 NrvResource::IrvImageFileDictionary* CrvResourceApplication::GetGeniusImageDictionary(
@@ -398,6 +408,8 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
       commit,
       [&] {
         if (open == managers.end()) return;
+        if (m_catalogues->lastGeniusManager == open->second.get())
+          m_catalogues->lastGeniusManager = nullptr;
         forgotten = std::move(open->second);
         managers.erase(open);
       },
@@ -461,15 +473,23 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
   if (m_currentLanguage == nullptr) return text;
   auto& dictionaries = m_catalogues->stringDictionaries;
   // Asked at every text a screen draws: the open dictionary is looked for
-  // once.
-  auto* open = FindByLanguageId(dictionaries, m_currentLanguage);
+  // once, by id as FindByLanguageId does, but without a virtual call per
+  // dictionary; the answer is made straight from a view of the translation.
+  const int32_t id = m_currentLanguage->GetId();
+  CrvStringDictionary* open = nullptr;
+  for (auto& entry : dictionaries) {
+    if (entry.object->LanguageId() == id) {
+      open = entry.object.get();
+      break;
+    }
+  }
   if (open == nullptr && !HasProjectFolder()) return text;
-  auto& dictionary =
-      open != nullptr ? *open->object
+  const CrvStringDictionary& dictionary =
+      open != nullptr ? *open
                       : DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
-  std::u16string translation;
-  if (Answers(dictionary) && dictionary.Translate(text, translation) == 0) {
-    return translation;
+  std::u16string_view translation;
+  if (Answers(dictionary) && dictionary.LookUp(text, translation)) {
+    return std::u16string(translation);
   }
   return text;
 }

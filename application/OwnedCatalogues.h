@@ -58,6 +58,10 @@ struct OwnedCatalogues {
   Opened<CrvImageFileManager> imageFileManager;
   Opened<CrvStringManager> stringManager;
   Opened<CrvLanguageManager> languageManager;
+  // The Genius manager the last lookup found, one of geniusManagers (null
+  // when none, and whenever one leaves the map): a screen asks for many
+  // images of one genius in a row.
+  CrvGusResDicMgr* lastGeniusManager = nullptr;
 };
 
 }  // namespace internal

@@ -4,8 +4,10 @@
 // The string dictionary and the string table, in three states: loaded and asked once;
 // then every item listed (GetItems, GetAt); then every translation set anew
 // (SetTranslation for each text, a new translation of the same length). The string table
-// has no translations of its own: its third state is the table with its dictionary after
-// the same SetTranslation calls, counted together against the text of both. The image and
+// has no translations of its own: its third state is the table after the same
+// SetTranslation calls, counted alone against its own text. The dictionary those calls
+// change is loaded and listed before the count starts, so that none of its bytes are
+// taken for the table's; BM_DictionaryMemory counts the dictionary. The image and
 // the file catalogue, in two states: loaded and asked once (FindByName); then every
 // record listed (GetAt for each, and GetAll). Their text is every name and file name
 // held. Bytes are the heap's real footprint (HeapCounter) still held after each state.
@@ -92,11 +94,17 @@ void BM_StringTableMemory(benchmark::State& state) {
   TextProject& texts = TextProject::Get(static_cast<size_t>(state.range(0)));
   const double items = static_cast<double>(texts.Count());
   const double text = texts.SourceBytes() / items;
-  const double bothText = (texts.SourceBytes() + texts.PairBytes()) / items;
   Figures figures;
   for (auto _ : state) {
     NrvResource::IrvLanguage* language = nullptr;
     CrvResourceApplication* app = OpenTexts(texts, &language);
+    // Listed, its items are made: setting a translation of the same size
+    // then allocates nothing in the dictionary.
+    NrvResource::IrvStringDictionary* dictionary = app->GetStringDictionary(language);
+    {
+      std::vector<NrvResource::CrvStringTranslateItem*> all;
+      dictionary->GetItems(all);
+    }
     malloc_trim(0);
     {
       HeldMemory held(texts.Count());
@@ -106,9 +114,9 @@ void BM_StringTableMemory(benchmark::State& state) {
       const int32_t count = table->GetCount();
       for (int32_t i = 0; i < count; ++i) benchmark::DoNotOptimize(table->GetAt(i));
       figures["listed_beyond_text"] = held.HeldPerItem() - text;
-      RetranslateAll(texts, app->GetStringDictionary(language));
-      figures["translated_beyond_text"] = held.HeldPerItem() - bothText;
-      figures["peak_beyond_text"] = held.PeakPerItem() - bothText;
+      RetranslateAll(texts, dictionary);
+      figures["translated_beyond_text"] = held.HeldPerItem() - text;
+      figures["peak_beyond_text"] = held.PeakPerItem() - text;
     }
     app->Release();
   }

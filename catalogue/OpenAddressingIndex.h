@@ -6,9 +6,13 @@
 // growing never reads the entries. At most four fifths of the slots are in
 // use: the hashes in the slots keep long runs cheap, and a smaller table
 // stays in the cache. An index sized for a count takes a quarter more
-// slots than that, not the next power of two. Removal moves the rest of a
-// run back into the hole instead of leaving a marker, so runs never
-// lengthen.
+// slots than that, not the next power of two.
+//
+// Every run is kept in the order of its entries' home slots (entries of one
+// home in the order they came), so that a lookup of an absent hash stops at
+// the first slot whose entry's home lies past its own, a few slots on,
+// instead of walking to the end of the run. Removal moves the rest of a run
+// back by one slot instead of leaving a marker, so runs never lengthen.
 //
 // The index starts unbuilt and, until its owner builds it, ignores Insert
 // and Remove. An owner either fills its own store (a load) without index
@@ -36,6 +40,7 @@
 #include <cstdint>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace NrvCore {
@@ -133,11 +138,8 @@ class OpenAddressingIndex {
   // REQUIRES: built.
   template <class Matches>
   Entry Find(HashWord hash, Matches matches) const {
-    for (size_t i = Home(m_slots, hash);; i = Next(m_slots, i)) {
-      const Slot& slot = m_slots[i];
-      if (slot.entry.Empty() || (slot.hash == hash && matches(slot.entry)))
-        return slot.entry;
-    }
+    const size_t i = Locate(hash, matches);
+    return i == kNowhere ? Entry{} : m_slots[i].entry;
   }
 
   // Puts replacement in the place of the first entry of that hash for which
@@ -147,14 +149,10 @@ class OpenAddressingIndex {
   template <class Matches>
   bool Replace(HashWord hash, Matches matches, const Entry& replacement) {
     if (!m_built) return false;
-    for (size_t i = Home(m_slots, hash);; i = Next(m_slots, i)) {
-      Slot& slot = m_slots[i];
-      if (slot.entry.Empty()) return false;
-      if (slot.hash == hash && matches(slot.entry)) {
-        slot.entry = replacement;
-        return true;
-      }
-    }
+    const size_t i = Locate(hash, matches);
+    if (i == kNowhere) return false;
+    m_slots[i].entry = replacement;
+    return true;
   }
 
   // Replaces every entry e by rewrite(e), e.g. when the owner's entries
@@ -173,15 +171,10 @@ class OpenAddressingIndex {
   template <class Matches>
   void Remove(HashWord hash, Matches matches) {
     if (!m_built) return;
-    for (size_t i = Home(m_slots, hash);; i = Next(m_slots, i)) {
-      const Slot& slot = m_slots[i];
-      if (slot.entry.Empty()) return;
-      if (slot.hash == hash && matches(slot.entry)) {
-        Erase(i);
-        --m_count;
-        return;
-      }
-    }
+    const size_t i = Locate(hash, matches);
+    if (i == kNowhere) return;
+    Erase(i);
+    --m_count;
   }
 
  private:
@@ -211,37 +204,69 @@ class OpenAddressingIndex {
   static size_t Next(const std::vector<Slot>& slots, size_t i) {
     return i + 1 == slots.size() ? 0 : i + 1;
   }
+  // How many slots past the home of its hash the full slot i lies.
+  static size_t Distance(const std::vector<Slot>& slots, size_t i) {
+    const size_t home = Home(slots, slots[i].hash);
+    return i >= home ? i - home : i + slots.size() - home;
+  }
 
-  // REQUIRES: slots holds an empty slot.
-  static void Place(std::vector<Slot>& slots, const Slot& slot) {
+  static constexpr size_t kNowhere = SIZE_MAX;
+
+  // The slot of the first entry of that hash for which matches(entry)
+  // holds, or kNowhere. The run is in home order: once a slot's entry has
+  // its home past the hash's own (it lies fewer slots from its home than
+  // the lookup has come), no later slot can hold the hash.
+  template <class Matches>
+  size_t Locate(HashWord hash, Matches& matches) const {
+    size_t i = Home(m_slots, hash);
+    for (size_t distance = 0;; ++distance, i = Next(m_slots, i)) {
+      const Slot& slot = m_slots[i];
+      if (slot.entry.Empty()) return kNowhere;
+      if (slot.hash == hash) {
+        if (matches(slot.entry)) return i;
+      } else if (Distance(m_slots, i) < distance) {
+        return kNowhere;
+      }
+    }
+  }
+
+  // Puts the slot after every entry of its run whose home is not past its
+  // own, moving the rest of the run on by one. REQUIRES: slots holds an
+  // empty slot.
+  static void Place(std::vector<Slot>& slots, Slot slot) {
     size_t i = Home(slots, slot.hash);
-    while (!slots[i].entry.Empty()) i = Next(slots, i);
+    for (size_t distance = 0; !slots[i].entry.Empty() && Distance(slots, i) >= distance;
+         ++distance) {
+      i = Next(slots, i);
+    }
+    for (; !slots[i].entry.Empty(); i = Next(slots, i)) std::swap(slots[i], slot);
     slots[i] = slot;
   }
 
   void Grow() { Rehash(2 * m_slots.size()); }
 
-  // Leaves the index as it was when memory runs out.
+  // Leaves the index as it was when memory runs out. The walk starts at an
+  // empty slot, so that no run is taken from its middle: entries of one
+  // hash keep their order.
   void Rehash(size_t capacity) {
     std::vector<Slot> slots(capacity);
-    for (const Slot& slot : m_slots) {
+    size_t start = 0;
+    while (start < m_slots.size() && !m_slots[start].entry.Empty()) ++start;
+    for (size_t n = 0; n < m_slots.size(); ++n) {
+      const Slot& slot = m_slots[(start + n) % m_slots.size()];
       if (!slot.entry.Empty()) Place(slots, slot);
     }
     m_slots.swap(slots);
   }
 
   // Empties slot i. A lookup stops at the first empty slot, so emptying a
-  // slot could cut a run in two and hide its later slots: every later slot
-  // of the run whose home position lets it move back fills the hole.
+  // slot could cut a run in two and hide its later slots: the rest of the
+  // run, up to an entry at its home, moves back by one, in its order.
   void Erase(size_t i) {
-    for (size_t j = Next(m_slots, i); !m_slots[j].entry.Empty(); j = Next(m_slots, j)) {
-      const size_t home = Home(m_slots, m_slots[j].hash);
-      // Whether home lies cyclically in (i, j]: then the slot cannot move to i.
-      const bool reachable = i <= j ? (i < home && home <= j) : (i < home || home <= j);
-      if (!reachable) {
-        m_slots[i] = m_slots[j];
-        i = j;
-      }
+    for (size_t j = Next(m_slots, i); !m_slots[j].entry.Empty() && Distance(m_slots, j) > 0;
+         j = Next(m_slots, j)) {
+      m_slots[i] = m_slots[j];
+      i = j;
     }
     m_slots[i] = Slot{};
   }

@@ -12,13 +12,6 @@
 namespace NrvCore {
 namespace internal {
 
-// Equality needs no ordering of code units: comparing the bytes is enough
-// and much faster than comparing unit by unit.
-inline bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
-
 namespace text_hash {
 
 inline uint64_t Load64(const unsigned char* bytes) {
@@ -32,6 +25,34 @@ inline uint64_t Load32(const unsigned char* bytes) {
   std::memcpy(&word, bytes, sizeof word);
   return word;
 }
+
+}  // namespace text_hash
+
+// Equality needs no ordering of code units: comparing the bytes is enough
+// and much faster than comparing unit by unit. Names and screen texts are
+// short: up to 64 bytes they are compared inline eight bytes at a time (the
+// last word overlapping), which spares the call into the C library.
+inline bool SameText(std::u16string_view a, std::u16string_view b) {
+  using text_hash::Load32;
+  using text_hash::Load64;
+  if (a.size() != b.size()) return false;
+  const size_t size = a.size() * sizeof(char16_t);
+  const auto* x = reinterpret_cast<const unsigned char*>(a.data());
+  const auto* y = reinterpret_cast<const unsigned char*>(b.data());
+  if (size > 64) return std::memcmp(x, y, size) == 0;
+  if (size >= 8) {
+    for (size_t i = 0; i + 8 < size; i += 8) {
+      if (Load64(x + i) != Load64(y + i)) return false;
+    }
+    return Load64(x + size - 8) == Load64(y + size - 8);
+  }
+  if (size >= 4) {
+    return Load32(x) == Load32(y) && Load32(x + size - 4) == Load32(y + size - 4);
+  }
+  return size == 0 || a[0] == b[0];
+}
+
+namespace text_hash {
 
 // Both halves of the 128-bit product, folded: every input bit reaches every
 // output bit, the low ones that pick an index slot included.
@@ -59,8 +80,10 @@ constexpr uint64_t kOdd2 = 0xE7037ED1A0B428DBu;
 
 }  // namespace text_hash
 
-// Sixteen bytes per step, one multiplication each: keys are hashed at every
-// lookup while screens are drawn.
+// Sixteen bytes per multiplication: keys are hashed at every lookup while
+// screens are drawn. Past 32 bytes two independent chains take 32 bytes a
+// step, so that a text of a few dozen characters waits on half as many
+// multiplications in a row.
 inline size_t HashText(std::u16string_view text) {
   using namespace text_hash;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -69,8 +92,21 @@ inline size_t HashText(std::u16string_view text) {
   uint64_t a = 0;
   uint64_t b = 0;
   if (size > 16) {
-    for (; size > 16; bytes += 16, size -= 16) {
-      hash = Mix(Load64(bytes) ^ kOdd1, Load64(bytes + 8) ^ hash);
+    if (size > 32) {
+      uint64_t other = hash ^ kOdd2;
+      for (; size > 32; bytes += 32, size -= 32) {
+        hash = Mix(Load64(bytes) ^ kOdd1, Load64(bytes + 8) ^ hash);
+        other = Mix(Load64(bytes + 16) ^ kOdd2, Load64(bytes + 24) ^ other);
+      }
+      hash ^= other;
+    }
+    if (size > 16) {
+      // 17 to 32 bytes left: their first and their last sixteen, which
+      // overlap, each in a multiplication of its own.
+      const uint64_t first = Mix(Load64(bytes) ^ kOdd1, Load64(bytes + 8) ^ hash);
+      const uint64_t last =
+          Mix(Load64(bytes + size - 16) ^ kOdd2, Load64(bytes + size - 8) ^ hash ^ kSeed);
+      return static_cast<size_t>(Mix(first ^ kOdd1 ^ size, last ^ kOdd2));
     }
     // The last sixteen bytes, overlapping what the loop took.
     a = Load64(bytes + size - 16);

@@ -18,6 +18,9 @@ namespace internal {
 // True for the white space that CrvFileOperHelper::Trim removes. The set is
 // fixed, so a key trims the same way whatever locale the host runs in.
 constexpr bool IsWhiteSpace(char16_t c) {
+  // Most characters of a name or text lie between the space and U+0085:
+  // they are told apart with one test, since keys are trimmed at every lookup.
+  if (c > 0x0020 && c < 0x0085) return false;
   return (c >= 0x0009 && c <= 0x000D) || c == 0x0020 || c == 0x0085 || c == 0x00A0 ||
          c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
          c == 0x202F || c == 0x205F || c == 0x3000;

@@ -214,10 +214,6 @@ NrvResource::IrvImageFile* CrvGusImageResDictionary::FindByName(
   return key.empty() ? nullptr : FindNamed(key);
 }
 
-CrvGusImageFile* CrvGusImageResDictionary::FindNamed(std::u16string_view name) {
-  return m_names.Find(name, m_records);
-}
-
 void CrvGusImageResDictionary::Renamed(CrvGusImageFile& record, std::u16string name) {
   if (name == record.Name()) return;
   // The old name's slot may view this record's name: dropped before the

@@ -78,6 +78,8 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   // Genius/<name>/<id>/Images.rvp, creating the language folder when missing.
   std::u16string GetCatalogueFilePath();
   void Serialize(NrvCore::CrvArchive& archive);
+  // The id of the dictionary's own language record, without a virtual call.
+  int32_t LanguageId() { return m_language.GetId(); }
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
   // Adds to commit the deletion of the pictures the records name and of the
@@ -89,7 +91,9 @@ class CrvGusImageResDictionary : public NrvResource::IrvImageFileDictionary {
   void SaveWith(NrvCore::internal::ProjectCommit& commit);
   // The first record in list order whose name is exactly name, or null:
   // FindByName without the trimming.
-  CrvGusImageFile* FindNamed(std::u16string_view name);
+  CrvGusImageFile* FindNamed(std::u16string_view name) {
+    return m_names.Find(name, m_records);
+  }
   // Gives record its new name and keeps the index in step; record's SetName
   // calls it. REQUIRES: record is one of this dictionary's.
   void Renamed(CrvGusImageFile& record, std::u16string name);

@@ -47,7 +47,7 @@ size_t CrvGusResDicMgr::IndexOf(NrvResource::IrvLanguage* language) const {
   // Matched by id: two language records of one id are one language.
   const int32_t id = language->GetId();
   for (size_t i = 0; i < m_dictionaries.size(); ++i) {
-    if (m_dictionaries[i].dictionary->GetLanguage()->GetId() == id) return i;
+    if (m_dictionaries[i].dictionary->LanguageId() == id) return i;
   }
   return m_dictionaries.size();
 }
@@ -71,11 +71,10 @@ NrvResource::IrvImageFileDictionary* CrvGusResDicMgr::GetDictionary(
   return &dictionary;
 }
 
-CrvGusImageResDictionary& CrvGusResDicMgr::DictionaryForLookup(
+CrvGusImageResDictionary& CrvGusResDicMgr::OpenForLookup(
     NrvResource::IrvLanguage* language) {
-  const size_t index = IndexOf(language);
   return NrvCore::internal::OpenedForLookup(
-      index < m_dictionaries.size() ? m_dictionaries[index].dictionary.get() : nullptr,
+      static_cast<CrvGusImageResDictionary*>(nullptr),
       [&]() -> CrvGusImageResDictionary& { return *EntryFor(language).dictionary; });
 }
 

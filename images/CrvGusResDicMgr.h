@@ -56,11 +56,20 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
 
   virtual ~CrvGusResDicMgr();
 
+  // The trimmed genius name, without a copy.
+  const std::u16string& Name() const { return m_name; }
   // The Genius folder followed by the genius name (no trailing separator).
   std::u16string GetGeniusNameFolder();
   // The open dictionary of the language's id, or one opened by a load alone.
   // REQUIRES: language is not null.
-  CrvGusImageResDictionary& DictionaryForLookup(NrvResource::IrvLanguage* language);
+  CrvGusImageResDictionary& DictionaryForLookup(NrvResource::IrvLanguage* language) {
+    // Inline: asked at every image a screen draws, and nearly always open.
+    const int32_t id = language->GetId();
+    for (Entry& entry : m_dictionaries) {
+      if (entry.dictionary->LanguageId() == id) return *entry.dictionary;
+    }
+    return OpenForLookup(language);
+  }
   // Adds to commit the deletion of the language's Images.rvp of this genius
   // and of the pictures it names: the open dictionary's records, or what a
   // load alone reads (creating nothing, opening nothing here). Appends the
@@ -82,6 +91,9 @@ class CrvGusResDicMgr : public NrvResource::IrvGusResDicMgr {
   // The open dictionary of the language's id, or a new one listed (touching
   // no file) for it.
   Entry& EntryFor(NrvResource::IrvLanguage* language);
+  // A dictionary of the language's id listed and opened by a load alone.
+  // REQUIRES: none is open.
+  CrvGusImageResDictionary& OpenForLookup(NrvResource::IrvLanguage* language);
   // Position of the open dictionary of the language's id; the count when
   // there is none.
   size_t IndexOf(NrvResource::IrvLanguage* language) const;

@@ -98,10 +98,10 @@ int32_t CrvStringDictionary::RemoveItem(const std::u16string& source) {
 
 int32_t CrvStringDictionary::Translate(const std::u16string& source,
                                        std::u16string& translation) {
-  const std::u16string_view key = StringKeyView(source);
-  if (key.empty()) return RES_E_INVALID_ARG;
   std::u16string_view found;
-  if (!m_table.LookUp(key, found)) return RES_E_RESOURCE_NOT_EXIST;
+  if (!LookUp(source, found)) {
+    return StringKeyView(source).empty() ? RES_E_INVALID_ARG : RES_E_RESOURCE_NOT_EXIST;
+  }
   translation.assign(found);
   return 0;
 }

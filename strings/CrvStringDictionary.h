@@ -25,6 +25,7 @@
 #include "language/CrvLanguage.h"
 #include "rvResource/Archive.h"
 #include "rvResource/Strings.h"
+#include "strings/StringKey.h"
 #include "strings/TranslationTable.h"
 
 class CrvStringDictionary : public NrvResource::IrvStringDictionary {
@@ -56,6 +57,16 @@ class CrvStringDictionary : public NrvResource::IrvStringDictionary {
   std::u16string GetFilePath();
   // How the last load of the catalogue file ended.
   const NrvCore::internal::CatalogueFileState& FileState() const { return m_fileState; }
+  // Sets translation to a view of the translation of source's key (the text
+  // up to a U+0000, trimmed), valid until the next change, and returns true;
+  // false when the key is empty or has none. Translate without a string in
+  // between, for the application's TranslateString.
+  bool LookUp(const std::u16string& source, std::u16string_view& translation) const {
+    const std::u16string_view key = NrvResource::internal::StringKeyView(source);
+    return !key.empty() && m_table.LookUp(key, translation);
+  }
+  // The id of the dictionary's own language record, without a virtual call.
+  int32_t LanguageId() { return m_language.GetId(); }
   // Returns true iff the next lookup does no index work first; a load
   // leaves the dictionary so.
   bool ReadyForLookups() const { return m_table.ReadyForLookups(); }

@@ -11,6 +11,7 @@ void StringTableEntries::Clear() {
   m_texts.Clear();
   std::vector<Counts>().swap(m_counts);
   m_hidden.clear();
+  m_numbersInOrder = true;
 }
 
 void StringTableEntries::Reserve(uint64_t units, uint64_t entries) {
@@ -26,7 +27,9 @@ StringTableEntries::Ref StringTableEntries::Append(std::u16string_view text,
   if (m_counts.size() == m_counts.capacity()) {
     m_counts.reserve(m_counts.size() + m_counts.size() / 4 + 16);
   }
+  const size_t before = m_texts.Size();
   const Ref ref = m_texts.Append(text, u"");
+  m_numbersInOrder = m_numbersInOrder && ref == before && m_texts.AppendedInOrder();
   if (ref >= m_counts.size()) m_counts.resize(ref + 1);
   m_counts[ref] = Counts{referenceCount, fixed};
   return ref;
@@ -51,6 +54,7 @@ void StringTableEntries::Remove(Ref ref) {
   m_items.Destroy(ref);
   m_counts[ref] = Counts{};
   m_texts.Remove(ref);
+  m_numbersInOrder = false;
 }
 
 void StringTableEntries::Hide(std::vector<Ref>&& refs) noexcept { m_hidden.swap(refs); }
@@ -58,6 +62,9 @@ void StringTableEntries::Hide(std::vector<Ref>&& refs) noexcept { m_hidden.swap(
 void StringTableEntries::ShowAll() noexcept { std::vector<Ref>().swap(m_hidden); }
 
 StringTableEntries::Ref StringTableEntries::At(size_t index) {
+  // The order is a few megabytes at a million entries: reading it at a
+  // random place would wait on memory once more for every call.
+  if (m_numbersInOrder) return index < m_texts.Size() ? static_cast<Ref>(index) : kNone;
   return m_texts.InOrder(index);
 }
 

@@ -11,6 +11,10 @@
 // owns, which lives until the entry is removed or the entries cleared. The
 // text string the view hands out is made on its first call.
 //
+// A table read from its file, whose texts come in text order, numbers its
+// entries in that order: while that holds, At finds an entry without
+// reading the order at all.
+//
 // An entry may be hidden: it keeps its number, item and counts, but Find
 // and the ordered walks pass it by, until it is shown again or removed.
 // The string table hides the entries of a removal while the removal's
@@ -102,6 +106,9 @@ class StringTableEntries {
   // Entries are hidden only while a removal commits, so a list of their
   // own, sorted, costs nothing the rest of the time.
   std::vector<Ref> m_hidden;
+  // Every entry's number is its place in text order: appended in order,
+  // each with a new number, none removed.
+  bool m_numbersInOrder = true;
   ItemBlocks<CrvStringItem> m_items;
 };
 

@@ -71,20 +71,6 @@ void TranslationTable::Reserve(uint64_t units, uint64_t entries) {
   }
 }
 
-uint32_t TranslationTable::Hash(std::u16string_view source) {
-  const size_t hash = NrvCore::internal::HashText(source);
-  return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
-}
-
-std::u16string_view TranslationTable::SourceAt(uint32_t offset) const {
-  return std::u16string_view(m_text.data() + offset + kHeaderUnits, SourceSizeAt(offset));
-}
-
-std::u16string_view TranslationTable::TranslationAt(uint32_t offset) const {
-  return std::u16string_view(m_text.data() + offset + kHeaderUnits + SourceSizeAt(offset),
-                             TranslationSizeAt(offset));
-}
-
 std::u16string_view TranslationTable::Source(Ref ref) const {
   return SourceAt(Offset(ref));
 }
@@ -391,29 +377,6 @@ void TranslationTable::Compact() {
 }
 
 // ---- The index --------------------------------------------------------------
-
-TranslationTable::IndexEntry TranslationTable::FindEntry(
-    std::u16string_view source) const {
-  // Built by every load and append; unbuilt only after running out of
-  // memory while growing.
-  if (!m_index.Built()) BuildIndex(0);
-  return m_index.Find(Hash(source), [this, source](IndexEntry entry) {
-    return SameText(SourceAt(entry.offset), source);
-  });
-}
-
-TranslationTable::Ref TranslationTable::Find(std::u16string_view source) const {
-  const IndexEntry entry = FindEntry(source);
-  return entry.Empty() ? kNone : WordAt(m_text, entry.offset);
-}
-
-bool TranslationTable::LookUp(std::u16string_view source,
-                              std::u16string_view& translation) const {
-  const IndexEntry entry = FindEntry(source);
-  if (entry.Empty()) return false;
-  translation = TranslationAt(entry.offset);
-  return true;
-}
 
 void TranslationTable::BuildIndex(size_t extra) const {
   m_index.Prepare(m_liveCount + extra);

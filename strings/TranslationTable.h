@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "catalogue/OpenAddressingIndex.h"
+#include "catalogue/TextKey.h"
 #include "rvResource/Strings.h"
 #include "strings/ItemBlocks.h"
 
@@ -125,13 +126,24 @@ class TranslationTable {
   // One more than the highest number an entry has had since the table was
   // last cleared.
   size_t NumberLimit() const { return m_offsets.size(); }
+  // Returns true iff the entries were appended in source order since the
+  // order was last sorted.
+  bool AppendedInOrder() const { return m_ordered; }
 
   // The entry with exactly that source, or kNone.
-  Ref Find(std::u16string_view source) const;
+  Ref Find(std::u16string_view source) const {
+    const IndexEntry entry = FindEntry(source);
+    return entry.Empty() ? kNone : WordAt(m_text, entry.offset);
+  }
   // Sets translation to a view of the translation of the entry with exactly
   // that source (valid until the next change) and returns true; false when
-  // there is none. A screen's lookups take this way.
-  bool LookUp(std::u16string_view source, std::u16string_view& translation) const;
+  // there is none. A screen's lookups take this way, inline.
+  bool LookUp(std::u16string_view source, std::u16string_view& translation) const {
+    const IndexEntry entry = FindEntry(source);
+    if (entry.Empty()) return false;
+    translation = TranslationAt(entry.offset);
+    return true;
+  }
   // Views into the buffer, valid until the next change of the table.
   std::u16string_view Source(Ref ref) const;
   std::u16string_view Translation(Ref ref) const;
@@ -183,16 +195,48 @@ class TranslationTable {
   uint32_t Offset(Ref ref) const { return m_offsets[ref]; }
   uint32_t SourceSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 2); }
   uint32_t TranslationSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 4); }
-  std::u16string_view SourceAt(uint32_t offset) const;
-  std::u16string_view TranslationAt(uint32_t offset) const;
+  std::u16string_view SourceAt(uint32_t offset) const {
+    return std::u16string_view(m_text.data() + offset + kHeaderUnits, SourceSizeAt(offset));
+  }
+  std::u16string_view TranslationAt(uint32_t offset) const {
+    return std::u16string_view(m_text.data() + offset + kHeaderUnits + SourceSizeAt(offset),
+                               TranslationSizeAt(offset));
+  }
   uint32_t SourceSize(Ref ref) const { return SourceSizeAt(Offset(ref)); }
   uint32_t TranslationSize(Ref ref) const { return TranslationSizeAt(Offset(ref)); }
   size_t RecordUnits(Ref ref) const {
     return kHeaderUnits + size_t{SourceSize(ref)} + TranslationSize(ref);
   }
-  // The index entry of that source, or an empty one.
-  IndexEntry FindEntry(std::u16string_view source) const;
-  static uint32_t Hash(std::u16string_view source);
+  // The index entry of that source, or an empty one. Only an entry whose
+  // slot holds the source's hash has its record read.
+  IndexEntry FindEntry(std::u16string_view source) const {
+    // Built by every load and append; unbuilt only after running out of
+    // memory while growing.
+    if (!m_index.Built()) BuildIndex(0);
+    return m_index.Find(Hash(source), [this, source](IndexEntry entry) {
+      PrefetchRecord(entry.offset);
+      return NrvCore::internal::SameText(SourceAt(entry.offset), source);
+    });
+  }
+  // Asks for the record's next cache lines at once: in a big table each is
+  // a wait on memory, and the comparison and the copy of the translation
+  // would otherwise wait on them one after the other.
+  void PrefetchRecord(uint32_t offset) const {
+#if defined(__GNUC__)
+    // As numbers: the lines past a short record's end may lie past the
+    // buffer's, and a prefetch there is harmless.
+    const auto record = reinterpret_cast<uintptr_t>(m_text.data() + offset);
+    for (uintptr_t line = 64; line < 256; line += 64) {
+      __builtin_prefetch(reinterpret_cast<const void*>(record + line));
+    }
+#else
+    (void)offset;
+#endif
+  }
+  static uint32_t Hash(std::u16string_view source) {
+    const size_t hash = NrvCore::internal::HashText(source);
+    return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
+  }
 
   // Room for units more code units at the buffer's end, growing it by a
   // small fraction at a time. Throws std::bad_alloc.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "catalogue/OpenAddressingIndex.h"
@@ -69,6 +70,70 @@ TEST(OpenAddressingIndex, FollowsEditsOnlyOnceBuilt) {
   index.Reset();
   EXPECT_FALSE(index.Built());
   EXPECT_EQ(index.Count(), 0u);
+}
+
+// Random inserts, replacements and removals over a few hashes whose homes
+// crowd together and wrap past the end, with the index growing on the way,
+// against a plain list: every entry is found, an absent one is not, and of
+// the entries of one hash the first that came is the first found.
+TEST(OpenAddressingIndex, AnswersAsAListWouldThroughEveryChange) {
+  struct Kept {
+    uint32_t hash;
+    int id;
+  };
+  for (uint32_t seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    // Homes near the end of a table of 16 and more slots, so runs wrap; a
+    // few hashes share a home.
+    std::vector<uint32_t> hashes;
+    for (uint32_t h = 0; h < 12; ++h) {
+      hashes.push_back(0xC0000000u + (random() % 8) * 0x08000000u + h);
+    }
+    OpenAddressingIndex<Numbered, uint32_t> index;
+    index.Prepare(4);
+    std::vector<Kept> list;  // in the order the entries came
+    int nextId = 1;
+    for (int step = 0; step < 300; ++step) {
+      const uint32_t choice = random() % 10;
+      if (choice < 5 || list.empty()) {
+        const uint32_t hash = hashes[random() % hashes.size()];
+        index.Insert(hash, Numbered{nextId});
+        list.push_back({hash, nextId++});
+      } else if (choice < 8) {
+        const size_t at = random() % list.size();
+        index.Remove(list[at].hash,
+                     [&](Numbered entry) { return entry.id == list[at].id; });
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        // A replacement stands where the entry stood.
+        Kept& kept = list[random() % list.size()];
+        const int old = kept.id;
+        ASSERT_TRUE(index.Replace(
+            kept.hash, [&](Numbered entry) { return entry.id == old; }, Numbered{nextId}));
+        kept.id = nextId++;
+      }
+      ASSERT_EQ(index.Count(), list.size());
+      for (const Kept& kept : list) {
+        ASSERT_EQ(index.Find(kept.hash, [&](Numbered e) { return e.id == kept.id; }).id,
+                  kept.id)
+            << "seed " << seed << ", step " << step;
+      }
+      for (uint32_t hash : hashes) {
+        int first = 0;
+        for (const Kept& kept : list) {
+          if (kept.hash == hash) {
+            first = kept.id;
+            break;
+          }
+        }
+        ASSERT_EQ(index.Find(hash, [](Numbered) { return true; }).id, first)
+            << "seed " << seed << ", step " << step;
+      }
+      ASSERT_TRUE(index.Find(hashes[0] + 100, [](Numbered) { return true; }).Empty());
+      ASSERT_FALSE(
+          index.Replace(hashes[0], [](Numbered e) { return e.id == 0; }, Numbered{1}));
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 namespace {
 
 using NrvCore::internal::HashText;
+using NrvCore::internal::SameText;
 
 TEST(TextKeyTest, EveryUnitAndTheLengthChangeTheHash) {
   for (size_t length = 0; length <= 40; ++length) {
@@ -39,6 +40,25 @@ TEST(TextKeyTest, SlotBitsSpreadOverSimilarKeys) {
   }
   // 4096 keys thrown into 4096 slots fill about 63 % of them.
   EXPECT_GT(lowBits.size(), 2400u);
+}
+
+// Equality at every length, short and past the inline words: a unit changed
+// anywhere, or one more unit, makes texts differ.
+TEST(TextKeyTest, SameTextSeesEveryUnitAtEveryLength) {
+  for (size_t length = 0; length <= 48; ++length) {
+    std::u16string base;
+    for (size_t i = 0; i < length; ++i) base += static_cast<char16_t>(u'a' + i % 26);
+    const std::u16string copy = base;  // another buffer
+    EXPECT_TRUE(SameText(base, copy)) << "length " << length;
+    EXPECT_FALSE(SameText(base, base + u'a')) << "length " << length;
+    for (size_t at = 0; at < length; ++at) {
+      for (char16_t other : {u'\0', u'\u0161', u'\uFFFF'}) {
+        std::u16string changed = base;
+        changed[at] = other;
+        EXPECT_FALSE(SameText(changed, base)) << "length " << length << " unit " << at;
+      }
+    }
+  }
 }
 
 }  // namespace

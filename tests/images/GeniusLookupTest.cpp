@@ -179,6 +179,25 @@ TEST_F(GeniusLookupTest, LookupsAfterTheFirstMakeNoFileSystemCall) {
   }
 }
 
+// Lookups that go from one genius to another and back find each one's own
+// images; a genius removed right after its lookup is found no more, nor is
+// its image, while the others still are.
+TEST_F(GeniusLookupTest, LookupsMovingBetweenGeniusesFindEachOnesOwnImages) {
+  IrvImageFile* pumpMotor = Import(Genius(u"Pump"), u"motor", "m.png", u"m.png");
+  IrvImageFile* valveMotor = Import(Genius(u"Valve"), u"motor", "m.png", u"v.png");
+  ASSERT_NE(pumpMotor, valveMotor);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(App().FindGeniusImageFile(u"Valv", u"motor"), nullptr);
+    EXPECT_EQ(App().FindGeniusImageFile(u"Pump", u"motor"), pumpMotor);
+    EXPECT_EQ(App().FindGeniusImageFile(u" Valve", u"motor"), valveMotor);
+  }
+  ASSERT_EQ(App().RemoveGenius(u"Valve"), 0);
+  EXPECT_EQ(App().FindGeniusImageFile(u"Valve", u"motor"), nullptr);
+  EXPECT_EQ(App().FindGeniusImageFile(u"Pump", u"motor"), pumpMotor);
+  ASSERT_EQ(App().RemoveGenius(u"Valve"), 0);
+  EXPECT_EQ(App().FindGeniusImageFile(u"Pump", u"motor"), pumpMotor);
+}
+
 // What the lookups read of a genius is read at its first lookup in a
 // language, as every catalogue a lookup opens is read once: a folder that
 // another program adds or removes later is not seen by the lookups of this

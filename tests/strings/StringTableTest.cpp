@@ -111,6 +111,23 @@ TEST_F(StringTableTest, PositionsFollowEveryChange) {
   EXPECT_EQ(Table().GetAt(1), nullptr);
 }
 
+// A table read back from its file has its entries in text order; a removal
+// or an append out of order must move the positions on.
+TEST_F(StringTableTest, PositionsOfALoadedTableFollowItsChanges) {
+  for (const char16_t* text : {u"a", u"b", u"c", u"d"}) Add(text, 0);
+  ASSERT_EQ(Table().Save(), 0);
+  Reopen();
+  EXPECT_EQ(Table().GetAt(3)->GetText(), u"d");
+  EXPECT_EQ(Table().GetAt(4), nullptr);
+  ASSERT_EQ(Table().RemoveString(u"a"), 0);
+  EXPECT_EQ(Table().GetAt(0)->GetText(), u"b");
+  EXPECT_EQ(Table().GetAt(2)->GetText(), u"d");
+  EXPECT_EQ(Table().GetAt(3), nullptr);
+  Add(u"e", 0);  // takes the number "a" had
+  EXPECT_EQ(Table().GetAt(0)->GetText(), u"b");
+  EXPECT_EQ(Table().GetAt(3)->GetText(), u"e");
+}
+
 TEST_F(StringTableTest, ResetAndSweepKeepFixedAndRecountedTexts) {
   Add(u"fixed", 1);
   Add(u"loose", 0);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "strings/StringKey.h"
+
 namespace {
 
 using NrvResource::internal::TranslationTable;
@@ -154,6 +156,28 @@ TEST(TranslationTableTest, ClearForgetsEverything) {
   EXPECT_TRUE(SourcesInOrder(table).empty());
   table.Append(u"x", u"z");
   EXPECT_EQ(table.Translation(table.Find(u"x")), u"z");
+}
+
+// The key of a text ends at its first U+0000 wherever that lies, in a full
+// block of eight units or in the rest, and is trimmed at both ends.
+TEST(StringKeyTest, TheKeyEndsAtTheFirstNullAndIsTrimmed) {
+  using NrvResource::internal::StringKeyView;
+  for (size_t length = 0; length <= 40; ++length) {
+    std::u16string text;
+    for (size_t i = 0; i < length; ++i) text += static_cast<char16_t>(u'a' + i % 26);
+    EXPECT_EQ(StringKeyView(text), std::u16string_view(text)) << "length " << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::u16string cut = text;
+      cut[at] = u'\0';
+      if (at + 1 < length) cut[at + 1] = u'\0';
+      EXPECT_EQ(StringKeyView(cut), std::u16string_view(text).substr(0, at))
+          << "length " << length << " null at " << at;
+    }
+  }
+  EXPECT_EQ(StringKeyView(u" \t Pump on\u3000 "), u"Pump on");
+  EXPECT_EQ(StringKeyView(std::u16string(u"  Pump\0 x ", 11)), u"Pump");
+  EXPECT_EQ(StringKeyView(u"\u00A0\u0085"), u"");
+  EXPECT_EQ(StringKeyView(u"\u0084x\u0021"), u"\u0084x\u0021");
 }
 
 }  // namespace
