@@ -386,5 +386,23 @@ void TranslationTable::BuildIndex(size_t extra) const {
   }
 }
 
+TranslationTable::IndexEntry TranslationTable::FindWithoutIndex(
+    std::u16string_view source) const noexcept {
+  try {
+    BuildIndex(0);
+  } catch (const std::bad_alloc&) {
+    // A lookup never fails for want of an index.
+    m_index.Reset();
+  }
+  if (m_index.Built()) return FindEntry(source);
+  for (Ref ref : m_order) {
+    const uint32_t offset = m_offsets[ref];
+    if (offset != kRemoved && NrvCore::internal::SameText(SourceAt(offset), source)) {
+      return IndexEntry{offset};
+    }
+  }
+  return IndexEntry{};
+}
+
 }  // namespace internal
 }  // namespace NrvResource

@@ -196,11 +196,13 @@ class TranslationTable {
   uint32_t SourceSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 2); }
   uint32_t TranslationSizeAt(uint32_t offset) const { return WordAt(m_text, offset + 4); }
   std::u16string_view SourceAt(uint32_t offset) const {
-    return std::u16string_view(m_text.data() + offset + kHeaderUnits, SourceSizeAt(offset));
+    return std::u16string_view(m_text.data() + offset + kHeaderUnits,
+                               SourceSizeAt(offset));
   }
   std::u16string_view TranslationAt(uint32_t offset) const {
-    return std::u16string_view(m_text.data() + offset + kHeaderUnits + SourceSizeAt(offset),
-                               TranslationSizeAt(offset));
+    return std::u16string_view(
+        m_text.data() + offset + kHeaderUnits + SourceSizeAt(offset),
+        TranslationSizeAt(offset));
   }
   uint32_t SourceSize(Ref ref) const { return SourceSizeAt(Offset(ref)); }
   uint32_t TranslationSize(Ref ref) const { return TranslationSizeAt(Offset(ref)); }
@@ -212,7 +214,7 @@ class TranslationTable {
   IndexEntry FindEntry(std::u16string_view source) const {
     // Built by every load and append; unbuilt only after running out of
     // memory while growing.
-    if (!m_index.Built()) BuildIndex(0);
+    if (!m_index.Built()) return FindWithoutIndex(source);
     return m_index.Find(Hash(source), [this, source](IndexEntry entry) {
       PrefetchRecord(entry.offset);
       return NrvCore::internal::SameText(SourceAt(entry.offset), source);
@@ -257,6 +259,9 @@ class TranslationTable {
   void TrimAfterLoad();
   // Builds the index over every entry, with room for extra more.
   void BuildIndex(size_t extra) const;
+  // FindEntry with the index unbuilt: builds it, or without the memory for
+  // it compares the records one by one. Never throws.
+  IndexEntry FindWithoutIndex(std::u16string_view source) const noexcept;
   // Drops removed entries from the order and sorts it where needed.
   void Tidy();
   // Remove without compaction, which would rewrite the buffer under a walk.
