@@ -62,11 +62,13 @@ namespace {
 
 using NrvResource::internal::TranslationTable;
 
+#ifndef RV_SANITIZED
 std::u16string Source(int i) {
   return u"t" + std::u16string(1, char16_t(u'a' + i % 26)) +
          std::u16string(1, char16_t(u'a' + i / 26 % 26)) +
          std::u16string(1, char16_t(u'a' + i / 676));
 }
+#endif
 
 TEST(IndexOutOfMemoryTest, LookupsAnswerWhenTheIndexCouldNotGrow) {
 #ifdef RV_SANITIZED
