@@ -229,6 +229,7 @@ class TranslationTable {
     // buffer's, and a prefetch there is harmless.
     const auto record = reinterpret_cast<uintptr_t>(m_text.data() + offset);
     for (uintptr_t line = 64; line < 256; line += 64) {
+      // NOLINTNEXTLINE(performance-no-int-to-ptr)
       __builtin_prefetch(reinterpret_cast<const void*>(record + line));
     }
 #else
