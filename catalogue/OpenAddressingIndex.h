@@ -263,8 +263,8 @@ class OpenAddressingIndex {
   // slot could cut a run in two and hide its later slots: the rest of the
   // run, up to an entry at its home, moves back by one, in its order.
   void Erase(size_t i) {
-    for (size_t j = Next(m_slots, i); !m_slots[j].entry.Empty() && Distance(m_slots, j) > 0;
-         j = Next(m_slots, j)) {
+    for (size_t j = Next(m_slots, i);
+         !m_slots[j].entry.Empty() && Distance(m_slots, j) > 0; j = Next(m_slots, j)) {
       m_slots[i] = m_slots[j];
       i = j;
     }

@@ -109,7 +109,8 @@ TEST(OpenAddressingIndex, AnswersAsAListWouldThroughEveryChange) {
         Kept& kept = list[random() % list.size()];
         const int old = kept.id;
         ASSERT_TRUE(index.Replace(
-            kept.hash, [&](Numbered entry) { return entry.id == old; }, Numbered{nextId}));
+            kept.hash, [&](Numbered entry) { return entry.id == old; },
+            Numbered{nextId}));
         kept.id = nextId++;
       }
       ASSERT_EQ(index.Count(), list.size());
@@ -130,8 +131,8 @@ TEST(OpenAddressingIndex, AnswersAsAListWouldThroughEveryChange) {
             << "seed " << seed << ", step " << step;
       }
       ASSERT_TRUE(index.Find(hashes[0] + 100, [](Numbered) { return true; }).Empty());
-      ASSERT_FALSE(
-          index.Replace(hashes[0], [](Numbered e) { return e.id == 0; }, Numbered{1}));
+      ASSERT_FALSE(index.Replace(
+          hashes[0], [](Numbered e) { return e.id == 0; }, Numbered{1}));
     }
   }
 }

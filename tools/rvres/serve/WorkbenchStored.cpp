@@ -24,20 +24,21 @@ Json ListOf(Project& project, const Params& params) {
   for (NrvResource::IrvLanguage* language : project.AllLanguages()) {
     dictionaries.emplace_back(language->GetId(), &Kind::Dictionary(project, *language));
   }
-  return Page<Record>(
-      params, NamesHolding(listed, Param(params, "q")), [&](Record& record) {
-        Json row = Kind::StoredJson(record);
-        row["name"] = U8(record.GetName());
-        Json languages = Json::object();
-        for (const auto& [id, dictionary] : dictionaries) {
-          Record* own = dictionary->FindByName(record.GetName());
-          Json cell = own != nullptr ? Kind::StoredJson(*own) : Json::object();
-          cell["own"] = own != nullptr;
-          languages[layout::IdText(id)] = std::move(cell);
-        }
-        row["languages"] = std::move(languages);
-        return row;
-      });
+  const auto rowOf = [&](Record& record) {
+    Json row = Kind::StoredJson(record);
+    row["name"] = U8(record.GetName());
+    Json languages = Json::object();
+    for (const auto& [id, dictionary] : dictionaries) {
+      Record* own = dictionary->FindByName(record.GetName());
+      Json cell = Json::object();
+      if (own != nullptr) cell = Kind::StoredJson(*own);
+      cell["own"] = own != nullptr;
+      languages[layout::IdText(id)] = std::move(cell);
+    }
+    row["languages"] = std::move(languages);
+    return row;
+  };
+  return Page<Record>(params, NamesHolding(listed, Param(params, "q")), rowOf);
 }
 
 template <class Kind>
