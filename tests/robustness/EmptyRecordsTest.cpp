@@ -24,62 +24,29 @@
 #include "language/CrvLanguage.h"
 #include "rvResource/rvResource.h"
 #include "tests/robustness/Catalogues.h"
+#include "tests/support/ReplacedOperatorNew.h"
 #include "tests/support/TestFiles.h"
 
-// Sanitizers bring their own operator new, and reserve more address space
-// than a limit of a few dozen MiB allows.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RV_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define RV_SANITIZED 1
-#endif
-#endif
-
+// Sanitizers reserve more address space than a limit of a few dozen MiB
+// allows; their builds skip these checks (RV_SANITIZED).
 #ifndef RV_SANITIZED
 namespace {
 
-// Every allocation of this program goes through the operators below; they
-// count them while counting is on.
+// Every allocation of this program goes through AllocateForTest; it counts
+// them while counting is on.
 std::atomic<bool> s_counting{false};
 std::atomic<uint64_t> s_allocations{0};
 std::atomic<uint64_t> s_allocatedBytes{0};
 
-void* Allocate(std::size_t size) noexcept {
+}  // namespace
+
+void* rvtest::AllocateForTest(std::size_t size) noexcept {
   if (s_counting.load(std::memory_order_relaxed)) {
     s_allocations.fetch_add(1, std::memory_order_relaxed);
     s_allocatedBytes.fetch_add(size, std::memory_order_relaxed);
   }
   return std::malloc(size == 0 ? 1 : size);
 }
-
-void* AllocateOrThrow(std::size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every form that the library or the standard library may call, so that
-// each allocation is freed by its own kind.
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-
 #endif  // RV_SANITIZED
 
 namespace {

@@ -10,16 +10,7 @@
 #include <string>
 
 #include "strings/TranslationTable.h"
-
-// Sanitizers bring their own operator new.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define RV_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
-    __has_feature(memory_sanitizer)
-#define RV_SANITIZED 1
-#endif
-#endif
+#include "tests/support/ReplacedOperatorNew.h"
 
 #ifndef RV_SANITIZED
 namespace {
@@ -27,34 +18,12 @@ namespace {
 // Allocations of at least this many bytes fail while it is not zero.
 std::atomic<std::size_t> s_refusedFrom{0};
 
-void* Allocate(std::size_t size) noexcept {
+}  // namespace
+
+void* rvtest::AllocateForTest(std::size_t size) noexcept {
   const std::size_t refused = s_refusedFrom.load(std::memory_order_relaxed);
   if (refused != 0 && size >= refused) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
-}
-
-void* AllocateOrThrow(std::size_t size) {
-  if (void* memory = Allocate(size)) return memory;
-  throw std::bad_alloc();
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
 }
 #endif  // RV_SANITIZED
 
