@@ -56,12 +56,17 @@ class ImageProject {
 
 // ---- The raw limit: read the bytes, decode them into a hash map ---------------
 
-std::vector<uint8_t> ReadBytes(const std::string& path) {
+// Reads the whole file into bytes, which keeps its memory from one call to
+// the next: the reference writes into pages it already has, as a reload of
+// ours does. (A fresh buffer the size of a 1M-record file is a new mapping
+// each time, whose page faults come out fast or slow by what the kernel has
+// at hand: the reference would swing between runs.)
+void ReadBytesInto(const std::string& path, std::vector<uint8_t>& bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::runtime_error("cannot open " + path);
   struct stat info {};
   ::fstat(fd, &info);
-  std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+  bytes.resize(static_cast<size_t>(info.st_size));
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -70,6 +75,11 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   }
   ::close(fd);
   if (done != bytes.size()) throw std::runtime_error("short read of " + path);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  ReadBytesInto(path, bytes);
   return bytes;
 }
 
@@ -202,8 +212,10 @@ void BM_LoadImageCatalogueReady(benchmark::State& state) {
 template <class Path>
 void RawRead(benchmark::State& state, Path path) {
   const std::string file = path(static_cast<size_t>(state.range(0)));
+  std::vector<uint8_t> bytes;
+  ReadBytesInto(file, bytes);  // the buffer's pages are there before timing
   for (auto _ : state) {
-    std::vector<uint8_t> bytes = ReadBytes(file);
+    ReadBytesInto(file, bytes);
     benchmark::DoNotOptimize(bytes.data());
   }
   state.counters["bytes"] = static_cast<double>(FileSize(file));
