@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchSupport.h"
@@ -45,23 +47,28 @@ void ListByIndex(benchmark::State& state, Container* container, Walk walk) {
     return;
   }
   std::vector<Entry*> listed(static_cast<size_t>(count));
-  double seconds = 0;
-  int32_t calls = 0;
-  for (auto _ : state) {
+  // One listing, or as much of it as the budget allows: calls made, seconds.
+  const auto list = [&] {
     const auto start = std::chrono::steady_clock::now();
+    int32_t made = 0;
     for (int32_t i = 0; i < count; ++i) {
       listed[static_cast<size_t>(i)] = container->GetAt(i);
-      calls = i + 1;
+      made = i + 1;
       if (i % 256 == 255 &&
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
                   .count() > kBudgetSeconds) {
         break;
       }
     }
-    seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(listed.data());
-  }
+    return std::make_pair(
+        made,
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  };
+  list();  // once untimed too, as the walk
+  double seconds = 0;
+  int32_t calls = 0;
+  for (auto _ : state) std::tie(calls, seconds) = list();
   if (!std::equal(listed.begin(), listed.begin() + calls, expected.begin())) {
     state.SkipWithError("GetAt differs from the walk in order");
   }
@@ -85,12 +92,7 @@ void BM_ListStringTable(benchmark::State& state) {
   });
   app->Release();
 }
-BENCHMARK(BM_ListStringTable)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ListStringTable)->Arg(10000)->Arg(100000)->Apply(OnePerSample);
 
 void BM_ListImageCatalogue(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
@@ -104,12 +106,7 @@ void BM_ListImageCatalogue(benchmark::State& state) {
       [images](std::vector<NrvResource::IrvImageFile*>& out) { images->GetAll(out); });
   app->Release();
 }
-BENCHMARK(BM_ListImageCatalogue)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ListImageCatalogue)->Arg(10000)->Arg(100000)->Apply(OnePerSample);
 
 void BM_ListFileCatalogue(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
@@ -124,12 +121,7 @@ void BM_ListFileCatalogue(benchmark::State& state) {
       });
   app->Release();
 }
-BENCHMARK(BM_ListFileCatalogue)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ListFileCatalogue)->Arg(10000)->Arg(100000)->Apply(OnePerSample);
 
 void BM_ListLanguages(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
@@ -144,12 +136,7 @@ void BM_ListLanguages(benchmark::State& state) {
       });
   app->Release();
 }
-BENCHMARK(BM_ListLanguages)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ListLanguages)->Arg(10000)->Arg(100000)->Apply(OnePerSample);
 
 }  // namespace
 }  // namespace rvbench

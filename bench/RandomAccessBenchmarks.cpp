@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,21 +64,36 @@ void RandomGetAt(benchmark::State& state, Container* container) {
   state.counters["complete"] = calls == indexes.size() ? 1 : 0;
 }
 
+// The project of one kind and size, written once for all repetitions.
+template <class Write>
+Project& ProjectOf(std::map<size_t, std::unique_ptr<Project>>& made, size_t count,
+                   Write write) {
+  std::unique_ptr<Project>& project = made[count];
+  if (project == nullptr) {
+    project = std::make_unique<Project>();
+    std::filesystem::create_directories(project->Join("Resources"));
+    write(*project, count);
+  }
+  return *project;
+}
+
 void BM_GetAtRandomStringTable(benchmark::State& state) {
-  Project project;
-  std::filesystem::create_directories(project.Join("Resources"));
-  WriteStringTable(Utf16(project.Join("Resources/string.rvp")),
-                   MakeTexts(static_cast<size_t>(state.range(0))));
+  static std::map<size_t, std::unique_ptr<Project>> made;
+  Project& project =
+      ProjectOf(made, static_cast<size_t>(state.range(0)), [](Project& p, size_t count) {
+        WriteStringTable(Utf16(p.Join("Resources/string.rvp")), MakeTexts(count));
+      });
   CrvResourceApplication* app = project.Open();
   RandomGetAt(state, app->GetStringManager());
   app->Release();
 }
 
 void BM_GetAtRandomImageCatalogue(benchmark::State& state) {
-  Project project;
-  std::filesystem::create_directories(project.Join("Resources"));
-  WriteImageCatalogue(Utf16(project.Join("Resources/Images.rvp")),
-                      MakeNames(static_cast<size_t>(state.range(0))));
+  static std::map<size_t, std::unique_ptr<Project>> made;
+  Project& project =
+      ProjectOf(made, static_cast<size_t>(state.range(0)), [](Project& p, size_t count) {
+        WriteImageCatalogue(Utf16(p.Join("Resources/Images.rvp")), MakeNames(count));
+      });
   CrvResourceApplication* app = project.Open();
   RandomGetAt(state, app->GetImageFileManager());
   app->Release();
@@ -84,7 +101,7 @@ void BM_GetAtRandomImageCatalogue(benchmark::State& state) {
 
 void LargeSizes(benchmark::internal::Benchmark* b) {
   for (int64_t size : Sizes(100000)) b->Arg(size);
-  b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  OnePerSample(b);
 }
 
 BENCHMARK(BM_GetAtRandomStringTable)->Apply(LargeSizes);

@@ -39,6 +39,12 @@ import sys
 
 SIZES = [1000, 10000, 100000, 1000000]
 
+# The containers listed by index, GetAt(0) ... GetAt(n-1), and their benchmarks.
+LISTINGS = (("String table", "BM_ListStringTable"),
+            ("Image catalogue", "BM_ListImageCatalogue"),
+            ("File catalogue", "BM_ListFileCatalogue"),
+            ("Language list", "BM_ListLanguages"))
+
 
 def size_label(n):
     return {1000: "1k", 10000: "10k", 50000: "50k", 100000: "100k", 1000000: "1M"}.get(n, str(n))
@@ -91,16 +97,15 @@ def figures():
          ("BM_ImportImages10000", "late_us_per_import", 1e3),
          ("BM_ImportImages10000", "early_us_per_import", 1e3), 1.5),
     ]
-    # Listing by index is linear when a call costs a few steps of the walk
-    # from the first entry; stepping from the first entry at every call
-    # costs thousands of steps at n = 100,000.
-    for what, name in (("String table", "BM_ListStringTable"),
-                       ("Image catalogue", "BM_ListImageCatalogue"),
-                       ("File catalogue", "BM_ListFileCatalogue"),
-                       ("Language list", "BM_ListLanguages")):
-        rows.append((f"6 {what}, 100k: GetAt(0..n-1) per call  vs walk from first",
+    # Listing by index is linear overall when a call costs the same at any
+    # n; a GetAt that stepped from the first entry would cost ten times as
+    # much per call at n = 100,000 as at 10,000. (The walk from the first
+    # entry is a bulk copy of pointers, cheaper than any call through the
+    # interface: its comparison is an info row.)
+    for what, name in LISTINGS:
+        rows.append((f"6 {what}: GetAt(0..n-1) per call, n=100k  vs n=10k",
                      (f"{name}/100000", "per_call_ns", 1),
-                     (f"{name}/100000", "walk_per_call_ns", 1), 4.0))
+                     (f"{name}/10000", "per_call_ns", 1), 2.0))
     for what, name in (("String table", "BM_GetAtRandomStringTable"),
                        ("Image catalogue", "BM_GetAtRandomImageCatalogue")):
         for n in (100000, 1000000):
@@ -170,12 +175,10 @@ def info():
          ("BM_ImportImages10000", "late_median_us", 1e3),
          ("BM_ImportImages10000", "early_median_us", 1e3)),
     ]
-    for what, name in (("String table", "BM_ListStringTable"),
-                       ("Image catalogue", "BM_ListImageCatalogue"),
-                       ("File catalogue", "BM_ListFileCatalogue"),
-                       ("Language list", "BM_ListLanguages")):
-        rows.append((f"  {what} GetAt per call: n=100k  vs n=10k",
-                     (f"{name}/100000", "per_call_ns", 1), (f"{name}/10000", "per_call_ns", 1)))
+    for what, name in LISTINGS:
+        rows.append((f"  {what}, 100k: GetAt(0..n-1) per call  vs walk from first",
+                     (f"{name}/100000", "per_call_ns", 1),
+                     (f"{name}/100000", "walk_per_call_ns", 1)))
     return rows
 
 

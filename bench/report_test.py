@@ -94,6 +94,15 @@ class ReportTest(unittest.TestCase):
         text, status = table([fast])
         self.assertEqual(status, 1)  # a lower bound below the goal proves nothing
 
+    def test_a_listing_whose_calls_grow_with_n_fails(self):
+        figure = "6 Image catalogue: GetAt(0..n-1) per call, n=100k  vs n=10k"
+        for late, verdict in ((3.0, "PASS"), (30.0, "FAIL")):
+            runs = [run(f"BM_ListImageCatalogue/{n}/iterations:1/real_time", 1,
+                        per_call_ns=ns, walk_per_call_ns=0.5, complete=1, calls=n)
+                    for n, ns in ((10000, 2.9), (100000, late)) for _ in range(5)]
+            text, _ = table(runs)
+            self.assertTrue(row(text, figure).endswith(verdict), row(text, figure))
+
 
 if __name__ == "__main__":
     unittest.main()
