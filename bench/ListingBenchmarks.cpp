@@ -1,8 +1,8 @@
 // Listing a table by index, GetAt(0) ... GetAt(n-1), in every container with
 // n = 10,000 and n = 100,000, against the container's own walk from the first
-// entry (GetStrings, GetAll, GetByType, GetLanguages): linear overall when a
-// call costs about one step of the walk. The listing must also return what
-// the walk returns.
+// entry (GetStrings, GetAll, GetByType, GetLanguages). Linear overall when a
+// call costs the same at both sizes. The listing must also return what the
+// walk returns.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
