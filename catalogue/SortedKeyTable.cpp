@@ -135,10 +135,20 @@ void* SortedKeyTable::At(size_t index) const {
 }
 
 size_t SortedKeyTable::BlockOf(size_t index) const {
+  // The blocks of a loaded table are about equally full, so the block in
+  // proportion to index, or a neighbour, holds it: a random GetAt then
+  // reads two entries of the positions instead of searching them.
+  const size_t count = m_blocks.size();
+  const auto guess = static_cast<size_t>(static_cast<uint64_t>(index) * count / m_size);
+  const auto holds = [&](size_t b) {
+    return m_starts[b] <= index && (b + 1 == count || index < m_starts[b + 1]);
+  };
+  if (holds(guess)) return guess;
+  if (guess > 0 && holds(guess - 1)) return guess - 1;
+  if (guess + 1 < count && holds(guess + 1)) return guess + 1;
   const auto starts = m_starts.begin();
   return static_cast<size_t>(
-      std::upper_bound(starts, starts + static_cast<std::ptrdiff_t>(m_blocks.size()),
-                       index) -
+      std::upper_bound(starts, starts + static_cast<std::ptrdiff_t>(count), index) -
       starts - 1);
 }
 

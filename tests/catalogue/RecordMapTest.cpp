@@ -91,6 +91,13 @@ class MapAndModel {
       ASSERT_TRUE(at != nullptr && at->id == id) << where << ", index " << index;
       ++index;
     }
+    // Backwards: no position is the one after the last asked, so each is
+    // found afresh.
+    for (auto entry = m_model.rbegin(); entry != m_model.rend(); ++entry) {
+      const Record* at = m_map.At(--index);
+      ASSERT_TRUE(at != nullptr && at->id == entry->second) << where << ", index " << index;
+    }
+    index = static_cast<int32_t>(m_model.size());
     EXPECT_EQ(m_map.At(-1), nullptr) << where;
     EXPECT_EQ(m_map.At(index), nullptr) << where;
     for (const auto& [key, id] : m_model) {
