@@ -138,10 +138,7 @@ void BM_ImportImages10000(benchmark::State& state) {
   state.counters["early_median_us"] = Median(early);
   state.counters["late_median_us"] = Median(late);
 }
-BENCHMARK(BM_ImportImages10000)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_ImportImages10000)->Apply(OnePerSample);
 
 }  // namespace
 }  // namespace rvbench
