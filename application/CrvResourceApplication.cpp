@@ -9,6 +9,7 @@
 #include "application/OwnedCatalogues.h"
 #include "catalogue/CatalogueOpening.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/RecordCatalogue.h"
 #include "catalogue/Releasing.h"
 #include "catalogue/Removals.h"
 #include "catalogue/TextKey.h"
@@ -40,6 +41,7 @@ using NrvCore::internal::DeleteStoredFileWith;
 using NrvCore::internal::EnsureCategoryFolders;
 using NrvCore::internal::EnsureFolder;
 using NrvCore::internal::FindByLanguageId;
+using NrvCore::internal::FindByTrimmedName;
 using NrvCore::internal::Forget;
 using NrvCore::internal::HandOut;
 using NrvCore::internal::JoinPath;
@@ -88,6 +90,17 @@ Concrete& ManagerForLookup(Opened<Concrete>& entry, CatalogueContext& context) {
   return OpenedForLookup(entry.object.get(), [&]() -> Concrete& {
     return *MakeManager(entry, context).object;
   });
+}
+
+// The open dictionary of the language id, or null; asks each dictionary
+// without a virtual call (Concrete has LanguageId), for the lookups that a
+// screen makes at every image it draws.
+template <class Concrete>
+Concrete* OpenOfLanguageId(std::vector<Opened<Concrete>>& dictionaries, int32_t id) {
+  for (auto& entry : dictionaries) {
+    if (entry.object->LanguageId() == id) return entry.object.get();
+  }
+  return nullptr;
 }
 
 // The language's dictionary for a lookup: one made here is opened by a load
@@ -424,20 +437,27 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
 // They open what they need by a load alone and answer from what could be
 // read: no folder, no file, no exception.
 
+// The name is trimmed and hashed once for both finds. The language's
+// dictionary, nearly always open, is found by id without a virtual call
+// per dictionary, as TranslateString does.
 NrvResource::IrvImageFile* CrvResourceApplication::FindImageFile(
     const std::u16string& name) {
   if (m_catalogues->imageFileManager.object == nullptr && !HasProjectFolder()) {
     return nullptr;
   }
   auto& catalogue = ManagerForLookup(m_catalogues->imageFileManager, *m_context);
+  const NrvCore::internal::TrimmedLookup key = NrvCore::internal::TrimmedLookupOf(name);
   if (m_currentLanguage != nullptr) {
-    auto& dictionary = DictionaryForLookup(m_catalogues->imageFileDictionaries,
-                                           *m_context, m_currentLanguage);
+    auto& dictionaries = m_catalogues->imageFileDictionaries;
+    CrvImageFileDictionary* open = OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
+    auto& dictionary = open != nullptr ? *open
+                                       : DictionaryForLookup(dictionaries, *m_context,
+                                                             m_currentLanguage);
     if (Answers(dictionary)) {
-      if (auto* found = dictionary.FindByName(name)) return found;
+      if (auto* found = FindByTrimmedName(dictionary.Records(), key)) return found;
     }
   }
-  return Answers(catalogue) ? catalogue.FindByName(name) : nullptr;
+  return Answers(catalogue) ? FindByTrimmedName(catalogue.Records(), key) : nullptr;
 }
 
 NrvResource::IrvResourceFile* CrvResourceApplication::FindResourceFile(
@@ -446,14 +466,16 @@ NrvResource::IrvResourceFile* CrvResourceApplication::FindResourceFile(
     return nullptr;
   }
   auto& catalogue = ManagerForLookup(m_catalogues->resourceFileManager, *m_context);
+  // Trimmed and hashed once for both finds, as in FindImageFile.
+  const NrvCore::internal::TrimmedLookup key = NrvCore::internal::TrimmedLookupOf(name);
   if (m_currentLanguage != nullptr) {
     auto& dictionary = DictionaryForLookup(m_catalogues->resourceFileDictionaries,
                                            *m_context, m_currentLanguage);
     if (Answers(dictionary)) {
-      if (auto* found = dictionary.FindByName(name)) return found;
+      if (auto* found = FindByTrimmedName(dictionary.Records(), key)) return found;
     }
   }
-  return Answers(catalogue) ? catalogue.FindByName(name) : nullptr;
+  return Answers(catalogue) ? FindByTrimmedName(catalogue.Records(), key) : nullptr;
 }
 
 NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
