@@ -483,8 +483,14 @@ NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
   const std::u16string_view image = NrvCore::internal::TrimmedView(imageName);
   // No fallback to the image catalogue; no current language finds nothing.
   if (image.empty() || m_currentLanguage == nullptr) return nullptr;
-  auto* manager = static_cast<CrvGusResDicMgr*>(FindGeniusManager(geniusName));
-  if (manager == nullptr) return nullptr;
+  // A screen draws the images of one genius after another: the manager of
+  // the last lookup is tried here, inline, before FindGeniusManager.
+  CrvGusResDicMgr* manager = m_catalogues->lastGeniusManager;
+  if (manager == nullptr || !NrvCore::internal::SameText(
+                                manager->Name(), NrvCore::internal::TrimmedView(geniusName))) {
+    manager = static_cast<CrvGusResDicMgr*>(FindGeniusManager(geniusName));
+    if (manager == nullptr) return nullptr;
+  }
   // Read from the disk once, at the first lookup of the language; answered
   // from memory after that.
   CrvGusImageResDictionary& dictionary = manager->DictionaryForLookup(m_currentLanguage);
