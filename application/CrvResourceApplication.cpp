@@ -438,8 +438,7 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
 // read: no folder, no file, no exception.
 
 // The name is trimmed and hashed once for both finds. The language's
-// dictionary, nearly always open, is found by id without a virtual call
-// per dictionary, as TranslateString does.
+// dictionary, nearly always open, is found by id as in TranslateString.
 NrvResource::IrvImageFile* CrvResourceApplication::FindImageFile(
     const std::u16string& name) {
   if (m_catalogues->imageFileManager.object == nullptr && !HasProjectFolder()) {
@@ -501,16 +500,9 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
   if (m_currentLanguage == nullptr) return text;
   auto& dictionaries = m_catalogues->stringDictionaries;
   // Asked at every text a screen draws: the open dictionary is looked for
-  // once, by id as FindByLanguageId does, but without a virtual call per
-  // dictionary; the answer is made straight from a view of the translation.
-  const int32_t id = m_currentLanguage->GetId();
-  CrvStringDictionary* open = nullptr;
-  for (auto& entry : dictionaries) {
-    if (entry.object->LanguageId() == id) {
-      open = entry.object.get();
-      break;
-    }
-  }
+  // once, without a virtual call per dictionary; the answer is made straight
+  // from a view of the translation.
+  CrvStringDictionary* open = OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
   if (open == nullptr && !HasProjectFolder()) return text;
   const CrvStringDictionary& dictionary =
       open != nullptr ? *open
