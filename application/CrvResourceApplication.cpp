@@ -9,6 +9,7 @@
 #include "application/OwnedCatalogues.h"
 #include "catalogue/CatalogueOpening.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/RecordCatalogue.h"
 #include "catalogue/Releasing.h"
 #include "catalogue/Removals.h"
 #include "catalogue/TextKey.h"
@@ -40,6 +41,7 @@ using NrvCore::internal::DeleteStoredFileWith;
 using NrvCore::internal::EnsureCategoryFolders;
 using NrvCore::internal::EnsureFolder;
 using NrvCore::internal::FindByLanguageId;
+using NrvCore::internal::FindByTrimmedName;
 using NrvCore::internal::Forget;
 using NrvCore::internal::HandOut;
 using NrvCore::internal::JoinPath;
@@ -88,6 +90,17 @@ Concrete& ManagerForLookup(Opened<Concrete>& entry, CatalogueContext& context) {
   return OpenedForLookup(entry.object.get(), [&]() -> Concrete& {
     return *MakeManager(entry, context).object;
   });
+}
+
+// The open dictionary of the language id, or null; asks each dictionary
+// without a virtual call (Concrete has LanguageId), for the lookups that a
+// screen makes at every image it draws.
+template <class Concrete>
+Concrete* OpenOfLanguageId(std::vector<Opened<Concrete>>& dictionaries, int32_t id) {
+  for (auto& entry : dictionaries) {
+    if (entry.object->LanguageId() == id) return entry.object.get();
+  }
+  return nullptr;
 }
 
 // The language's dictionary for a lookup: one made here is opened by a load
@@ -424,20 +437,26 @@ int32_t CrvResourceApplication::RemoveGenius(const std::u16string& geniusName) {
 // They open what they need by a load alone and answer from what could be
 // read: no folder, no file, no exception.
 
+// The name is trimmed and hashed once for both finds. The language's
+// dictionary, nearly always open, is found by id as in TranslateString.
 NrvResource::IrvImageFile* CrvResourceApplication::FindImageFile(
     const std::u16string& name) {
   if (m_catalogues->imageFileManager.object == nullptr && !HasProjectFolder()) {
     return nullptr;
   }
   auto& catalogue = ManagerForLookup(m_catalogues->imageFileManager, *m_context);
+  const NrvCore::internal::TrimmedLookup key = NrvCore::internal::TrimmedLookupOf(name);
   if (m_currentLanguage != nullptr) {
-    auto& dictionary = DictionaryForLookup(m_catalogues->imageFileDictionaries,
-                                           *m_context, m_currentLanguage);
+    auto& dictionaries = m_catalogues->imageFileDictionaries;
+    CrvImageFileDictionary* open = OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
+    auto& dictionary = open != nullptr ? *open
+                                       : DictionaryForLookup(dictionaries, *m_context,
+                                                             m_currentLanguage);
     if (Answers(dictionary)) {
-      if (auto* found = dictionary.FindByName(name)) return found;
+      if (auto* found = FindByTrimmedName(dictionary.Records(), key)) return found;
     }
   }
-  return Answers(catalogue) ? catalogue.FindByName(name) : nullptr;
+  return Answers(catalogue) ? FindByTrimmedName(catalogue.Records(), key) : nullptr;
 }
 
 NrvResource::IrvResourceFile* CrvResourceApplication::FindResourceFile(
@@ -446,14 +465,16 @@ NrvResource::IrvResourceFile* CrvResourceApplication::FindResourceFile(
     return nullptr;
   }
   auto& catalogue = ManagerForLookup(m_catalogues->resourceFileManager, *m_context);
+  // Trimmed and hashed once for both finds, as in FindImageFile.
+  const NrvCore::internal::TrimmedLookup key = NrvCore::internal::TrimmedLookupOf(name);
   if (m_currentLanguage != nullptr) {
     auto& dictionary = DictionaryForLookup(m_catalogues->resourceFileDictionaries,
                                            *m_context, m_currentLanguage);
     if (Answers(dictionary)) {
-      if (auto* found = dictionary.FindByName(name)) return found;
+      if (auto* found = FindByTrimmedName(dictionary.Records(), key)) return found;
     }
   }
-  return Answers(catalogue) ? catalogue.FindByName(name) : nullptr;
+  return Answers(catalogue) ? FindByTrimmedName(catalogue.Records(), key) : nullptr;
 }
 
 NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
@@ -461,8 +482,14 @@ NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
   const std::u16string_view image = NrvCore::internal::TrimmedView(imageName);
   // No fallback to the image catalogue; no current language finds nothing.
   if (image.empty() || m_currentLanguage == nullptr) return nullptr;
-  auto* manager = static_cast<CrvGusResDicMgr*>(FindGeniusManager(geniusName));
-  if (manager == nullptr) return nullptr;
+  // A screen draws the images of one genius after another: the manager of
+  // the last lookup is tried here, inline, before FindGeniusManager.
+  CrvGusResDicMgr* manager = m_catalogues->lastGeniusManager;
+  if (manager == nullptr || !NrvCore::internal::SameText(
+                                manager->Name(), NrvCore::internal::TrimmedView(geniusName))) {
+    manager = static_cast<CrvGusResDicMgr*>(FindGeniusManager(geniusName));
+    if (manager == nullptr) return nullptr;
+  }
   // Read from the disk once, at the first lookup of the language; answered
   // from memory after that.
   CrvGusImageResDictionary& dictionary = manager->DictionaryForLookup(m_currentLanguage);
@@ -473,16 +500,9 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
   if (m_currentLanguage == nullptr) return text;
   auto& dictionaries = m_catalogues->stringDictionaries;
   // Asked at every text a screen draws: the open dictionary is looked for
-  // once, by id as FindByLanguageId does, but without a virtual call per
-  // dictionary; the answer is made straight from a view of the translation.
-  const int32_t id = m_currentLanguage->GetId();
-  CrvStringDictionary* open = nullptr;
-  for (auto& entry : dictionaries) {
-    if (entry.object->LanguageId() == id) {
-      open = entry.object.get();
-      break;
-    }
-  }
+  // once, without a virtual call per dictionary; the answer is made straight
+  // from a view of the translation.
+  CrvStringDictionary* open = OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
   if (open == nullptr && !HasProjectFolder()) return text;
   const CrvStringDictionary& dictionary =
       open != nullptr ? *open

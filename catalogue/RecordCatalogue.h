@@ -132,6 +132,23 @@ Record* FindByTrimmedName(const RecordMap<Record>& records, const std::u16string
   return key.empty() ? nullptr : records.Find(key);
 }
 
+// A name trimmed and hashed once, for lookups of it in several record maps
+// (a language's dictionary, then the catalogue). Views the name.
+struct TrimmedLookup {
+  std::u16string_view key;
+  uint32_t hash;
+};
+inline TrimmedLookup TrimmedLookupOf(const std::u16string& name) {
+  const std::u16string_view key = NrvCore::internal::TrimmedView(name);
+  return TrimmedLookup{key, SortedKeyTable::KeyHash(key)};
+}
+
+// FindByTrimmedName of a name trimmed and hashed already.
+template <class Record>
+Record* FindByTrimmedName(const RecordMap<Record>& records, const TrimmedLookup& name) {
+  return name.key.empty() ? nullptr : records.Find(name.key, name.hash);
+}
+
 // The first record in name order with the trimmed file name, or null.
 template <class Record>
 Record* FindByTrimmedFileName(const RecordMap<Record>& records,

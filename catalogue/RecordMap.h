@@ -91,6 +91,10 @@ class RecordMap {
 
   // The record stored under exactly key, or null.
   Record* Find(std::u16string_view key) const { return Of(m_table.Find(key)); }
+  // Find of a key whose SortedKeyTable::KeyHash the caller has made.
+  Record* Find(std::u16string_view key, uint32_t hash) const {
+    return Of(m_table.Find(key, hash));
+  }
 
   // The first record in key order whose file name equals fileName.
   Record* FindByFileName(const std::u16string& fileName) const {

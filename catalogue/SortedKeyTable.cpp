@@ -10,7 +10,7 @@ namespace internal {
 
 namespace {
 
-uint32_t HashOf(std::u16string_view key) { return static_cast<uint32_t>(HashText(key)); }
+uint32_t HashOf(std::u16string_view key) { return SortedKeyTable::KeyHash(key); }
 
 }  // namespace
 
@@ -93,7 +93,7 @@ void SortedKeyTable::ReserveIndex(size_t count) {
   }
 }
 
-void* SortedKeyTable::Find(std::u16string_view key) const {
+void* SortedKeyTable::Find(std::u16string_view key, uint32_t hash) const {
   SettleIndex();
   if (!m_index.Built()) {
     try {
@@ -106,7 +106,7 @@ void* SortedKeyTable::Find(std::u16string_view key) const {
     }
   }
   const IndexEntry found =
-      m_index.Find(HashOf(key), [this, key](const IndexEntry& entry) {
+      m_index.Find(hash, [this, key](const IndexEntry& entry) {
         return SameText(m_keys.Key(entry.ref), key);
       });
   return found.Empty() ? nullptr : m_keys.Value(found.ref);

@@ -47,6 +47,7 @@
 
 #include "catalogue/KeyArena.h"
 #include "catalogue/OpenAddressingIndex.h"
+#include "catalogue/TextKey.h"
 
 namespace NrvCore {
 namespace internal {
@@ -92,7 +93,14 @@ class SortedKeyTable {
     return Insert(key, {}, value);
   }
   // The value under key, or null.
-  void* Find(std::u16string_view key) const;
+  void* Find(std::u16string_view key) const { return Find(key, KeyHash(key)); }
+  // Find of a key whose KeyHash the caller has made already, e.g. once for
+  // the same key in several tables. REQUIRES: hash == KeyHash(key).
+  void* Find(std::u16string_view key, uint32_t hash) const;
+  // The hash the index files key under; the same in every table.
+  static uint32_t KeyHash(std::u16string_view key) {
+    return static_cast<uint32_t>(HashText(key));
+  }
   // The text of key's entry (KeyArena::Text), or null.
   const char16_t* TextOf(std::u16string_view key) const;
   // The value at that position in key order. REQUIRES: index < Size().

@@ -53,6 +53,8 @@ class CrvImageFileDictionary : public NrvResource::IrvImageFileDictionary,
   int32_t Load() override;
   int32_t Save() override;
   NrvResource::IrvLanguage* GetLanguage() override;
+  // The id of the dictionary's own language record, without a virtual call.
+  int32_t LanguageId() { return m_language.GetId(); }
 
   ~CrvImageFileDictionary() override;
   std::u16string GetCatalogueFilePath() override;
