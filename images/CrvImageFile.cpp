@@ -173,6 +173,6 @@ void CrvImageFile::Serialize(NrvCore::CrvArchive& archive) {
   thread_local std::u16string name;
   thread_local std::u16string fileName;
   if (NrvCore::internal::ReadImageRecord(archive, name, fileName)) {
-    m_text.Set(name, fileName);
+    m_text.SetLoaded(name, fileName);
   }
 }
