@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "catalogue/KeyArena.h"
+#include "core/ArchiveWindow.h"
 
 namespace NrvCore {
 namespace internal {
@@ -65,6 +67,25 @@ void RecordText::SetLoaded(std::u16string_view name, std::u16string_view payload
   }
   char16_t* text = t_scratch->Room(UnitsOf(name, payload));
   WriteText(text, name, payload);
+  Free();
+  m_bits = reinterpret_cast<uintptr_t>(text);
+}
+
+void RecordText::SetLoadedUnits(const uint8_t* name, size_t nameCount,
+                                const uint8_t* payload, size_t payloadCount) {
+  if (t_scratch == nullptr) {
+    std::u16string nameText(nameCount, u'\0');
+    std::u16string payloadText(payloadCount, u'\0');
+    CopyWideUnits(nameText.data(), name, nameCount);
+    CopyWideUnits(payloadText.data(), payload, payloadCount);
+    Set(nameText, payloadText);
+    return;
+  }
+  if (nameCount > UINT32_MAX || payloadCount > UINT32_MAX) throw std::bad_alloc();
+  char16_t* text = t_scratch->Room(KeyArena::TextUnits(nameCount, payloadCount));
+  char16_t* units = text + KeyArena::WriteTextHeader(text, nameCount, payloadCount);
+  CopyWideUnits(units, name, nameCount);
+  CopyWideUnits(units + nameCount, payload, payloadCount);
   Free();
   m_bits = reinterpret_cast<uintptr_t>(text);
 }

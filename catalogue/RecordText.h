@@ -15,6 +15,7 @@
 #ifndef RVRESOURCE_CATALOGUE_RECORD_TEXT_H_
 #define RVRESOURCE_CATALOGUE_RECORD_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ class RecordText {
   // thread and before the scratch ends; name and payload are no views of
   // the scratch. Throws std::bad_alloc, changing nothing.
   void SetLoaded(std::u16string_view name, std::u16string_view payload);
+  // SetLoaded for texts taken straight from the bytes of a file:
+  // nameCount and payloadCount little-endian UTF-16 units at name and
+  // payload, which may lie at any address. Throws as SetLoaded.
+  void SetLoadedUnits(const uint8_t* name, size_t nameCount, const uint8_t* payload,
+                      size_t payloadCount);
   // Borrows text, an entry's text that holds the same name and payload, and
   // gives its own block back. REQUIRES: text outlives the borrowing.
   void Attach(const char16_t* text) noexcept;

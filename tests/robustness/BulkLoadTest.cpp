@@ -178,7 +178,10 @@ Bytes LanguageRecord() {
 
 class BulkLoadTest : public testing::Test {
  protected:
-  void SetUp() override { rvtest::MakeFolder(m_folder.Join("Language/5")); }
+  void SetUp() override {
+    rvtest::MakeFolder(m_folder.Join("Language/5"));
+    rvtest::MakeFolder(m_folder.Join("Resources"));
+  }
 
   rvtest::TempFolder m_folder;
   CrvLanguage m_german{u"de", rvtest::kLanguageId};
@@ -217,6 +220,37 @@ TEST_F(BulkLoadTest, AStringDictionaryKeepsWhatTheFieldReadersKeep) {
       std::u16string found;
       EXPECT_EQ(dictionary->Translate(source, found), 0);
       EXPECT_EQ(found, translation);
+    }
+  }
+}
+
+TEST_F(BulkLoadTest, AnImageCatalogueKeepsWhatTheFieldReadersKeep) {
+  rvtest::ScopedApp app(m_folder.ProjectPath());
+  NrvResource::IrvImageFileManager* images = app->GetImageFileManager();
+  ASSERT_NE(images, nullptr);
+  const std::string path = m_folder.Join("Resources/Images.rvp");
+  for (const Body& body : Bodies()) {
+    SCOPED_TRACE(body.what);
+    const Bytes bytes = Concat({ArchiveInt32(1), ArchiveInt32(body.count), body.records});
+    rvtest::WriteBytes(path, bytes);
+    Outcome loaded;
+    try {
+      EXPECT_EQ(images->Load(), 0);
+    } catch (const NrvCore::CrvArchiveException& failure) {
+      loaded.failure.emplace(failure.GetKind(), failure.GetOffset());
+    }
+    std::vector<NrvResource::IrvImageFile*> records;
+    images->GetAll(records);
+    for (NrvResource::IrvImageFile* record : records) {
+      loaded.records.emplace_back(record->GetName(), record->GetFileName());
+    }
+    const Outcome reference = ReadFieldByField(bytes, [](NrvCore::CrvArchive&) {});
+    ExpectSame(loaded, reference);
+    for (const auto& [name, fileName] : reference.records) {
+      if (name.empty()) continue;
+      NrvResource::IrvImageFile* found = images->FindByName(name);
+      ASSERT_NE(found, nullptr);
+      EXPECT_EQ(found->GetFileName(), fileName);
     }
   }
 }
