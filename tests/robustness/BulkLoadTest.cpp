@@ -147,6 +147,10 @@ std::vector<Body> Bodies() {
       {"a 16-bit length and a 32-bit one", 2,
        Concat({Record(std::u16string(300, u'k'), std::u16string(70000, u't')),
                Record(ArchiveString(u"w"), WideLengthString(u"wide"))})},
+      // Read with its bytes swapped, the length of 256 would be 1, and
+      // what follows the first unit would read as a record's second text.
+      {"a 16-bit length whose bytes read the other way make a record", 1,
+       Record(u"k\uFEFF\u02FFab" + std::u16string(251, u'k'), u"t")},
       {"a text longer than a read block", 2,
        Concat({Record(u"a", u"A"),
                Record(ArchiveString(u"b"), WideLengthString(std::u16string(200000, u'b')))})},
