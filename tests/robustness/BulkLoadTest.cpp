@@ -163,6 +163,17 @@ std::vector<Body> Bodies() {
       {"a 16-bit length running past the end", 1,
        Concat({ArchiveInt32(1), Bytes{0xFF, 0xFE, 0xFF, 0xFF, 0x00, 0x10, 'a', 0}})},
   };
+  // Keys in falling order that differ only after a long common start: the
+  // load must see that they need sorting, wherever the first difference.
+  for (size_t common : {size_t{3}, size_t{9}, size_t{21}}) {
+    for (const std::u16string tail : {u"", u"and a tail"}) {
+      const std::u16string start(common, u's');
+      bodies.push_back({"falling keys after a long common start", 3,
+                        Concat({Record(start + u"3" + tail, u"three"),
+                                Record(start + u"2" + tail, u"two"),
+                                Record(start + u"1" + tail, u"one")})});
+    }
+  }
   // Cut inside a marker, a prefix, a text: near the start and in the middle
   // of a read block.
   for (size_t cut : {size_t{2}, size_t{5}, size_t{9}, size_t{11}, size_t{262143},
