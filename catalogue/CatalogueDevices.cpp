@@ -11,8 +11,8 @@ namespace internal {
 
 namespace {
 
-// Catalogue files move between the disk and the archive's 4096-byte buffer
-// in blocks of this size, so that a big catalogue costs few system calls.
+// A save hands its file to the writer in blocks of this size, so that a big
+// catalogue costs few system calls.
 constexpr size_t kFileBlock = size_t{1} << 20;
 // A load reads ahead in blocks of this size; a request at least this big
 // (a bulk decoder's) goes from the file into its buffer with no copy
@@ -45,6 +45,7 @@ void CrvReadFileDevice::Fill(size_t wanted) {
   const size_t capacity = static_cast<size_t>(
       std::min<uint64_t>(std::max<uint64_t>({wanted, left, 1}), kReadBlock));
   if (m_block.size() < capacity) m_block.resize(capacity);
+  // Empty until the read succeeds: after a throw the old bytes are gone.
   m_begin = 0;
   m_end = 0;
   m_end = ReadFile(m_block.data(), m_block.size());
