@@ -11,16 +11,23 @@ namespace internal {
 
 namespace {
 
-// Catalogue files move between the disk and the archive's 4096-byte buffer
-// in blocks of this size, so that a big catalogue costs few system calls.
+// A save hands its file to the writer in blocks of this size, so that a big
+// catalogue costs few system calls.
 constexpr size_t kFileBlock = size_t{1} << 20;
+// A load reads ahead in blocks of this size; a request at least this big
+// (a bulk decoder's) goes from the file into its buffer with no copy
+// between, and no block is allocated for it.
+constexpr size_t kReadBlock = size_t{64} << 10;
 
 }  // namespace
 
 // ---- CrvReadFileDevice ---------------------------------------------------
 
 size_t CrvReadFileDevice::Read(void* buffer, size_t size) {
-  if (m_begin == m_end) Fill(size);
+  if (m_begin == m_end) {
+    if (size >= kReadBlock) return ReadFile(buffer, size);
+    Fill(size);
+  }
   const size_t count = std::min(size, m_end - m_begin);
   std::memcpy(buffer, m_block.data() + m_begin, count);
   m_begin += count;
@@ -36,16 +43,22 @@ void CrvReadFileDevice::Fill(size_t wanted) {
   // Small files need no block of their own.
   const uint64_t left = m_file.Size() > m_position ? m_file.Size() - m_position : 0;
   const size_t capacity = static_cast<size_t>(
-      std::min<uint64_t>(std::max<uint64_t>({wanted, left, 1}), kFileBlock));
+      std::min<uint64_t>(std::max<uint64_t>({wanted, left, 1}), kReadBlock));
   if (m_block.size() < capacity) m_block.resize(capacity);
-  const int64_t count = m_file.Read(m_block.data(), m_block.size());
+  // Empty until the read succeeds: after a throw the old bytes are gone.
+  m_begin = 0;
+  m_end = 0;
+  m_end = ReadFile(m_block.data(), m_block.size());
+}
+
+size_t CrvReadFileDevice::ReadFile(void* buffer, size_t size) {
+  const int64_t count = m_file.Read(buffer, size);
   if (count < 0) {
     throw CrvArchiveException(CrvArchiveException::Kind::kReadFailed, m_name, m_position,
                               "the file cannot be read", m_file.Error());
   }
   m_position += static_cast<uint64_t>(count);
-  m_begin = 0;
-  m_end = static_cast<size_t>(count);
+  return static_cast<size_t>(count);
 }
 
 // ---- CrvReplaceFileDevice ------------------------------------------------

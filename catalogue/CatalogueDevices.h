@@ -15,7 +15,8 @@
 namespace NrvCore {
 namespace internal {
 
-// The catalogue file being loaded, read ahead in blocks.
+// The catalogue file being loaded, read ahead in blocks; big requests are
+// read straight into the caller's buffer.
 class CrvReadFileDevice : public CrvArchiveDevice {
  public:
   CrvReadFileDevice(NrvPlatform::LockedReadFile& file, std::string name)
@@ -28,6 +29,8 @@ class CrvReadFileDevice : public CrvArchiveDevice {
 
  private:
   void Fill(size_t wanted);
+  // One read of the file into buffer; throws kReadFailed on an error.
+  size_t ReadFile(void* buffer, size_t size);
 
   NrvPlatform::LockedReadFile& m_file;
   std::string m_name;

@@ -459,6 +459,9 @@ void SerializeRecords(CrvArchive& archive, RecordMap<Record>& records,
                                                 fit, static_cast<uint32_t>(count))));
   }
   bool emptyNameTaken = false;
+  // Records read their texts into one buffer and the map copies each from
+  // there; it outlives the record object below.
+  LoadScratch scratch;
   // A dropped record's object reads the next record.
   std::unique_ptr<Record> record;
   try {

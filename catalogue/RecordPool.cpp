@@ -30,8 +30,35 @@ RecordPool::RecordPool(size_t size)
     : m_size((std::max(size, sizeof(void*)) + alignof(void*) - 1) / alignof(void*) *
              alignof(void*)) {}
 
+RecordPool::Batch::Batch(RecordPool& pool) : m_pool(pool) {
+  if (pool.HeldHere()) return;
+  pool.m_mutex.lock();
+  pool.m_holder.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  m_locked = true;
+}
+
+RecordPool::Batch::~Batch() {
+  if (!m_locked) return;
+  m_pool.m_holder.store(std::thread::id(), std::memory_order_relaxed);
+  m_pool.m_mutex.unlock();
+}
+
 void* RecordPool::Allocate() {
+  if (HeldHere()) return AllocateHeld();
   std::lock_guard<std::mutex> lock(m_mutex);
+  return AllocateHeld();
+}
+
+void RecordPool::Free(void* block) noexcept {
+  if (HeldHere()) {
+    FreeHeld(block);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  FreeHeld(block);
+}
+
+void* RecordPool::AllocateHeld() {
   if (m_open.empty()) {
     auto blocks = std::unique_ptr<char[]>(new char[m_size * kBlocksPerSlab]);
     // Room for every slab in m_open, so that Free never allocates.
@@ -61,8 +88,7 @@ void* RecordPool::Allocate() {
   return block;
 }
 
-void RecordPool::Free(void* block) noexcept {
-  std::lock_guard<std::mutex> lock(m_mutex);
+void RecordPool::FreeHeld(void* block) noexcept {
   const auto address = reinterpret_cast<uintptr_t>(block);
   auto at = std::prev(m_slabs.upper_bound(address));
   Slab& slab = at->second;

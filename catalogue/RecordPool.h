@@ -6,15 +6,18 @@
 // RecordDelete); a derived class of another size goes to the heap as
 // usual. A slab whose blocks are all free goes back to the heap at once.
 // Thread-safe: the records of applications on different threads share a
-// pool, behind one mutex.
+// pool, behind one mutex. A load of many records holds it once for all of
+// them (Batch) instead of once a record.
 #ifndef RVRESOURCE_CATALOGUE_RECORD_POOL_H_
 #define RVRESOURCE_CATALOGUE_RECORD_POOL_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace NrvCore {
@@ -32,7 +35,29 @@ class RecordPool {
   // REQUIRES: block came from Allocate of this pool and is not free yet.
   void Free(void* block) noexcept;
 
+  // Holds the pool's lock for the thread that makes it while it lives, so
+  // that the thread's allocations and frees meanwhile take no lock each;
+  // other threads wait for their records of this size. Nests on a thread.
+  // REQUIRES: nothing done under it waits for another thread.
+  class Batch {
+   public:
+    explicit Batch(RecordPool& pool);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    RecordPool& m_pool;
+    bool m_locked = false;
+  };
+
  private:
+  void* AllocateHeld();
+  void FreeHeld(void* block) noexcept;
+  bool HeldHere() const noexcept {
+    return m_holder.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
+
   static constexpr size_t kBlocksPerSlab = 2048;
 
   struct Slab {
@@ -45,6 +70,9 @@ class RecordPool {
 
   size_t m_size;
   std::mutex m_mutex;
+  // The thread of the Batch that holds m_mutex, if any; only that thread
+  // stores its own id, so a thread that reads it reads what it wrote.
+  std::atomic<std::thread::id> m_holder{};
   std::map<uintptr_t, Slab> m_slabs;  // by the address of the first block
   std::vector<Slab*> m_open;          // slabs with a block to give
 };
@@ -55,6 +83,12 @@ template <size_t Size>
 RecordPool& PoolOfSize() {
   static RecordPool* pool = new RecordPool(Size);
   return *pool;
+}
+
+// The pool of the records of class T.
+template <class T>
+RecordPool& PoolOf() {
+  return PoolOfSize<sizeof(T)>();
 }
 
 // A record class T's operator new and delete: the pool for T's own size,

@@ -6,11 +6,8 @@
 #include <new>
 #include <system_error>
 
+#include "core/ArchiveWindow.h"
 #include "platform/Platform.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace NrvCore {
 
@@ -51,33 +48,9 @@ std::string ComposeMessage(CrvArchiveException::Kind kind, const std::string& fi
 }
 
 // The number of units before the first U+0000 of units (size when there is
-// none), four units at a time: a catalogue reads millions of them.
+// none): a catalogue reads millions of them.
 size_t UnitsBeforeNul(const char16_t* units, size_t size) {
-  constexpr uint64_t kLow = 0x0001000100010001u;
-  constexpr uint64_t kHigh = 0x8000800080008000u;
-  size_t i = 0;
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-  // Eight units at a time where the processor compares them at once.
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 8 <= size; i += 8) {
-    const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-    const int nuls = _mm_movemask_epi8(_mm_cmpeq_epi16(word, zero));
-    if (nuls != 0) {
-      return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(nuls))) / 2;
-    }
-  }
-#endif
-  for (; i + 4 <= size; i += 4) {
-    uint64_t word = 0;
-    std::memcpy(&word, units + i, sizeof word);
-    // Sets the high bit of every unit lane that is 0 (and maybe of lanes
-    // after it): only a word with a nul unit gets one.
-    if (((word - kLow) & ~word & kHigh) != 0) break;
-  }
-  for (; i < size; ++i) {
-    if (units[i] == u'\0') return i;
-  }
-  return size;
+  return internal::UnitsBeforeNul(reinterpret_cast<const uint8_t*>(units), size);
 }
 
 constexpr uint8_t kTagByte = 0xFF;

@@ -10,6 +10,7 @@
 #include "catalogue/RecordCatalogue.h"
 #include "catalogue/RecordLayouts.h"
 #include "catalogue/RecordPool.h"
+#include "core/ArchiveWindow.h"
 #include "core/Paths.h"
 #include "core/ProjectConfinement.h"
 #include "core/QueryInterface.h"
@@ -168,11 +169,18 @@ void CrvImageFile::Serialize(NrvCore::CrvArchive& archive) {
     NrvCore::internal::WriteImageRecord(archive, m_text.Name(), FileNameView());
     return;
   }
-  // Taken as stored: the containers decide what to do with odd names. Read
-  // into buffers that a load reuses for every record.
+  // Taken as stored: the containers decide what to do with odd names. A
+  // record of two short UTF-16 texts is taken straight from the file's
+  // bytes; any other is read into buffers that a load reuses.
+  NrvCore::internal::ArchiveWindow window(archive);
+  NrvCore::internal::TwoTexts texts;
+  if (NrvCore::internal::TakeTwoTextRecord(window, texts)) {
+    m_text.SetLoadedUnits(texts.first, texts.firstCount, texts.second, texts.secondCount);
+    return;
+  }
   thread_local std::u16string name;
   thread_local std::u16string fileName;
   if (NrvCore::internal::ReadImageRecord(archive, name, fileName)) {
-    m_text.Set(name, fileName);
+    m_text.SetLoaded(name, fileName);
   }
 }

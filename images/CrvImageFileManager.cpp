@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/RecordPool.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "images/CrvImageFileDictionary.h"
@@ -229,6 +231,11 @@ std::u16string CrvImageFileManager::CatalogueFileToRead() {
 }
 
 int32_t CrvImageFileManager::Load() {
+  {
+    // The records go, as they come below, under one hold of their pool.
+    NrvCore::internal::RecordPool::Batch batch(NrvCore::internal::PoolOf<CrvImageFile>());
+    m_records.ClearForReload();
+  }
   return NrvCore::internal::ReloadRecords(m_records, [this] {
     return NrvCore::internal::LoadCatalogue(
         m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
@@ -249,6 +256,8 @@ void CrvImageFileManager::SaveWith(NrvCore::internal::ProjectCommit& commit) {
 }
 
 void CrvImageFileManager::Serialize(NrvCore::CrvArchive& archive) {
+  std::optional<NrvCore::internal::RecordPool::Batch> batch;
+  if (archive.IsLoading()) batch.emplace(NrvCore::internal::PoolOf<CrvImageFile>());
   NrvCore::internal::SerializeRecords<CrvImageFile>(archive, m_records, [this]() {
     return std::make_unique<CrvImageFile>(this, std::u16string(), std::u16string());
   });

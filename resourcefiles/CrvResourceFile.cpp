@@ -25,11 +25,36 @@ namespace {
 constexpr size_t kTypeUnits = sizeof(int32_t) / sizeof(char16_t);
 
 // The payload of a record: its type, then its file name.
-std::u16string PayloadOf(int32_t type, std::u16string_view fileName) {
-  std::u16string payload(kTypeUnits, u'\0');
+// Writes the payload into payload, reusing its memory.
+void WritePayload(std::u16string& payload, int32_t type, std::u16string_view fileName) {
+  payload.assign(kTypeUnits, u'\0');
   std::memcpy(&payload[0], &type, sizeof type);
   payload.append(fileName);
+}
+
+std::u16string PayloadOf(int32_t type, std::u16string_view fileName) {
+  std::u16string payload;
+  WritePayload(payload, type, fileName);
   return payload;
+}
+
+// The text of a record made with no name and no file name, as a record is
+// made to read a file into: one shared per type that is a category mask, so
+// that such a record costs no block of its own. Null for another type.
+const char16_t* BlankTextOf(int32_t type) {
+  constexpr size_t kUnits = 2 + kTypeUnits;
+  static const auto* const texts = [] {
+    auto* made = new char16_t[(RES_FILE_ALL + 1) * kUnits];
+    for (int32_t each = 0; each <= RES_FILE_ALL; ++each) {
+      char16_t* text = made + static_cast<size_t>(each) * kUnits;
+      text[0] = 0;
+      text[1] = static_cast<char16_t>(kTypeUnits);
+      std::memcpy(text + 2, &each, sizeof each);
+    }
+    return made;
+  }();
+  if (type < 0 || type > RES_FILE_ALL) return nullptr;
+  return texts + static_cast<size_t>(type) * kUnits;
 }
 
 }  // namespace
@@ -37,7 +62,14 @@ std::u16string PayloadOf(int32_t type, std::u16string_view fileName) {
 CrvResourceFile::CrvResourceFile(NrvResource::IrvResourceFileManager* manager,
                                  int32_t type, const std::u16string& name,
                                  const std::u16string& fileName)
-    : m_manager(manager), m_text(name, PayloadOf(type, fileName)) {}
+    : m_manager(manager) {
+  const char16_t* blank = name.empty() && fileName.empty() ? BlankTextOf(type) : nullptr;
+  if (blank != nullptr) {
+    m_text.Attach(blank);
+  } else {
+    m_text.Set(name, PayloadOf(type, fileName));
+  }
+}
 
 CrvResourceFile::~CrvResourceFile() = default;
 
@@ -148,7 +180,9 @@ void CrvResourceFile::Serialize(NrvCore::CrvArchive& archive) {
   int32_t type = 0;
   thread_local std::u16string name;
   thread_local std::u16string fileName;
+  thread_local std::u16string payload;
   if (NrvCore::internal::ReadResourceFileRecord(archive, type, name, fileName)) {
-    m_text.Set(name, PayloadOf(type, fileName));
+    WritePayload(payload, type, fileName);
+    m_text.SetLoaded(name, payload);
   }
 }

@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/ProjectCommit.h"
+#include "catalogue/RecordPool.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "resourcefiles/CrvResourceFileDictionary.h"
@@ -210,6 +212,12 @@ int32_t CrvResourceFileManager::GetByType(
 // ---- Catalogue file ------------------------------------------------------
 
 int32_t CrvResourceFileManager::Load() {
+  {
+    // The records go, as they come below, under one hold of their pool.
+    NrvCore::internal::RecordPool::Batch batch(
+        NrvCore::internal::PoolOf<CrvResourceFile>());
+    m_records.ClearForReload();
+  }
   return NrvCore::internal::ReloadRecords(m_records, [this] {
     return NrvCore::internal::LoadCatalogue(
         m_context.ProjectFolder(), CatalogueFileToRead(), m_fileState,
@@ -230,6 +238,8 @@ void CrvResourceFileManager::SaveWith(NrvCore::internal::ProjectCommit& commit) 
 }
 
 void CrvResourceFileManager::Serialize(NrvCore::CrvArchive& archive) {
+  std::optional<NrvCore::internal::RecordPool::Batch> batch;
+  if (archive.IsLoading()) batch.emplace(NrvCore::internal::PoolOf<CrvResourceFile>());
   NrvCore::internal::SerializeRecords<CrvResourceFile>(archive, m_records, [this] {
     return std::make_unique<CrvResourceFile>(this, RES_FILE_AUDIO, std::u16string(),
                                              std::u16string());

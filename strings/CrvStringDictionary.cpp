@@ -6,6 +6,7 @@
 #include "catalogue/BatchCommit.h"
 #include "catalogue/CatalogueFileState.h"
 #include "catalogue/RecordLayouts.h"
+#include "core/ArchiveWindow.h"
 #include "core/Paths.h"
 #include "core/QueryInterface.h"
 #include "rvResource/Application.h"
@@ -204,8 +205,18 @@ void CrvStringDictionary::LoadBody(NrvCore::CrvArchive& archive) {
   // Set once an entry of the empty source is in: FinishLoad would drop every
   // later one, so later empty records are not appended at all.
   bool emptySourceTaken = false;
+  NrvCore::internal::ArchiveWindow window(archive);
+  NrvCore::internal::TwoTexts texts;
   try {
     for (int32_t i = 0; i < count; ++i) {
+      // Records of two short UTF-16 texts, nearly all of a real file, go
+      // from the file's bytes into the table; the archive reads the rest.
+      if (NrvCore::internal::TakeTwoTextRecord(window, texts)) {
+        emptySourceTaken = emptySourceTaken || texts.firstCount == 0;
+        m_table.AppendLoadedUnits(texts.first, texts.firstCount, texts.second,
+                                  texts.secondCount, archive.GetRemaining());
+        continue;
+      }
       // A marker of 0 stands for an item with empty texts.
       if (!NrvCore::internal::ReadTranslationRecord(archive, source, translation)) {
         if (emptySourceTaken) continue;

@@ -4,7 +4,12 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "catalogue/TextKey.h"
+#include "core/ArchiveWindow.h"
 
 namespace NrvResource {
 namespace internal {
@@ -18,6 +23,35 @@ constexpr size_t kCompactionFloorUnits = 4096;
 constexpr size_t kSlackShare = 16;
 
 using NrvCore::internal::SameText;
+
+// a < b in code unit order, many units at a time up to the first that
+// differs: the keys of a load mostly share a long start with the last.
+bool UnitsBefore(std::u16string_view a, std::u16string_view b) {
+  const size_t common = std::min(a.size(), b.size());
+  size_t i = 0;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+  for (; i + 8 <= common; i += 8) {
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + i));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + i));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(left, right)));
+    if (same != 0xFFFFu) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(~same)) / 2;
+      return a[at] < b[at];
+    }
+  }
+#endif
+  for (; i + 4 <= common; i += 4) {
+    uint64_t left = 0;
+    uint64_t right = 0;
+    std::memcpy(&left, a.data() + i, sizeof left);
+    std::memcpy(&right, b.data() + i, sizeof right);
+    if (left != right) break;
+  }
+  for (; i < common; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i];
+  }
+  return a.size() < b.size();
+}
 
 }  // namespace
 
@@ -89,11 +123,9 @@ void TranslationTable::MakeRoom(size_t units) {
   m_text.reserve(std::min<size_t>(std::max(needed, grown), kMaxUnits));
 }
 
-uint32_t TranslationTable::WriteRecord(Ref ref, std::u16string_view source,
-                                       std::u16string_view translation) {
+uint32_t TranslationTable::WriteRecordHeader(Ref ref, size_t sourceSize,
+                                             size_t translationSize) {
   const auto offset = static_cast<uint32_t>(m_text.size());
-  const auto sourceSize = static_cast<uint32_t>(source.size());
-  const auto translationSize = static_cast<uint32_t>(translation.size());
   const char16_t header[kHeaderUnits] = {
       static_cast<char16_t>(ref & 0xFFFF),
       static_cast<char16_t>(ref >> 16),
@@ -102,11 +134,17 @@ uint32_t TranslationTable::WriteRecord(Ref ref, std::u16string_view source,
       static_cast<char16_t>(translationSize & 0xFFFF),
       static_cast<char16_t>(translationSize >> 16),
   };
+  m_text.resize(m_text.size() + kHeaderUnits + sourceSize + translationSize);
+  std::memcpy(m_text.data() + offset, header, sizeof header);
+  return offset;
+}
+
+uint32_t TranslationTable::WriteRecord(Ref ref, std::u16string_view source,
+                                       std::u16string_view translation) {
   // No reallocation, MakeRoom came first: the texts may be views of an
   // older record of this buffer.
-  m_text.resize(m_text.size() + kHeaderUnits + source.size() + translation.size());
+  const uint32_t offset = WriteRecordHeader(ref, source.size(), translation.size());
   char16_t* record = m_text.data() + offset;
-  std::memcpy(record, header, sizeof header);
   if (!source.empty()) {
     std::memcpy(record + kHeaderUnits, source.data(), source.size() * sizeof(char16_t));
   }
@@ -144,18 +182,44 @@ void TranslationTable::BeginLoad(uint64_t bytesLeft, int32_t count) {
   m_pending.Drop();
 }
 
-TranslationTable::Ref TranslationTable::AppendLoaded(std::u16string_view source,
-                                                     std::u16string_view translation,
-                                                     uint64_t bytesLeft) {
-  MakeLoadRoom(kHeaderUnits + source.size() + translation.size(), bytesLeft);
+void TranslationTable::IndexForLoad() {
   if (!m_index.Built()) {
     // Built over every entry, those whose slots are held back too.
     m_pending.Drop();
     BuildIndex(1);
   }
+}
+
+TranslationTable::Ref TranslationTable::AppendLoaded(std::u16string_view source,
+                                                     std::u16string_view translation,
+                                                     uint64_t bytesLeft) {
+  MakeLoadRoom(kHeaderUnits + source.size() + translation.size(), bytesLeft);
+  IndexForLoad();
   const uint32_t offset = AppendRecord(source, translation);
   m_pending.Add(m_index, Hash(source), IndexEntry{offset});
   return WordAt(m_text, offset);
+}
+
+TranslationTable::Ref TranslationTable::AppendLoadedUnits(const uint8_t* source,
+                                                          size_t sourceCount,
+                                                          const uint8_t* translation,
+                                                          size_t translationCount,
+                                                          uint64_t bytesLeft) {
+  MakeLoadRoom(kHeaderUnits + sourceCount + translationCount, bytesLeft);
+  IndexForLoad();
+  if (m_order.size() == m_order.capacity()) {
+    m_order.reserve(m_order.size() + m_order.size() / 4 + 16);
+  }
+  const Ref ref = NewNumber();
+  // Nothing below allocates.
+  const uint32_t offset = WriteRecordHeader(ref, sourceCount, translationCount);
+  char16_t* record = m_text.data() + offset + kHeaderUnits;
+  NrvCore::internal::CopyWideUnits(record, source, sourceCount);
+  NrvCore::internal::CopyWideUnits(record + sourceCount, translation, translationCount);
+  EnterRecord(ref, offset);
+  // Hashed while the record is in the cache.
+  m_pending.Add(m_index, Hash(SourceAt(offset)), IndexEntry{offset});
+  return ref;
 }
 
 void TranslationTable::MakeLoadRoom(size_t units, uint64_t bytesLeft) {
@@ -209,6 +273,11 @@ uint32_t TranslationTable::AppendRecord(std::u16string_view source,
   // Nothing below allocates; the index, which drops itself rather than
   // throw, is the caller's.
   const uint32_t offset = WriteRecord(ref, source, translation);
+  EnterRecord(ref, offset);
+  return offset;
+}
+
+void TranslationTable::EnterRecord(Ref ref, uint32_t offset) {
   m_offsets[ref] = offset;
   m_order.push_back(ref);
   ++m_liveCount;
@@ -216,10 +285,9 @@ uint32_t TranslationTable::AppendRecord(std::u16string_view source,
     // A removed neighbour has no source to compare: sorting is then left
     // to the next ordered walk.
     const Ref previous = m_order[m_order.size() - 2];
-    if (m_offsets[previous] == kRemoved || !(Source(previous) < source))
+    if (m_offsets[previous] == kRemoved || !UnitsBefore(Source(previous), SourceAt(offset)))
       m_ordered = false;
   }
-  return offset;
 }
 
 void TranslationTable::SetTranslation(Ref ref, std::u16string_view translation) {

@@ -118,6 +118,13 @@ class TranslationTable {
   // any other call. Throws std::bad_alloc, as Append.
   Ref AppendLoaded(std::u16string_view source, std::u16string_view translation,
                    uint64_t bytesLeft);
+  // AppendLoaded for texts taken straight from the bytes of a file:
+  // sourceCount and translationCount little-endian UTF-16 units at source
+  // and translation, which may lie at any address. REQUIRES and throws as
+  // AppendLoaded.
+  Ref AppendLoadedUnits(const uint8_t* source, size_t sourceCount,
+                        const uint8_t* translation, size_t translationCount,
+                        uint64_t bytesLeft);
   // Sorts the appended entries if needed, drops every entry whose source
   // an earlier-appended entry has, and gives back the memory that a reload
   // kept beyond what the table now needs.
@@ -249,10 +256,18 @@ class TranslationTable {
   // translation.size()).
   uint32_t WriteRecord(Ref ref, std::u16string_view source,
                        std::u16string_view translation);
+  // Writes the header of a record of entry ref for texts of those sizes
+  // at the buffer's end, with room for the texts after it, and returns its
+  // offset. REQUIRES: MakeRoom for the record.
+  uint32_t WriteRecordHeader(Ref ref, size_t sourceSize, size_t translationSize);
   // A number for a new entry. Throws std::bad_alloc.
   Ref NewNumber();
   // Append without the index; returns the record's offset.
   uint32_t AppendRecord(std::u16string_view source, std::u16string_view translation);
+  // The bookkeeping of an append whose record is written: number, order.
+  void EnterRecord(Ref ref, uint32_t offset);
+  // Readies the index for a load's append.
+  void IndexForLoad();
   // Room for units more code units during a load: the buffer grows to what
   // the rest of the file will likely need, at most doubling at a time.
   void MakeLoadRoom(size_t units, uint64_t bytesLeft);

@@ -41,6 +41,10 @@
 
 namespace NrvCore {
 
+namespace internal {
+class ArchiveWindow;
+}  // namespace internal
+
 /// The failure of a catalogue read or write. what() names the failure, the
 /// file and the byte offset at which it happened, and for a failed system call
 /// the system's text for its error (e.g. "No space left on device").
@@ -187,6 +191,9 @@ class RVRESOURCE_EXPORT CrvArchive {
   uint64_t GetRemaining() const noexcept;
 
  private:
+  // The library's bulk decoders read records straight from the buffer.
+  friend class internal::ArchiveWindow;
+
   void RequireDirection(Mode mode) const;
   void ReadBytes(void* out, size_t size);
   // ReadString for a short UTF-16 text that the buffer holds whole; false,

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "catalogue/RecordMap.h"
@@ -147,6 +150,38 @@ TEST(RecordPoolTest, BlocksAreDistinctAndFreedOnesComeBackFirst) {
     blocks[i] = again;
   }
   for (void* block : blocks) pool.Free(block);
+}
+
+TEST(RecordPoolTest, ABatchKeepsOtherThreadsOutUntilItEnds) {
+  RecordPool pool(24);
+  std::atomic<bool> started{false};
+  std::atomic<bool> allocated{false};
+  void* theirs = nullptr;
+  std::thread other;
+  {
+    RecordPool::Batch batch(pool);
+    // Nested on this thread, and this thread's own calls under it, go on.
+    RecordPool::Batch nested(pool);
+    void* mine = pool.Allocate();
+    pool.Free(mine);
+    other = std::thread([&] {
+      started = true;
+      theirs = pool.Allocate();
+      allocated = true;
+    });
+    while (!started) std::this_thread::yield();
+    // Waiting cannot prove that the other thread is held for good, but a
+    // batch that let it through would show within this time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(allocated);
+  }
+  other.join();
+  EXPECT_TRUE(allocated);
+  // And without a batch nothing is held.
+  void* mine = pool.Allocate();
+  EXPECT_NE(mine, theirs);
+  pool.Free(mine);
+  pool.Free(theirs);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

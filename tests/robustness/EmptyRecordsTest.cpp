@@ -251,6 +251,44 @@ TEST(EmptyRecordsTest, AReloadOfAStringDictionaryAllocatesLittle) {
 #endif
 }
 
+// The records of image and resource file catalogues keep their name and
+// file name in the map's entries: a load copies each text there without a
+// heap block of its own on the way.
+TEST(EmptyRecordsTest, ImageAndFileRecordsLoadWithoutAnAllocationEach) {
+#ifdef RV_SANITIZED
+  GTEST_SKIP() << "allocations are counted by an operator new of this program";
+#else
+  constexpr int kRecords = 4000;
+  for (const rvtest::CatalogueKind& kind : rvtest::CatalogueKinds()) {
+    const std::string name = kind.name;
+    if (name != "image catalogue" && name != "image dictionary" &&
+        name != "file catalogue" && name != "file dictionary") {
+      continue;
+    }
+    SCOPED_TRACE(name);
+    const Layout& layout = LayoutOf(name);
+    std::vector<Bytes> records;
+    for (int i = 0; i < kRecords; ++i) {
+      // In name order, each too long for a string's inline buffer.
+      std::u16string number = u"0000";
+      for (int at = 3, rest = i; at >= 0; --at, rest /= 10) {
+        number[static_cast<size_t>(at)] = static_cast<char16_t>(u'0' + rest % 10);
+      }
+      records.push_back(layout.named(u"Pump picture " + number));
+    }
+    OpenedFile file(kind, CatalogueFile(layout, records));
+    for (int load = 0; load < 2; ++load) {
+      s_allocations = 0;
+      s_counting = true;
+      const int32_t result = file.Catalogue().load();
+      s_counting = false;
+      EXPECT_EQ(result, 0);
+      EXPECT_LT(s_allocations.load(), uint64_t{kRecords} / 8) << "load " << load;
+    }
+  }
+#endif
+}
+
 // ---- Files far larger than their content -----------------------------------------
 
 #ifndef _WIN32
