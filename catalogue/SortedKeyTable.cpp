@@ -42,8 +42,9 @@ void SortedKeyTable::FinishLoad() {
 
 const char16_t* SortedKeyTable::Insert(std::u16string_view key,
                                        std::u16string_view payload, void* value) {
-  const bool last = m_blocks.empty() ||
-                    m_keys.Key(m_blocks.back()->refs[m_blocks.back()->size - 1]) < key;
+  const bool last =
+      m_blocks.empty() ||
+      TextBefore(m_keys.Key(m_blocks.back()->refs[m_blocks.back()->size - 1]), key);
   Position at{};
   if (!last) {
     at = LowerBound(key);
@@ -105,10 +106,9 @@ void* SortedKeyTable::Find(std::u16string_view key, uint32_t hash) const {
       return Holds(at, key) ? m_blocks[at.block]->values[at.entry] : nullptr;
     }
   }
-  const IndexEntry found =
-      m_index.Find(hash, [this, key](const IndexEntry& entry) {
-        return SameText(m_keys.Key(entry.ref), key);
-      });
+  const IndexEntry found = m_index.Find(hash, [this, key](const IndexEntry& entry) {
+    return SameText(m_keys.Key(entry.ref), key);
+  });
   return found.Empty() ? nullptr : m_keys.Value(found.ref);
 }
 
@@ -175,7 +175,7 @@ SortedKeyTable::Position SortedKeyTable::LowerBound(std::u16string_view key) con
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
     const Block& block = *m_blocks[middle];
-    if (m_keys.Key(block.refs[block.size - 1]) < key) {
+    if (TextBefore(m_keys.Key(block.refs[block.size - 1]), key)) {
       low = middle + 1;
     } else {
       high = middle;
@@ -183,15 +183,16 @@ SortedKeyTable::Position SortedKeyTable::LowerBound(std::u16string_view key) con
   }
   if (low == m_blocks.size()) return {low, 0};
   const Block& block = *m_blocks[low];
-  const Ref* entry = std::lower_bound(
-      block.refs, block.refs + block.size, key,
-      [this](Ref ref, std::u16string_view wanted) { return m_keys.Key(ref) < wanted; });
+  const Ref* entry = std::lower_bound(block.refs, block.refs + block.size, key,
+                                      [this](Ref ref, std::u16string_view wanted) {
+                                        return TextBefore(m_keys.Key(ref), wanted);
+                                      });
   return {low, static_cast<size_t>(entry - block.refs)};
 }
 
 bool SortedKeyTable::Holds(Position at, std::u16string_view key) const {
   return at.block < m_blocks.size() && at.entry < m_blocks[at.block]->size &&
-         m_keys.Key(m_blocks[at.block]->refs[at.entry]) == key;
+         SameText(m_keys.Key(m_blocks[at.block]->refs[at.entry]), key);
 }
 
 void SortedKeyTable::InsertAt(Position at, Ref ref, void* value) {

@@ -1,5 +1,5 @@
-// Equality and hashing of UTF-16 keys for the hash indexes of the record
-// maps and the string dictionaries. The hashes live in memory only (no file
+// Equality, order and hashing of UTF-16 keys for the record maps and the
+// string dictionaries. The hashes live in memory only (no file
 // holds one), so the function may change from one version to the next.
 #ifndef RVRESOURCE_CATALOGUE_TEXT_KEY_H_
 #define RVRESOURCE_CATALOGUE_TEXT_KEY_H_
@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace NrvCore {
 namespace internal {
@@ -50,6 +54,37 @@ inline bool SameText(std::u16string_view a, std::u16string_view b) {
     return Load32(x) == Load32(y) && Load32(x + size - 4) == Load32(y + size - 4);
   }
   return size == 0 || a[0] == b[0];
+}
+
+// a < b in code unit order (units compared as unsigned numbers, a prefix
+// first), eight units at a time up to the first that differs: the keys of a
+// load, and those of one block, mostly share a long start.
+inline bool TextBefore(std::u16string_view a, std::u16string_view b) {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  size_t i = 0;
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+  for (; i + 8 <= common; i += 8) {
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + i));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + i));
+    const auto same =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(left, right)));
+    if (same != 0xFFFFu) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(~same)) / 2;
+      return a[at] < b[at];
+    }
+  }
+#endif
+  for (; i + 4 <= common; i += 4) {
+    uint64_t left = 0;
+    uint64_t right = 0;
+    std::memcpy(&left, a.data() + i, sizeof left);
+    std::memcpy(&right, b.data() + i, sizeof right);
+    if (left != right) break;
+  }
+  for (; i < common; ++i) {
+    if (a[i] != b[i]) return a[i] < b[i];
+  }
+  return a.size() < b.size();
 }
 
 namespace text_hash {

@@ -4,10 +4,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "catalogue/TextKey.h"
 #include "core/ArchiveWindow.h"
 
@@ -23,35 +19,7 @@ constexpr size_t kCompactionFloorUnits = 4096;
 constexpr size_t kSlackShare = 16;
 
 using NrvCore::internal::SameText;
-
-// a < b in code unit order, many units at a time up to the first that
-// differs: the keys of a load mostly share a long start with the last.
-bool UnitsBefore(std::u16string_view a, std::u16string_view b) {
-  const size_t common = std::min(a.size(), b.size());
-  size_t i = 0;
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-  for (; i + 8 <= common; i += 8) {
-    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + i));
-    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + i));
-    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(left, right)));
-    if (same != 0xFFFFu) {
-      const size_t at = i + static_cast<size_t>(__builtin_ctz(~same)) / 2;
-      return a[at] < b[at];
-    }
-  }
-#endif
-  for (; i + 4 <= common; i += 4) {
-    uint64_t left = 0;
-    uint64_t right = 0;
-    std::memcpy(&left, a.data() + i, sizeof left);
-    std::memcpy(&right, b.data() + i, sizeof right);
-    if (left != right) break;
-  }
-  for (; i < common; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i];
-  }
-  return a.size() < b.size();
-}
+using NrvCore::internal::TextBefore;
 
 }  // namespace
 
@@ -285,7 +253,8 @@ void TranslationTable::EnterRecord(Ref ref, uint32_t offset) {
     // A removed neighbour has no source to compare: sorting is then left
     // to the next ordered walk.
     const Ref previous = m_order[m_order.size() - 2];
-    if (m_offsets[previous] == kRemoved || !UnitsBefore(Source(previous), SourceAt(offset)))
+    if (m_offsets[previous] == kRemoved ||
+        !TextBefore(Source(previous), SourceAt(offset)))
       m_ordered = false;
   }
 }

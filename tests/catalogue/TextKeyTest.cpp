@@ -11,6 +11,7 @@ namespace {
 
 using NrvCore::internal::HashText;
 using NrvCore::internal::SameText;
+using NrvCore::internal::TextBefore;
 
 TEST(TextKeyTest, EveryUnitAndTheLengthChangeTheHash) {
   for (size_t length = 0; length <= 40; ++length) {
@@ -56,6 +57,31 @@ TEST(TextKeyTest, SameTextSeesEveryUnitAtEveryLength) {
         std::u16string changed = base;
         changed[at] = other;
         EXPECT_FALSE(SameText(changed, base)) << "length " << length << " unit " << at;
+      }
+    }
+  }
+}
+
+// Order as std::u16string_view orders: units compared as unsigned numbers,
+// a prefix first, with the first difference anywhere in or past the blocks
+// of eight and four units compared at once.
+TEST(TextKeyTest, TextBeforeOrdersAsTheUnitsDo) {
+  for (size_t length = 0; length <= 40; ++length) {
+    std::u16string base;
+    for (size_t i = 0; i < length; ++i) base += static_cast<char16_t>(u'b' + i % 20);
+    EXPECT_FALSE(TextBefore(base, base)) << "length " << length;
+    EXPECT_TRUE(TextBefore(base, base + u'\0')) << "length " << length;
+    EXPECT_FALSE(TextBefore(base + u'\0', base)) << "length " << length;
+    for (size_t at = 0; at < length; ++at) {
+      for (char16_t other : {u'\0', u'a', u'c', u'\u0161', char16_t{0xD800}, u'\uFFFF'}) {
+        std::u16string changed = base;
+        changed[at] = other;
+        const std::u16string_view a = changed;
+        const std::u16string_view b = base;
+        EXPECT_EQ(TextBefore(a, b), a < b) << "length " << length << " unit " << at;
+        EXPECT_EQ(TextBefore(b, a), b < a) << "length " << length << " unit " << at;
+        // The shorter side ends before the difference.
+        EXPECT_EQ(TextBefore(a, b.substr(0, at)), a < b.substr(0, at)) << length << " " << at;
       }
     }
   }
