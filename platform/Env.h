@@ -73,6 +73,8 @@ class Env {
   virtual int Status(FileHandle file, FileInfo* info) = 0;
   // Links followed.
   virtual int PathStatus(const std::u16string& path, FileInfo* info) = 0;
+  // The last component not followed: a link is told as one (FileInfo::isLink).
+  virtual int LinkStatus(const std::u16string& path, FileInfo* info) = 0;
   // Whether the process, with its effective ids, may write the file.
   virtual int CheckWriteAccess(const std::u16string& path) = 0;
   virtual int Rename(const std::u16string& oldPath, const std::u16string& newPath,

@@ -246,6 +246,16 @@ class PosixEnv final : public Env {
     });
   }
 
+  int LinkStatus(const std::u16string& path, FileInfo* info) override {
+    return WithNative(path, [&](const std::string& native) {
+      struct stat status {};
+      if (::lstat(native.c_str(), &status) != 0) return errno;
+      FillInfo(status, info);
+      info->isLink = S_ISLNK(status.st_mode);
+      return 0;
+    });
+  }
+
   int CheckWriteAccess(const std::u16string& path) override {
     return WithNative(path, [&](const std::string& native) {
       return ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;

@@ -92,13 +92,18 @@ bool RangeCopyUnsupported(int error) {
 // copied nothing at all, because files whose size the kernel reports as 0
 // (procfs) are copied as empty by copy_file_range; once the kernel has copied
 // bytes and then reports the end, the file has a real size and is done.
-bool CopyData(int in, int out) {
+// The copy is of the file as it was opened: once the size it had then is
+// copied, the end is not asked for.
+bool CopyData(int in, int out, off_t size) {
   constexpr size_t kChunk = size_t{1} << 30;
   bool copiedAny = false;
+  off_t total = 0;
   for (;;) {
     const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
     if (copied > 0) {
       copiedAny = true;
+      total += copied;
+      if (total == size) return true;
       continue;
     }
     if (copied == 0) {
@@ -113,7 +118,7 @@ bool CopyData(int in, int out) {
 }
 
 bool CopyOpenFile(int in, const struct stat& source, int out) {
-  if (!CopyData(in, out)) return false;
+  if (!CopyData(in, out, source.st_size)) return false;
   // Permission bits and times go on last: writing would change the time, and
   // a read-only mode does not stop the descriptor already open for writing.
   if (fchmod(out, source.st_mode & 0777) != 0) return false;

@@ -518,6 +518,22 @@ class Win32Env final : public Env {
     });
   }
 
+  int LinkStatus(const std::u16string& path, FileInfo* info) override {
+    return WithNative(path, [&](const std::wstring& native) {
+      const DWORD attributes = ::GetFileAttributesW(native.c_str());
+      if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
+      const HANDLE handle = ::CreateFileW(
+          native.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
+          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+          nullptr);
+      if (handle == INVALID_HANDLE_VALUE) return LastErrno();
+      const int error = FillInfo(handle, info);
+      ::CloseHandle(handle);
+      info->isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+      return error;
+    });
+  }
+
   // A read-only file may not be written; otherwise an open for writing asks
   // the file's security. A sharing refusal says the file is held, not that
   // the process lacks the right.

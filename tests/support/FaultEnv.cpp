@@ -347,6 +347,11 @@ int FaultEnv::PathStatus(const std::u16string& path, NrvPlatform::FileInfo* info
   return m_base.PathStatus(path, info);
 }
 
+int FaultEnv::LinkStatus(const std::u16string& path, NrvPlatform::FileInfo* info) {
+  if (const int error = Check(Call::kEntryStatus, path)) return error;
+  return m_base.LinkStatus(path, info);
+}
+
 int FaultEnv::CheckWriteAccess(const std::u16string& path) {
   if (const int error = Check(Call::kCheckWriteAccess, path)) return error;
   return m_base.CheckWriteAccess(path);

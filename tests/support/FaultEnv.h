@@ -123,6 +123,8 @@ class FaultEnv : public NrvPlatform::Env {
   int SetOwner(NrvPlatform::FileHandle file, uint32_t owner, uint32_t group) override;
   int Status(NrvPlatform::FileHandle file, NrvPlatform::FileInfo* info) override;
   int PathStatus(const std::u16string& path, NrvPlatform::FileInfo* info) override;
+  // Counts as Call::kEntryStatus: an entry looked at, a link not followed.
+  int LinkStatus(const std::u16string& path, NrvPlatform::FileInfo* info) override;
   int CheckWriteAccess(const std::u16string& path) override;
   int Rename(const std::u16string& oldPath, const std::u16string& newPath,
              NrvPlatform::RenameMode mode) override;
