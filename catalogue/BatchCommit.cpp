@@ -60,8 +60,7 @@ void BatchCommit::ReleaseImportFolder(const std::u16string& folder) {
 }
 
 int32_t BatchCommit::Commit() {
-  // The imports are over; Windows would keep a held folder from being
-  // removed by the commit.
+  // The imports are over: nothing of the commit copies into the folders.
   m_importFolders.clear();
   int32_t result = 0;
   try {
