@@ -60,7 +60,7 @@ int ConfinedFolder::CheckStillAtPath() {
   if (const int error = m_env.LinkStatus(m_path, &now)) return error;
   const bool same = !now.isLink && now.isDirectory && now.device == m_info.device &&
                     now.inode == m_info.inode;
-  return same ? 0 : ESTALE;
+  return same ? 0 : ENOENT;
 }
 
 int ConfinedFolder::CheckRemovable(const FileInfo& entry, bool clearReadOnly) {

@@ -295,7 +295,7 @@ class ConfinedFolder {
   // partial copy removed). False on failure.
   bool CopyInto(const std::u16string& source, const std::u16string& name);
   // 0 when Path(), its last component not followed, still names this open
-  // folder; ESTALE when it names something else by now (the folder moved or
+  // folder; ENOENT when it names something else by now (the folder moved or
   // removed, a link put in its place), or the errno value of the look.
   int CheckStillAtPath();
   // Whether the process could remove the entry whose status is entry: the
