@@ -34,16 +34,16 @@ void BatchCommit::JoinSave(const std::function<void(ProjectCommit&)>& save,
   if (FirstSaveOf(catalogue)) save(m_commit);
 }
 
-NrvPlatform::ConfinedFolder* BatchCommit::ImportFolder(const std::u16string& projectFolder,
-                                                       const std::u16string& folder,
-                                                       int* error) {
+NrvPlatform::ConfinedFolder* BatchCommit::ImportFolder(
+    const std::u16string& projectFolder, const std::u16string& folder, int* error) {
   *error = 0;
   auto held = m_importFolders.find(folder);
   if (held != m_importFolders.end()) {
-    // A folder moved away, removed or swapped for a link since the last
-    // import is let go: the copy goes where the path leads now, judged anew.
+    // A folder moved away or removed since the last import, itself or a
+    // folder above it, is let go: the copy goes where the path leads now,
+    // judged anew.
     if (held->second.projectFolder == projectFolder &&
-        held->second.folder->CheckStillAtPath() == 0) {
+        held->second.folder->CheckNotMoved() == 0) {
       return held->second.folder.get();
     }
     m_importFolders.erase(held);
@@ -51,6 +51,7 @@ NrvPlatform::ConfinedFolder* BatchCommit::ImportFolder(const std::u16string& pro
   HeldFolder opened;
   *error = OpenFolderInProject(projectFolder, folder, &opened.folder);
   if (*error != 0) return nullptr;
+  opened.folder->NoteLocation();
   opened.projectFolder = projectFolder;
   return m_importFolders.emplace(folder, std::move(opened)).first->second.folder.get();
 }

@@ -49,23 +49,20 @@ bool ConfinedFolder::CopyInto(const std::u16string& source, const std::u16string
   return m_env.CopyFileIntoFolder(source, m_handle, m_path, name);
 }
 
-int ConfinedFolder::FolderInfo() {
-  if (m_infoError < 0) m_infoError = m_env.FolderStatus(m_handle, m_path, &m_info);
-  return m_infoError;
+void ConfinedFolder::NoteLocation() {
+  m_knowsLocation = m_env.FolderLocation(m_handle, &m_location) == 0;
 }
 
-int ConfinedFolder::CheckStillAtPath() {
-  if (const int error = FolderInfo()) return error;
-  FileInfo now;
-  if (const int error = m_env.LinkStatus(m_path, &now)) return error;
-  const bool same = !now.isLink && now.isDirectory && now.device == m_info.device &&
-                    now.inode == m_info.inode;
-  return same ? 0 : ENOENT;
+int ConfinedFolder::CheckNotMoved() {
+  if (!m_knowsLocation) return ENOENT;
+  std::string now;
+  if (const int error = m_env.FolderLocation(m_handle, &now)) return error;
+  return now == m_location ? 0 : ENOENT;
 }
 
 int ConfinedFolder::CheckRemovable(const FileInfo& entry, bool clearReadOnly) {
   if (m_writeAccess < 0) {
-    m_writeAccess = FolderInfo();
+    m_writeAccess = m_env.FolderStatus(m_handle, m_path, &m_info);
     if (m_writeAccess == 0) m_writeAccess = m_env.CheckWriteAccess(m_path);
   }
   if (m_writeAccess != 0) return m_writeAccess;

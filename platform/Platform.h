@@ -294,10 +294,14 @@ class ConfinedFolder {
   // CopyFileExclusive does (exclusive create, never through a link, a
   // partial copy removed). False on failure.
   bool CopyInto(const std::u16string& source, const std::u16string& name);
-  // 0 when Path(), its last component not followed, still names this open
-  // folder; ENOENT when it names something else by now (the folder moved or
-  // removed, a link put in its place), or the errno value of the look.
-  int CheckStillAtPath();
+  // Notes where the folder is, as judged inside the project when opened.
+  void NoteLocation();
+  // 0 while the open folder is still where NoteLocation found it, so that
+  // what was judged then holds; ENOENT when it, or a folder above it, was
+  // moved or removed since (the path may lead elsewhere by now: a link put
+  // in its place), or when the place could not be told, or the errno value
+  // of the look.
+  int CheckNotMoved();
   // Whether the process could remove the entry whose status is entry: the
   // folder writable by it (asked once) and, in a sticky folder, the entry or
   // the folder its own; with clearReadOnly, also whether it may set the
@@ -309,11 +313,10 @@ class ConfinedFolder {
   Env& m_env;
   FileHandle m_handle;
   std::u16string m_path;
-  // What the open folder is, asked once (-1: not asked yet).
-  int FolderInfo();
-  FileInfo m_info;
-  int m_infoError = -1;
+  std::string m_location;  // NoteLocation's answer
+  bool m_knowsLocation = false;
   // Asked at the first check of a removal, which alone needs them.
+  FileInfo m_info;
   int m_writeAccess = -1;  // -1: not asked yet
   uint32_t m_user = 0;
   bool m_knowsUser = false;

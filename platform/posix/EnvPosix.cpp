@@ -246,16 +246,6 @@ class PosixEnv final : public Env {
     });
   }
 
-  int LinkStatus(const std::u16string& path, FileInfo* info) override {
-    return WithNative(path, [&](const std::string& native) {
-      struct stat status {};
-      if (::lstat(native.c_str(), &status) != 0) return errno;
-      FillInfo(status, info);
-      info->isLink = S_ISLNK(status.st_mode);
-      return 0;
-    });
-  }
-
   int CheckWriteAccess(const std::u16string& path) override {
     return WithNative(path, [&](const std::string& native) {
       return ::faccessat(AT_FDCWD, native.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
@@ -351,6 +341,20 @@ class PosixEnv final : public Env {
 
   int FolderStatus(FileHandle folder, const std::u16string&, FileInfo* info) override {
     return Status(folder, info);
+  }
+
+  int FolderLocation(FileHandle folder, std::string* location) override {
+    if (folder == kNoFile) return EBADF;
+    const std::string link = "/proc/self/fd/" + std::to_string(Fd(folder));
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (length < 0) return errno;
+    // Cut short, or not a place (a removed folder reads "... (deleted)",
+    // which never equals the place it had).
+    if (length == 0 || static_cast<size_t>(length) >= sizeof buffer || buffer[0] != '/')
+      return ENOENT;
+    location->assign(buffer, static_cast<size_t>(length));
+    return 0;
   }
 
   void CloseFolder(FileHandle folder) override {

@@ -518,22 +518,6 @@ class Win32Env final : public Env {
     });
   }
 
-  int LinkStatus(const std::u16string& path, FileInfo* info) override {
-    return WithNative(path, [&](const std::wstring& native) {
-      const DWORD attributes = ::GetFileAttributesW(native.c_str());
-      if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
-      const HANDLE handle = ::CreateFileW(
-          native.c_str(), FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShareAll, nullptr,
-          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-          nullptr);
-      if (handle == INVALID_HANDLE_VALUE) return LastErrno();
-      const int error = FillInfo(handle, info);
-      ::CloseHandle(handle);
-      info->isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-      return error;
-    });
-  }
-
   // A read-only file may not be written; otherwise an open for writing asks
   // the file's security. A sharing refusal says the file is held, not that
   // the process lacks the right.
@@ -706,6 +690,24 @@ class Win32Env final : public Env {
   int FolderStatus(FileHandle folder, const std::u16string&, FileInfo* info) override {
     if (folder == kNoFile) return EBADF;
     return FillInfo(FolderOfHandle(folder)->handle, info);
+  }
+
+  int FolderLocation(FileHandle folder, std::string* location) override {
+    if (folder == kNoFile) return EBADF;
+    const HANDLE handle = FolderOfHandle(folder)->handle;
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const DWORD length = ::GetFinalPathNameByHandleW(
+          handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+      if (length == 0) return LastErrno();
+      if (length < path.size()) {
+        location->assign(reinterpret_cast<const char*>(path.data()),
+                         length * sizeof(wchar_t));
+        return 0;
+      }
+      path.assign(length, L'\0');  // the size it needs, with its terminator
+    }
+    return ENOENT;
   }
 
   void CloseFolder(FileHandle folder) override {

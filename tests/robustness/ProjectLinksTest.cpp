@@ -323,6 +323,28 @@ TEST(ProjectLinksTest, AFolderSwappedForALinkBetweenImportsOfABatchLeadsNothingO
   EXPECT_NE(catalogue->FindByName(u"c"), nullptr);
 }
 
+// The folder above the held one moved out of the project whole, with a link
+// to it put in its place: the path leads to the held folder again, outside
+// now, and the next import of the batch must not copy into it.
+TEST(ProjectLinksTest, AFolderAboveTheHeldOneMovedOutBetweenImportsLeadsNothingOut) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the folders above one the batch holds from being moved";
+#endif
+  Layout layout;
+  layout.MakeProject();
+  ScopedApp app(layout.ProjectPath());
+  NrvResource::IrvImageFileManager* catalogue = app->GetImageFileManager();
+  CrvResourceBatch batch(&*app);
+  IrvImageFile* image = nullptr;
+  ASSERT_EQ(catalogue->ImportImage(u"a", layout.Source("a.png"), u"a.png", &image), 0);
+  layout.MoveOut("Resources", "moved");
+  const std::map<std::string, std::string> outside = layout.Outside();
+  EXPECT_NE(catalogue->ImportImage(u"b", layout.Source("b.png"), u"b.png", &image), 0);
+  EXPECT_EQ(layout.Outside(), outside);
+  EXPECT_FALSE(rvtest::Exists(layout.Path("outside/moved/Images/b.png")));
+}
+
 // The images folder moved away or removed, and made anew, between two
 // imports of a batch: the later copy goes into the new folder, where its
 // record names it, not into the one the batch held.

@@ -347,11 +347,6 @@ int FaultEnv::PathStatus(const std::u16string& path, NrvPlatform::FileInfo* info
   return m_base.PathStatus(path, info);
 }
 
-int FaultEnv::LinkStatus(const std::u16string& path, NrvPlatform::FileInfo* info) {
-  if (const int error = Check(Call::kEntryStatus, path)) return error;
-  return m_base.LinkStatus(path, info);
-}
-
 int FaultEnv::CheckWriteAccess(const std::u16string& path) {
   if (const int error = Check(Call::kCheckWriteAccess, path)) return error;
   return m_base.CheckWriteAccess(path);
@@ -415,6 +410,11 @@ int FaultEnv::FolderStatus(FileHandle folder, const std::u16string& folderPath,
                            NrvPlatform::FileInfo* info) {
   if (const int error = Check(Call::kStatus, folderPath)) return error;
   return m_base.FolderStatus(folder, folderPath, info);
+}
+
+int FaultEnv::FolderLocation(FileHandle folder, std::string* location) {
+  if (const int error = Check(Call::kStatus, folder)) return error;
+  return m_base.FolderLocation(folder, location);
 }
 
 int FaultEnv::EntryStatus(FileHandle folder, const std::u16string& folderPath,
