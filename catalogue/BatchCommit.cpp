@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/ProjectConfinement.h"
+
 namespace NrvCore {
 namespace internal {
 
@@ -32,7 +34,35 @@ void BatchCommit::JoinSave(const std::function<void(ProjectCommit&)>& save,
   if (FirstSaveOf(catalogue)) save(m_commit);
 }
 
+NrvPlatform::ConfinedFolder* BatchCommit::ImportFolder(
+    const std::u16string& projectFolder, const std::u16string& folder, int* error) {
+  *error = 0;
+  auto held = m_importFolders.find(folder);
+  if (held != m_importFolders.end()) {
+    // A folder moved away or removed since the last import, itself or a
+    // folder above it, is let go: the copy goes where the path leads now,
+    // judged anew.
+    if (held->second.projectFolder == projectFolder &&
+        held->second.folder->CheckNotMoved() == 0) {
+      return held->second.folder.get();
+    }
+    m_importFolders.erase(held);
+  }
+  HeldFolder opened;
+  *error = OpenFolderInProject(projectFolder, folder, &opened.folder);
+  if (*error != 0) return nullptr;
+  opened.folder->NoteLocation();
+  opened.projectFolder = projectFolder;
+  return m_importFolders.emplace(folder, std::move(opened)).first->second.folder.get();
+}
+
+void BatchCommit::ReleaseImportFolder(const std::u16string& folder) {
+  m_importFolders.erase(folder);
+}
+
 int32_t BatchCommit::Commit() {
+  // The imports are over: nothing of the commit copies into the folders.
+  m_importFolders.clear();
   int32_t result = 0;
   try {
     // The files were checked when each operation joined; asked again, as the

@@ -9,6 +9,10 @@
 // nothing. A batch that fails to commit, or is destroyed before it commits,
 // runs every undo, last first, so that memory is as it was before the batch.
 //
+// The imports of a batch copy into folders the batch opens once and holds
+// until it commits or goes, each confined to the project when it was opened
+// and looked up again by its path before every later copy into it.
+//
 // Owned by the application while the batch is open; it borrows the
 // catalogue objects whose saves it holds, which the application keeps for
 // as long. Used from the application's thread only.
@@ -23,11 +27,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "catalogue/ProjectCommit.h"
 #include "catalogue/UndoList.h"
+#include "platform/Platform.h"
 
 namespace NrvCore {
 namespace internal {
@@ -57,6 +64,18 @@ class BatchCommit {
   void JoinSave(const std::function<void(ProjectCommit&)>& save,
                 const void* catalogue = nullptr);
 
+  // The folder at folder, opened inside the project of projectFolder, for
+  // an import of the batch to copy into: the one an earlier import opened
+  // while its path still names it, else opened now and held. Null, with the
+  // errno value of the open (EXDEV: it leads out of the project), when it
+  // cannot be opened. The folder stays the batch's; the pointer is good
+  // until the next call.
+  NrvPlatform::ConfinedFolder* ImportFolder(const std::u16string& projectFolder,
+                                            const std::u16string& folder, int* error);
+  // Lets go of the held folder at folder, which the next import opens again
+  // (after a copy into it failed).
+  void ReleaseImportFolder(const std::u16string& folder);
+
   // Drops everything joined without undoing it: for an application that
   // goes, its catalogues with it.
   void Forget() { m_undo.Keep(); }
@@ -70,9 +89,15 @@ class BatchCommit {
   // Whether the save of catalogue is still to be joined (and now is).
   bool FirstSaveOf(const void* catalogue);
 
+  struct HeldFolder {
+    std::u16string projectFolder;
+    std::unique_ptr<NrvPlatform::ConfinedFolder> folder;
+  };
+
   ProjectCommit m_commit;
   UndoList m_undo;
   std::set<const void*> m_saved;
+  std::map<std::u16string, HeldFolder> m_importFolders;  // by folder path
 };
 
 // Runs commit on its own, keeping the changes logged in undo only when it

@@ -49,13 +49,35 @@ std::optional<std::u16string> MakeUniqueFileName(
   return std::nullopt;
 }
 
+namespace {
+
+// Copies source into the open folder under *file; the copy's exclusive
+// create is the test of the name: only when it fails is the name looked at,
+// and a taken one numbered (*file then changed).
+int32_t CopyIntoFolder(NrvPlatform::ConfinedFolder& opened, const std::u16string& source,
+                       const std::u16string& destination,
+                       const std::function<bool(const std::u16string&)>& isCandidateValid,
+                       std::u16string* file) {
+  if (opened.CopyInto(source, *file)) return 0;
+  NrvPlatform::FileInfo existing;
+  if (opened.EntryStatus(*file, &existing) != 0) return RES_E_FILE_COPY;
+  const std::optional<std::u16string> free =
+      MakeUniqueFileName(destination, *file, isCandidateValid);
+  if (!free) return RES_E_FILE_NAME_REPEAT;
+  if (!opened.CopyInto(source, *free)) return RES_E_FILE_COPY;
+  *file = *free;
+  return 0;
+}
+
+}  // namespace
+
 int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string& name,
                       const std::u16string& sourcePath, const std::u16string& fileName,
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
                       const std::function<std::u16string()>& folder,
-                      PreparedImport* prepared) {
+                      BatchCommit* batch, PreparedImport* prepared) {
   CheckedImport checked;
   const auto numberTakenName = [&isNameTaken](std::u16string& key) -> int32_t {
     if (!isNameTaken(key)) return 0;
@@ -74,22 +96,22 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
   // A file of that name is never overwritten, nor compared with the source,
   // whether a record names it or not.
   const std::u16string destination = folder();
-  // The folder is opened once, inside the project: the look at the name and
-  // the copy are made relative to it, so no link swapped in meanwhile can
-  // lead the copy out.
-  std::unique_ptr<NrvPlatform::ConfinedFolder> opened;
-  if (OpenFolderInProject(projectFolder, destination, &opened) != 0)
-    return RES_E_FILE_COPY;
-  // The copy's exclusive create is the test of the name: only when it fails
-  // is the name looked at, and a taken one numbered.
-  if (!opened->CopyInto(source, file)) {
-    NrvPlatform::FileInfo existing;
-    if (opened->EntryStatus(file, &existing) != 0) return RES_E_FILE_COPY;
-    const std::optional<std::u16string> free =
-        MakeUniqueFileName(destination, file, isCandidateValid);
-    if (!free) return RES_E_FILE_NAME_REPEAT;
-    file = *free;
-    if (!opened->CopyInto(source, file)) return RES_E_FILE_COPY;
+  // The folder is opened once, inside the project (once for a whole batch):
+  // the look at the name and the copy are made relative to it, so no link
+  // swapped in meanwhile can lead the copy out.
+  std::unique_ptr<NrvPlatform::ConfinedFolder> ownFolder;
+  NrvPlatform::ConfinedFolder* opened = nullptr;
+  if (batch != nullptr) {
+    int error = 0;
+    opened = batch->ImportFolder(projectFolder, destination, &error);
+  } else if (OpenFolderInProject(projectFolder, destination, &ownFolder) == 0) {
+    opened = ownFolder.get();
+  }
+  if (opened == nullptr) return RES_E_FILE_COPY;
+  if (const int32_t refused =
+          CopyIntoFolder(*opened, source, destination, isCandidateValid, &file)) {
+    if (batch != nullptr) batch->ReleaseImportFolder(destination);
+    return refused;
   }
   std::u16string target = JoinPath(destination, file);
   prepared->name = std::move(key);

@@ -80,14 +80,15 @@ struct PreparedImport {
 // exactly that name: it may hold "*" or "?") is numbered
 // with candidates that pass isCandidateValid (RES_E_FILE_NAME_REPEAT); the
 // copy never overwrites, nor goes into a folder that a link leads out of the
-// project (RES_E_FILE_COPY). Returns 0 and fills prepared.
+// project (RES_E_FILE_COPY). Returns 0 and fills prepared. Inside a batch
+// (batch not null) the copy goes into the folder the batch holds.
 int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string& name,
                       const std::u16string& sourcePath, const std::u16string& fileName,
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
                       const std::function<std::u16string()>& folder,
-                      PreparedImport* prepared);
+                      BatchCommit* batch, PreparedImport* prepared);
 
 // The checks of a rename, in their order, changing nothing: RES_E_INVALID_ARG
 // when either trimmed name is invalid, RES_E_RESOURCE_NOT_EXIST for an

@@ -102,7 +102,7 @@ int32_t CrvImageFileManager::ImportImage(const std::u16string& name,
       [](const std::u16string& candidate) {
         return CrvFileOperHelper::IsFileNameValid(RES_FILE_ALL, candidate) != 0;
       },
-      [this] { return GetFolder(); }, &prepared);
+      [this] { return GetFolder(); }, m_context.OpenBatch(), &prepared);
   if (result != 0) return result;
 
   CrvImageFile* added = nullptr;

@@ -49,6 +49,17 @@ bool ConfinedFolder::CopyInto(const std::u16string& source, const std::u16string
   return m_env.CopyFileIntoFolder(source, m_handle, m_path, name);
 }
 
+void ConfinedFolder::NoteLocation() {
+  m_knowsLocation = m_env.FolderLocation(m_handle, &m_location) == 0;
+}
+
+int ConfinedFolder::CheckNotMoved() {
+  if (!m_knowsLocation) return ENOENT;
+  std::string now;
+  if (const int error = m_env.FolderLocation(m_handle, &now)) return error;
+  return now == m_location ? 0 : ENOENT;
+}
+
 int ConfinedFolder::CheckRemovable(const FileInfo& entry, bool clearReadOnly) {
   if (m_writeAccess < 0) {
     m_writeAccess = m_env.FolderStatus(m_handle, m_path, &m_info);

@@ -98,6 +98,11 @@ class Env {
   // What the open folder itself is.
   virtual int FolderStatus(FileHandle folder, const std::u16string& folderPath,
                            FileInfo* info) = 0;
+  // Where the open folder is now, by the system's own record of the handle:
+  // a folder moved, or one under a moved folder, tells its new place, a
+  // removed one none. Two answers are equal iff the folder is where it was.
+  // An error where the system cannot tell.
+  virtual int FolderLocation(FileHandle folder, std::string* location) = 0;
   // Calls on one entry of an open folder, named relative to it; folderPath
   // is the path the folder was opened with. Links are never followed.
   virtual int EntryStatus(FileHandle folder, const std::u16string& folderPath,

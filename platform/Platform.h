@@ -294,6 +294,14 @@ class ConfinedFolder {
   // CopyFileExclusive does (exclusive create, never through a link, a
   // partial copy removed). False on failure.
   bool CopyInto(const std::u16string& source, const std::u16string& name);
+  // Notes where the folder is, as judged inside the project when opened.
+  void NoteLocation();
+  // 0 while the open folder is still where NoteLocation found it, so that
+  // what was judged then holds; ENOENT when it, or a folder above it, was
+  // moved or removed since (the path may lead elsewhere by now: a link put
+  // in its place), or when the place could not be told, or the errno value
+  // of the look.
+  int CheckNotMoved();
   // Whether the process could remove the entry whose status is entry: the
   // folder writable by it (asked once) and, in a sticky folder, the entry or
   // the folder its own; with clearReadOnly, also whether it may set the
@@ -305,6 +313,8 @@ class ConfinedFolder {
   Env& m_env;
   FileHandle m_handle;
   std::u16string m_path;
+  std::string m_location;  // NoteLocation's answer
+  bool m_knowsLocation = false;
   // Asked at the first check of a removal, which alone needs them.
   FileInfo m_info;
   int m_writeAccess = -1;  // -1: not asked yet

@@ -87,7 +87,8 @@ int32_t CrvResourceFileManager::ImportFile(const std::u16string& name, int32_t t
       [this](const std::u16string& candidate) {
         return FindByName(candidate) != nullptr;
       },
-      fitsCategory, fitsCategory, [this, type] { return GetFolder(type); }, &prepared);
+      fitsCategory, fitsCategory, [this, type] { return GetFolder(type); },
+      m_context.OpenBatch(), &prepared);
   if (result != 0) return result;
 
   try {

@@ -343,6 +343,20 @@ class PosixEnv final : public Env {
     return Status(folder, info);
   }
 
+  int FolderLocation(FileHandle folder, std::string* location) override {
+    if (folder == kNoFile) return EBADF;
+    const std::string link = "/proc/self/fd/" + std::to_string(Fd(folder));
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (length < 0) return errno;
+    // Cut short, or not a place (a removed folder reads "... (deleted)",
+    // which never equals the place it had).
+    if (length == 0 || static_cast<size_t>(length) >= sizeof buffer || buffer[0] != '/')
+      return ENOENT;
+    location->assign(buffer, static_cast<size_t>(length));
+    return 0;
+  }
+
   void CloseFolder(FileHandle folder) override {
     if (folder != kNoFile) ::close(Fd(folder));
   }

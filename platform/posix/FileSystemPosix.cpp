@@ -92,13 +92,18 @@ bool RangeCopyUnsupported(int error) {
 // copied nothing at all, because files whose size the kernel reports as 0
 // (procfs) are copied as empty by copy_file_range; once the kernel has copied
 // bytes and then reports the end, the file has a real size and is done.
-bool CopyData(int in, int out) {
+// The copy is of the file as it was opened: once the size it had then is
+// copied, the end is not asked for.
+bool CopyData(int in, int out, off_t size) {
   constexpr size_t kChunk = size_t{1} << 30;
   bool copiedAny = false;
+  off_t total = 0;
   for (;;) {
     const ssize_t copied = copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
     if (copied > 0) {
       copiedAny = true;
+      total += copied;
+      if (total == size) return true;
       continue;
     }
     if (copied == 0) {
@@ -112,11 +117,18 @@ bool CopyData(int in, int out) {
   return CopyByReadWrite(in, out);
 }
 
+// out was created with the source's rwxrwxrwx bits and the owner's read and
+// write (some network file systems check them at every write), less what the
+// process's mask (or the folder's default access list) took away.
 bool CopyOpenFile(int in, const struct stat& source, int out) {
-  if (!CopyData(in, out)) return false;
+  if (!CopyData(in, out, source.st_size)) return false;
   // Permission bits and times go on last: writing would change the time, and
   // a read-only mode does not stop the descriptor already open for writing.
-  if (fchmod(out, source.st_mode & 0777) != 0) return false;
+  // The bits are set only where the creation did not give them already.
+  const mode_t bits = source.st_mode & 0777;
+  struct stat created;
+  if (fstat(out, &created) != 0) return false;
+  if ((created.st_mode & 07777) != bits && fchmod(out, bits) != 0) return false;
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   return futimens(out, times) == 0;
 }
@@ -138,7 +150,7 @@ bool CopyExclusiveAt(const std::string& source, int folder, const std::string& n
   do {
     out = openat(folder, name.c_str(),
                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-                 S_IRUSR | S_IWUSR);
+                 (status.st_mode & 0777) | S_IRUSR | S_IWUSR);
   } while (out < 0 && errno == EINTR);
   if (out < 0) {
     close(in);

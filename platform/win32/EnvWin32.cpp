@@ -692,6 +692,24 @@ class Win32Env final : public Env {
     return FillInfo(FolderOfHandle(folder)->handle, info);
   }
 
+  int FolderLocation(FileHandle folder, std::string* location) override {
+    if (folder == kNoFile) return EBADF;
+    const HANDLE handle = FolderOfHandle(folder)->handle;
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const DWORD length = ::GetFinalPathNameByHandleW(
+          handle, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+      if (length == 0) return LastErrno();
+      if (length < path.size()) {
+        location->assign(reinterpret_cast<const char*>(path.data()),
+                         length * sizeof(wchar_t));
+        return 0;
+      }
+      path.assign(length, L'\0');  // the size it needs, with its terminator
+    }
+    return ENOENT;
+  }
+
   void CloseFolder(FileHandle folder) override {
     if (folder == kNoFile) return;
     OpenFolder* open = FolderOfHandle(folder);

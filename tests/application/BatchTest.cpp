@@ -348,6 +348,29 @@ TEST_F(BatchTest, WhatCannotJoinIsRefusedAndAFailedOperationLeavesTheRestToCommi
   EXPECT_EQ(images->FindByName(u"a")->RenameFile(u"moved.png"), 0);
 }
 
+// The imports of a batch open the images folder once and each copy lands in
+// it; the commit then records them all.
+TEST_F(BatchTest, ItsImportsOpenTheirFolderOnceAndEachLands) {
+  App app(m_folder.ProjectPath());
+  auto* images = app->GetImageFileManager();
+  CrvResourceBatch batch(&*app);
+  rvtest::FaultEnv env;
+  NrvResource::IrvImageFile* picture = nullptr;
+  for (const char* name : {"new1", "new2", "new3"}) {
+    const std::string fileName = std::string(name) + ".png";
+    ASSERT_EQ(images->ImportImage(NrvCore::Utf8ToUtf16(name), Source(fileName),
+                                  NrvCore::Utf8ToUtf16(fileName), &picture),
+              0);
+    EXPECT_TRUE(rvtest::Exists(m_folder.Join("Resources/Images/" + fileName)));
+  }
+  EXPECT_EQ(env.Calls(rvtest::Call::kOpenFolder), 1);
+  ASSERT_EQ(batch.Commit(), 0);
+  App reopened(m_folder.ProjectPath());
+  for (const char16_t* name : {u"new1", u"new2", u"new3"}) {
+    EXPECT_NE(reopened->GetImageFileManager()->FindByName(name), nullptr);
+  }
+}
+
 TEST(BatchOpeningTest, NoProjectNoBatch) {
   CrvResourceApplication* app = new CrvResourceApplication(nullptr, nullptr);
   {

@@ -35,8 +35,10 @@ TEST_F(ImportModeTest, CopyKeepsThePermissionBitsButNoPrivilegeBits) {
   const Case cases[] = {
       {"setuid.png", 04755, 0755}, {"setgid.png", 02755, 0755},
       {"sticky.png", 01755, 0755}, {"all.png", 07640, 0640},
-      {"plain.png", 0604, 0604},
+      {"plain.png", 0604, 0604}, {"shared.png", 0666, 0666},
   };
+  // The process's mask takes nothing from the copy's bits.
+  const mode_t previousMask = umask(027);
   for (const Case& c : cases) {
     const std::u16string source = Source(c.file);
     const std::string nativeSource = NrvCore::Utf16ToUtf8(source);
@@ -48,6 +50,7 @@ TEST_F(ImportModeTest, CopyKeepsThePermissionBitsButNoPrivilegeBits) {
     EXPECT_EQ(ModeOf(PathOf("Resources/Images/" + std::string(c.file))), c.copy)
         << c.file;
   }
+  umask(previousMask);
 #endif
 }
 

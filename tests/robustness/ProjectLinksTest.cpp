@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -288,6 +289,87 @@ TEST(ProjectLinksTest, AFolderSwappedForALinkMidOperationLeadsNothingOut) {
   }
   EXPECT_EQ(layout.Outside(), outside);
   EXPECT_FALSE(rvtest::Exists(moved + "/logo.png"));
+}
+
+// A batch holds the images folder open from its first import on; a folder
+// swapped for a link out of the project before a later import refuses that
+// import as it would outside a batch, and the held folder (moved away, still
+// inside) takes nothing more. Swapped back, the imports go on.
+TEST(ProjectLinksTest, AFolderSwappedForALinkBetweenImportsOfABatchLeadsNothingOut) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
+  Layout layout;
+  layout.MakeProject();
+  const std::string images = layout.InProject("Resources/Images");
+  const std::string moved = layout.InProject("Resources/Moved");
+  const std::map<std::string, std::string> outside = layout.Outside();
+  ScopedApp app(layout.ProjectPath());
+  NrvResource::IrvImageFileManager* catalogue = app->GetImageFileManager();
+  CrvResourceBatch batch(&*app);
+  IrvImageFile* image = nullptr;
+  ASSERT_EQ(catalogue->ImportImage(u"a", layout.Source("a.png"), u"a.png", &image), 0);
+  ASSERT_EQ(rename(images.c_str(), moved.c_str()), 0);
+  ASSERT_TRUE(rvtest::MakeLink(layout.Path("outside"), images));
+  EXPECT_EQ(catalogue->ImportImage(u"b", layout.Source("b.png"), u"b.png", &image),
+            RES_E_FILE_COPY);
+  EXPECT_EQ(layout.Outside(), outside);
+  EXPECT_FALSE(rvtest::Exists(moved + "/b.png"));
+  ASSERT_EQ(remove(images.c_str()), 0);
+  ASSERT_EQ(rename(moved.c_str(), images.c_str()), 0);
+  EXPECT_EQ(catalogue->ImportImage(u"c", layout.Source("c.png"), u"c.png", &image), 0);
+  EXPECT_TRUE(rvtest::Exists(images + "/c.png"));
+  ASSERT_EQ(batch.Commit(), 0);
+  EXPECT_NE(catalogue->FindByName(u"a"), nullptr);
+  EXPECT_EQ(catalogue->FindByName(u"b"), nullptr);
+  EXPECT_NE(catalogue->FindByName(u"c"), nullptr);
+}
+
+// The folder above the held one moved out of the project whole, with a link
+// to it put in its place: the path leads to the held folder again, outside
+// now, and the next import of the batch must not copy into it.
+TEST(ProjectLinksTest, AFolderAboveTheHeldOneMovedOutBetweenImportsLeadsNothingOut) {
+  if (!rvtest::CanMakeLinks()) GTEST_SKIP() << rvtest::kNoLinks;
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps the folders above one the batch holds from being moved";
+#endif
+  Layout layout;
+  layout.MakeProject();
+  ScopedApp app(layout.ProjectPath());
+  NrvResource::IrvImageFileManager* catalogue = app->GetImageFileManager();
+  CrvResourceBatch batch(&*app);
+  IrvImageFile* image = nullptr;
+  ASSERT_EQ(catalogue->ImportImage(u"a", layout.Source("a.png"), u"a.png", &image), 0);
+  layout.MoveOut("Resources", "moved");
+  const std::map<std::string, std::string> outside = layout.Outside();
+  EXPECT_NE(catalogue->ImportImage(u"b", layout.Source("b.png"), u"b.png", &image), 0);
+  EXPECT_EQ(layout.Outside(), outside);
+  EXPECT_FALSE(rvtest::Exists(layout.Path("outside/moved/Images/b.png")));
+}
+
+// The images folder moved away or removed, and made anew, between two
+// imports of a batch: the later copy goes into the new folder, where its
+// record names it, not into the one the batch held.
+TEST(ProjectLinksTest, AFolderMadeAnewBetweenImportsOfABatchTakesTheLaterCopy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows keeps a folder the batch holds from being moved";
+#endif
+  for (const bool removeOld : {false, true}) {
+    SCOPED_TRACE(removeOld ? "removed" : "moved away");
+    Layout layout;
+    layout.MakeProject();
+    const std::string images = layout.InProject("Resources/Images");
+    const std::string old = layout.InProject("Resources/Old");
+    ScopedApp app(layout.ProjectPath());
+    NrvResource::IrvImageFileManager* catalogue = app->GetImageFileManager();
+    CrvResourceBatch batch(&*app);
+    IrvImageFile* image = nullptr;
+    ASSERT_EQ(catalogue->ImportImage(u"a", layout.Source("a.png"), u"a.png", &image), 0);
+    ASSERT_EQ(rename(images.c_str(), old.c_str()), 0);
+    if (removeOld) std::filesystem::remove_all(old);
+    rvtest::MakeFolder(images);
+    EXPECT_EQ(catalogue->ImportImage(u"b", layout.Source("b.png"), u"b.png", &image), 0);
+    EXPECT_TRUE(rvtest::Exists(images + "/b.png"));
+    EXPECT_FALSE(rvtest::Exists(old + "/b.png"));
+  }
 }
 
 TEST(ProjectLinksTest, CataloguesBehindALinkAreNeitherReadNorWritten) {

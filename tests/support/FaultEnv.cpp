@@ -412,6 +412,11 @@ int FaultEnv::FolderStatus(FileHandle folder, const std::u16string& folderPath,
   return m_base.FolderStatus(folder, folderPath, info);
 }
 
+int FaultEnv::FolderLocation(FileHandle folder, std::string* location) {
+  if (const int error = Check(Call::kStatus, folder)) return error;
+  return m_base.FolderLocation(folder, location);
+}
+
 int FaultEnv::EntryStatus(FileHandle folder, const std::u16string& folderPath,
                           const std::u16string& name, NrvPlatform::FileInfo* info) {
   if (const int error = Check(Call::kEntryStatus, EntryPath(folderPath, name))) {

@@ -123,6 +123,7 @@ class FaultEnv : public NrvPlatform::Env {
   int SetOwner(NrvPlatform::FileHandle file, uint32_t owner, uint32_t group) override;
   int Status(NrvPlatform::FileHandle file, NrvPlatform::FileInfo* info) override;
   int PathStatus(const std::u16string& path, NrvPlatform::FileInfo* info) override;
+  // Counts as Call::kEntryStatus: an entry looked at, a link not followed.
   int CheckWriteAccess(const std::u16string& path) override;
   int Rename(const std::u16string& oldPath, const std::u16string& newPath,
              NrvPlatform::RenameMode mode) override;
@@ -141,6 +142,7 @@ class FaultEnv : public NrvPlatform::Env {
   // Counts as Call::kStatus.
   int FolderStatus(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
                    NrvPlatform::FileInfo* info) override;
+  int FolderLocation(NrvPlatform::FileHandle folder, std::string* location) override;
   int EntryStatus(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
                   const std::u16string& name, NrvPlatform::FileInfo* info) override;
   int UnlinkEntry(NrvPlatform::FileHandle folder, const std::u16string& folderPath,
