@@ -1,9 +1,5 @@
 // demo: a small sample project built from the assets kept with rvres, then
 // what check and a few lookups say about it.
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -19,6 +15,7 @@
 #include "ProjectLayout.h"
 #include "Render.h"
 #include "Results.h"
+#include "WindowsHeaders.h"
 
 namespace rvres {
 namespace {

@@ -1,14 +1,7 @@
 #include "Project.h"
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#include "WindowsHeaders.h"
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
