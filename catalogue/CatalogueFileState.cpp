@@ -7,6 +7,7 @@
 #include "catalogue/ProjectCommit.h"
 #include "core/ProjectConfinement.h"
 #include "platform/Platform.h"
+#include "platform/TemporaryNames.h"
 #include "rvResource/ResultCodes.h"
 #include "rvResource/TextConversion.h"
 #include "rvResource/host/Project.h"
@@ -126,8 +127,8 @@ int32_t SaveCatalogueFile(const std::u16string& path, CatalogueFileState& state,
     archive.Close();
   }
   device.Finish();
-  const AtomicReplaceFile::Result committed =
-      file->Commit(state.IsDamaged() ? u".damaged" : u"");
+  const AtomicReplaceFile::Result committed = file->Commit(
+      state.IsDamaged() ? std::u16string(NrvPlatform::kDamagedSuffix) : std::u16string());
   if (committed.outcome != AtomicReplaceFile::Outcome::kDone) {
     return ReportSaveStep(committed, name, device.Size());
   }

@@ -445,7 +445,9 @@ int32_t ProjectCommit::Commit() {
       archive.Close();
     }
     device.Finish();
-    const std::u16string keepReplacedAs = state.IsDamaged() ? u".damaged" : u"";
+    const std::u16string keepReplacedAs =
+        state.IsDamaged() ? std::u16string(NrvPlatform::kDamagedSuffix)
+                          : std::u16string();
     if (alone) {
       // One file and nothing else: its own replacing rename is the whole
       // commit, which needs no intent to be completed by anyone. It still

@@ -301,6 +301,21 @@ bool EntryPath(FileHandle folder, const std::u16string& folderPath,
   return ResolvesBeneath(FolderOfHandle(folder)->root, *path, /*followLast=*/false);
 }
 
+// Runs call with the path of the entry name of an open folder and returns
+// what it returns; EINVAL when name is no single entry of the folder, ENOMEM
+// when building the path or the call raises.
+template <typename Call>
+int WithEntryPath(FileHandle folder, const std::u16string& folderPath,
+                  const std::u16string& name, Call&& call) noexcept {
+  try {
+    std::u16string path;
+    if (!EntryPath(folder, folderPath, name, &path)) return EINVAL;
+    return call(path);
+  } catch (...) {
+    return ENOMEM;
+  }
+}
+
 class Win32Env final : public Env {
  public:
   bool GetFileStatus(const std::u16string& path, FileStatus* status) override {
@@ -719,9 +734,7 @@ class Win32Env final : public Env {
 
   int EntryStatus(FileHandle folder, const std::u16string& folderPath,
                   const std::u16string& name, FileInfo* info) override {
-    try {
-      std::u16string path;
-      if (!EntryPath(folder, folderPath, name, &path)) return EINVAL;
+    return WithEntryPath(folder, folderPath, name, [&](const std::u16string& path) {
       return WithNative(path, [&](const std::wstring& native) {
         const DWORD attributes = ::GetFileAttributesW(native.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
@@ -735,48 +748,34 @@ class Win32Env final : public Env {
         info->isLink = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
         return error;
       });
-    } catch (...) {
-      return ENOMEM;
-    }
+    });
   }
 
   int UnlinkEntry(FileHandle folder, const std::u16string& folderPath,
                   const std::u16string& name) override {
-    try {
-      std::u16string path;
-      if (!EntryPath(folder, folderPath, name, &path)) return EINVAL;
-      return Unlink(path);
-    } catch (...) {
-      return ENOMEM;
-    }
+    return WithEntryPath(folder, folderPath, name,
+                         [&](const std::u16string& path) { return Unlink(path); });
   }
 
   bool CopyFileIntoFolder(const std::u16string& source, FileHandle folder,
                           const std::u16string& folderPath,
                           const std::u16string& name) override {
-    try {
-      std::u16string path;
-      return EntryPath(folder, folderPath, name, &path) &&
-             win32::CopyFileExclusive(source, path);
-    } catch (...) {
-      return false;
-    }
+    // Only success or failure is told: the code stands for any failure.
+    return WithEntryPath(folder, folderPath, name, [&](const std::u16string& path) {
+             return win32::CopyFileExclusive(source, path) ? 0 : EIO;
+           }) == 0;
   }
 
   int MakeEntryWritable(FileHandle folder, const std::u16string& folderPath,
                         const std::u16string& name) override {
-    try {
-      std::u16string path;
-      if (!EntryPath(folder, folderPath, name, &path)) return EINVAL;
+    return WithEntryPath(folder, folderPath, name, [&](const std::u16string& path) {
       return WithNative(path, [&](const std::wstring& native) {
         const DWORD attributes = ::GetFileAttributesW(native.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) return LastErrno();
         if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return ELOOP;
         return win32::MakeWritable(path) ? 0 : LastErrno();
       });
-    } catch (...) {
-      return ENOMEM;
-    }
+    });
   }
 };
 

@@ -1,15 +1,12 @@
 // demo: a small sample project built from the assets kept with rvres, then
 // what check and a few lookups say about it.
-#if defined(_WIN32)
-#include <windows.h>
-#endif
-
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "Commands.h"
 #include "Errors.h"
+#include "FolderWalk.h"
 #include "Imports.h"
 #include "Lookup.h"
 #include "Output.h"
@@ -19,6 +16,7 @@
 #include "ProjectLayout.h"
 #include "Render.h"
 #include "Results.h"
+#include "WindowsHeaders.h"
 
 namespace rvres {
 namespace {
@@ -185,11 +183,12 @@ std::unique_ptr<Project> MakeDemo(const std::string& folderName,
                                   const std::string& assets) {
   const fs::path folder = PathFromUtf8(folderName);
   std::error_code error;
-  if (fs::exists(folder, error) && !fs::is_empty(folder, error)) {
+  const fs::path reachable = FileSystemPath(folder);
+  if (fs::exists(reachable, error) && !IsEmpty(folder, error)) {
     throw CommandError(RES_E_FILE_ALREADY_EXISTS, folderName + " is not empty");
   }
-  const bool existed = fs::exists(folder, error);
-  fs::create_directories(folder, error);
+  const bool existed = fs::exists(reachable, error);
+  fs::create_directories(reachable, error);
   if (error) throw CommandError(RES_E_CREATE_DIRECTORY, folderName);
 
   auto project = Project::OpenFolder(folderName);
@@ -201,10 +200,9 @@ std::unique_ptr<Project> MakeDemo(const std::string& folderName,
     AddLanguagesAndTexts(*project);
     ImportAssets(*project, assets);
   } catch (...) {
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-      fs::remove_all(entry.path(), error);
-    }
-    if (!existed) fs::remove(folder, error);
+    for (const auto& entry : FolderIterator(folder, error))
+      RemoveTree(entry.path(), error);
+    if (!existed) fs::remove(reachable, error);
     throw;
   }
   return project;

@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "FolderWalk.h"
 #include "Output.h"
 #include "PathText.h"
 #include "Project.h"
@@ -24,8 +25,8 @@ struct InitOptions {
 std::set<std::string> FilesUnder(const std::string& folder) {
   std::set<std::string> files;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(PathFromUtf8(folder), error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
+  for (auto it = TreeIterator(PathFromUtf8(folder), error); it != TreeIterator();
+       it.increment(error)) {
     if (it->is_regular_file(error))
       files.insert(Utf8FromPath(it->path().lexically_normal()));
   }
@@ -62,19 +63,20 @@ ProjectReady RunInit(const InitOptions& options) {
   std::error_code error;
   std::string folder = options.project;
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  const bool made = !fs::exists(PathFromUtf8(options.project), error);
+  const fs::path given = FileSystemPath(PathFromUtf8(options.project));
+  const bool made = !fs::exists(given, error);
   if (made) {
     if (CrvFileOperHelper::CreateDir(U16(folder)) == 0) {
       throw CommandError(RES_E_CREATE_DIRECTORY, options.project);
     }
-  } else if (!fs::is_directory(PathFromUtf8(options.project), error)) {
+  } else if (!fs::is_directory(given, error)) {
     throw CommandError(RES_E_CREATE_DIRECTORY, options.project + " is not a folder");
   }
   try {
     return Initialize(options);
   } catch (...) {
     // What init made inside is undone by then; the folder it made goes too.
-    if (made) fs::remove(PathFromUtf8(folder), error);
+    if (made) fs::remove(FileSystemPath(PathFromUtf8(folder)), error);
     throw;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "FolderWalk.h"
 #include "Output.h"
 #include "PathText.h"
 #include "Project.h"
@@ -32,11 +33,11 @@ LanguageRow RowOf(NrvResource::IrvLanguage& language) {
 // Removes folder and the folders inside it when no file is left in them.
 void RemoveIfNoFiles(const std::string& folder) {
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(PathFromUtf8(folder), error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
+  for (auto it = TreeIterator(PathFromUtf8(folder), error); it != TreeIterator();
+       it.increment(error)) {
     if (!it->is_directory(error)) return;
   }
-  fs::remove_all(PathFromUtf8(folder), error);
+  RemoveTree(PathFromUtf8(folder), error);
 }
 
 LanguageAdded RunAdd(const LanguageOptions& options) {
@@ -76,7 +77,9 @@ std::vector<std::string> OpenEveryDictionary(Project& project,
     const std::string folder =
         layout::GeniusFolder(genius) + "/" + layout::IdText(language.GetId());
     std::error_code error;
-    if (!fs::is_directory(PathFromUtf8(project.Join(folder)), error)) continue;
+    if (!fs::is_directory(FileSystemPath(PathFromUtf8(project.Join(folder))), error)) {
+      continue;
+    }
     project.GeniusDictionary(U16(genius), language);
     geniusFolders.push_back(folder);
   }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "CatalogueDecoder.h"
+#include "FolderWalk.h"
 #include "PathText.h"
 #include "Utf8.h"
 #include "platform/TemporaryNames.h"
@@ -78,9 +79,9 @@ Temporary TemporaryKind(const fs::path& folder, std::string_view name,
 // leads nowhere, as far as its path can be resolved.
 fs::path Resolved(const fs::path& link) {
   std::error_code error;
-  fs::path target = fs::canonical(link, error);
+  fs::path target = fs::canonical(FileSystemPath(link), error);
   if (!error) return target;
-  target = fs::read_symlink(link, error);
+  target = fs::read_symlink(FileSystemPath(link), error);
   if (error) return {};
   if (target.is_relative()) target = link.parent_path() / target;
   return fs::weakly_canonical(target, error);
@@ -97,14 +98,14 @@ class Walker {
  public:
   explicit Walker(const std::string& folder) : m_root(PathFromUtf8(folder)) {
     std::error_code error;
-    m_real = GenericUtf8FromPath(fs::canonical(m_root, error));
+    m_real = GenericUtf8FromPath(fs::canonical(FileSystemPath(m_root), error));
   }
 
   std::vector<Problem> Run() {
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(
-             m_root, fs::directory_options::skip_permission_denied, error);
-         it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (auto it =
+             TreeIterator(m_root, fs::directory_options::skip_permission_denied, error);
+         it != TreeIterator(); it.increment(error)) {
       Visit(*it);
     }
     std::sort(m_problems.begin(), m_problems.end(),
@@ -113,7 +114,7 @@ class Walker {
   }
 
  private:
-  void Visit(const fs::directory_entry& entry) {
+  void Visit(const FolderEntry& entry) {
     const fs::path& path = entry.path();
     const std::string relative = GenericUtf8FromPath(path.lexically_relative(m_root));
     std::error_code error;

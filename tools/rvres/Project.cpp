@@ -1,14 +1,7 @@
 #include "Project.h"
 
-#if defined(_WIN32)
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#include "WindowsHeaders.h"
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -21,6 +14,7 @@
 #include <utility>
 
 #include "Errors.h"
+#include "FolderWalk.h"
 #include "Output.h"
 #include "PathText.h"
 #include "ProjectLayout.h"
@@ -48,7 +42,7 @@ bool Examine(const std::filesystem::path& path, bool followLinks, Entry* entry) 
   const DWORD flags =
       FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   const HANDLE file =
-      ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+      ::CreateFileW(FileSystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                     OPEN_EXISTING, flags, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -121,13 +115,14 @@ unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
 // first.
 void RemoveUndoFolder(const std::filesystem::path& folder) {
   std::error_code error;
-  for (auto it = std::filesystem::directory_iterator(folder, error);
-       !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+  for (auto it = FolderIterator(folder, error); !error && it != FolderIterator();
+       it.increment(error)) {
     std::error_code ignored;
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_write,
+    std::filesystem::permissions(FileSystemPath(it->path()),
+                                 std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add, ignored);
   }
-  std::filesystem::remove_all(folder, error);
+  RemoveTree(folder, error);
 }
 
 // The path in UTF-8 with "/" between its names, as rvres writes relative
@@ -169,7 +164,7 @@ std::string WithSeparator(std::string folder) {
 
 bool IsFolder(const fs::path& path) {
   std::error_code ignored;
-  return fs::is_directory(path, ignored);
+  return fs::is_directory(FileSystemPath(path), ignored);
 }
 
 }  // namespace
@@ -316,7 +311,7 @@ std::vector<std::string> Project::GeniusNames() const {
   std::vector<std::string> names;
   std::error_code error;
   for (const auto& entry :
-       fs::directory_iterator(PathFromUtf8(Join(layout::GeniusRoot())), error)) {
+       FolderIterator(PathFromUtf8(Join(layout::GeniusRoot())), error)) {
     if (entry.is_directory(error)) names.push_back(Utf8FromPath(entry.path().filename()));
   }
   std::sort(names.begin(), names.end());
@@ -418,8 +413,8 @@ Project::Listing Project::List(const std::vector<std::string>& folders) const {
     if (!folder.empty()) note(root);
     // Links are listed as nothing and never followed: the library changes
     // nothing through them.
-    for (auto it = fs::recursive_directory_iterator(root, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (auto it = TreeIterator(root, error); !error && it != TreeIterator();
+         it.increment(error)) {
       if (it.depth() == 0 && folder.empty() &&
           Utf8FromPath(it->path().filename()).rfind(".rvres-undo-", 0) == 0) {
         it.disable_recursion_pending();
@@ -439,15 +434,16 @@ Project::Undoable::Undoable(Project& project, std::vector<std::string> folders)
   const std::string undo = project.Join(project.UndoFolder());
   std::error_code error;
   RemoveUndoFolder(PathFromUtf8(undo));
-  if (!fs::create_directory(PathFromUtf8(undo), error)) {
+  if (!fs::create_directory(FileSystemPath(PathFromUtf8(undo)), error)) {
     throw CommandError(RES_E_CREATE_DIRECTORY, project.UndoFolder());
   }
   for (const auto& [path, inode] : m_before) {
     if (inode == 0) continue;
     const std::string copy = undo + "/" + std::to_string(m_kept.size());
     // A file the process may not link (another user's) is copied instead.
-    if (!KeepByLink(PathFromUtf8(project.Join(path)), PathFromUtf8(copy)) &&
-        !fs::copy_file(PathFromUtf8(project.Join(path)), PathFromUtf8(copy), error)) {
+    const fs::path existing = FileSystemPath(PathFromUtf8(project.Join(path)));
+    const fs::path kept = FileSystemPath(PathFromUtf8(copy));
+    if (!KeepByLink(existing, kept) && !fs::copy_file(existing, kept, error)) {
       RemoveUndoFolder(PathFromUtf8(undo));
       throw CommandError(RES_E_OPEN_FILE,
                          path + " (no copy of it can be kept, to undo a failure)");
@@ -469,7 +465,7 @@ void Project::Undo(const Listing& before, const Listing& after,
   // Folders first, parents before children, so that the files fit back in.
   for (const auto& [path, inode] : before) {
     if (inode == 0 && after.count(path) == 0)
-      fs::create_directories(PathFromUtf8(Join(path)), error);
+      fs::create_directories(FileSystemPath(PathFromUtf8(Join(path))), error);
   }
   for (const auto& [path, inode] : before) {
     if (inode == 0) continue;
@@ -483,12 +479,14 @@ void Project::Undo(const Listing& before, const Listing& after,
     }
     auto copy = kept.find(path);
     if (copy != kept.end())
-      fs::rename(PathFromUtf8(copy->second), PathFromUtf8(Join(path)), error);
+      fs::rename(FileSystemPath(PathFromUtf8(copy->second)),
+                 FileSystemPath(PathFromUtf8(Join(path))), error);
   }
   // Files this command made, then its folders, children before parents.
   for (auto it = after.rbegin(); it != after.rend(); ++it) {
     if (before.count(it->first) != 0) continue;
-    fs::remove(PathFromUtf8(Join(it->first)), error);  // a folder only when empty
+    // A folder only when empty.
+    fs::remove(FileSystemPath(PathFromUtf8(Join(it->first))), error);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "CatalogueDecoder.h"
 #include "Errors.h"
+#include "FolderWalk.h"
 #include "LeftoverCheck.h"
 #include "Output.h"
 #include "PathText.h"
@@ -42,7 +43,7 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
 std::vector<std::string> Entries(const fs::path& folder, bool folders) {
   std::vector<std::string> names;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
+  for (const auto& entry : FolderIterator(folder, error)) {
     const bool isFolder = entry.is_directory(error);
     if (isFolder == folders && (folders || entry.is_regular_file(error))) {
       names.push_back(Utf8FromPath(entry.path().filename()));
@@ -82,12 +83,12 @@ class Checker {
 
   bool Exists(const std::string& relative) const {
     std::error_code error;
-    return fs::exists(m_root / PathFromUtf8(relative), error);
+    return fs::exists(FileSystemPath(m_root / PathFromUtf8(relative)), error);
   }
 
   bool IsFolder(const std::string& relative) const {
     std::error_code error;
-    return fs::is_directory(m_root / PathFromUtf8(relative), error);
+    return fs::is_directory(FileSystemPath(m_root / PathFromUtf8(relative)), error);
   }
 
   // The decoded file when it exists and reads to its end.
