@@ -448,12 +448,13 @@ NrvResource::IrvImageFile* CrvResourceApplication::FindImageFile(
   const NrvCore::internal::TrimmedLookup key = NrvCore::internal::TrimmedLookupOf(name);
   if (m_currentLanguage != nullptr) {
     auto& dictionaries = m_catalogues->imageFileDictionaries;
-    CrvImageFileDictionary* open = OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
-    auto& dictionary = open != nullptr ? *open
-                                       : DictionaryForLookup(dictionaries, *m_context,
-                                                             m_currentLanguage);
-    if (Answers(dictionary)) {
-      if (auto* found = FindByTrimmedName(dictionary.Records(), key)) return found;
+    CrvImageFileDictionary* dictionary =
+        OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
+    if (dictionary == nullptr) {
+      dictionary = &DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
+    }
+    if (Answers(*dictionary)) {
+      if (auto* found = FindByTrimmedName(dictionary->Records(), key)) return found;
     }
   }
   return Answers(catalogue) ? FindByTrimmedName(catalogue.Records(), key) : nullptr;
@@ -485,8 +486,9 @@ NrvResource::IrvImageFile* CrvResourceApplication::FindGeniusImageFile(
   // A screen draws the images of one genius after another: the manager of
   // the last lookup is tried here, inline, before FindGeniusManager.
   CrvGusResDicMgr* manager = m_catalogues->lastGeniusManager;
-  if (manager == nullptr || !NrvCore::internal::SameText(
-                                manager->Name(), NrvCore::internal::TrimmedView(geniusName))) {
+  if (manager == nullptr ||
+      !NrvCore::internal::SameText(manager->Name(),
+                                   NrvCore::internal::TrimmedView(geniusName))) {
     manager = static_cast<CrvGusResDicMgr*>(FindGeniusManager(geniusName));
     if (manager == nullptr) return nullptr;
   }
