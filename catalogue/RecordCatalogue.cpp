@@ -76,8 +76,8 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
-                      const std::function<std::u16string()>& folder,
-                      BatchCommit* batch, PreparedImport* prepared) {
+                      const std::function<std::u16string()>& folder, BatchCommit* batch,
+                      PreparedImport* prepared) {
   CheckedImport checked;
   const auto numberTakenName = [&isNameTaken](std::u16string& key) -> int32_t {
     if (!isNameTaken(key)) return 0;

@@ -87,8 +87,8 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
-                      const std::function<std::u16string()>& folder,
-                      BatchCommit* batch, PreparedImport* prepared);
+                      const std::function<std::u16string()>& folder, BatchCommit* batch,
+                      PreparedImport* prepared);
 
 // The checks of a rename, in their order, changing nothing: RES_E_INVALID_ARG
 // when either trimmed name is invalid, RES_E_RESOURCE_NOT_EXIST for an

@@ -20,8 +20,8 @@ size_t ArchiveWindow::Fill(size_t wanted) {
   std::vector<uint8_t>& buffer = archive.m_buffer;
   if (buffer.size() < kBlock) {
     // A small catalogue reads no more than it has.
-    const size_t size = static_cast<size_t>(std::min<uint64_t>(
-        kBlock, std::max<uint64_t>(buffer.size(), held + remaining)));
+    const size_t size = static_cast<size_t>(
+        std::min<uint64_t>(kBlock, std::max<uint64_t>(buffer.size(), held + remaining)));
     if (buffer.size() < size) buffer.resize(size);
   }
   if (held != 0) std::memmove(buffer.data(), buffer.data() + archive.m_bufferBegin, held);

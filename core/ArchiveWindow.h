@@ -162,7 +162,8 @@ inline bool TakeTwoTextRecord(ArchiveWindow& window, TwoTexts& texts) {
           texts.secondCount = second.count;
           // One scan from the first text to the end of the second: the
           // prefix between them holds no unit of two zero bytes.
-          const size_t span = static_cast<size_t>(second.units - first.units) / 2 + second.count;
+          const size_t span =
+              static_cast<size_t>(second.units - first.units) / 2 + second.count;
           if (UnitsBeforeNul(first.units, span) != span) {
             texts.firstCount = UnitsBeforeNul(first.units, first.count);
             texts.secondCount = UnitsBeforeNul(second.units, second.count);

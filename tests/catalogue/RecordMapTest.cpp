@@ -95,7 +95,8 @@ class MapAndModel {
     // found afresh.
     for (auto entry = m_model.rbegin(); entry != m_model.rend(); ++entry) {
       const Record* at = m_map.At(--index);
-      ASSERT_TRUE(at != nullptr && at->id == entry->second) << where << ", index " << index;
+      ASSERT_TRUE(at != nullptr && at->id == entry->second)
+          << where << ", index " << index;
     }
     index = static_cast<int32_t>(m_model.size());
     EXPECT_EQ(m_map.At(-1), nullptr) << where;

@@ -81,7 +81,8 @@ TEST(TextKeyTest, TextBeforeOrdersAsTheUnitsDo) {
         EXPECT_EQ(TextBefore(a, b), a < b) << "length " << length << " unit " << at;
         EXPECT_EQ(TextBefore(b, a), b < a) << "length " << length << " unit " << at;
         // The shorter side ends before the difference.
-        EXPECT_EQ(TextBefore(a, b.substr(0, at)), a < b.substr(0, at)) << length << " " << at;
+        EXPECT_EQ(TextBefore(a, b.substr(0, at)), a < b.substr(0, at))
+            << length << " " << at;
       }
     }
   }

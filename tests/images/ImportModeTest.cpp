@@ -35,7 +35,7 @@ TEST_F(ImportModeTest, CopyKeepsThePermissionBitsButNoPrivilegeBits) {
   const Case cases[] = {
       {"setuid.png", 04755, 0755}, {"setgid.png", 02755, 0755},
       {"sticky.png", 01755, 0755}, {"all.png", 07640, 0640},
-      {"plain.png", 0604, 0604}, {"shared.png", 0666, 0666},
+      {"plain.png", 0604, 0604},   {"shared.png", 0666, 0666},
   };
   // The process's mask takes nothing from the copy's bits.
   const mode_t previousMask = umask(027);

@@ -152,8 +152,9 @@ std::vector<Body> Bodies() {
       {"a 16-bit length whose bytes read the other way make a record", 1,
        Record(u"k\uFEFF\u02FFab" + std::u16string(251, u'k'), u"t")},
       {"a text longer than a read block", 2,
-       Concat({Record(u"a", u"A"),
-               Record(ArchiveString(u"b"), WideLengthString(std::u16string(200000, u'b')))})},
+       Concat(
+           {Record(u"a", u"A"), Record(ArchiveString(u"b"),
+                                       WideLengthString(std::u16string(200000, u'b')))})},
       {"a count smaller than the records", 2, many},
       {"many records", 9000, many},
       {"a count beyond the records", 9001, many},
@@ -178,8 +179,7 @@ std::vector<Body> Bodies() {
   // of a read block.
   for (size_t cut : {size_t{2}, size_t{5}, size_t{9}, size_t{11}, size_t{262143},
                      size_t{262147}, size_t{300001}}) {
-    bodies.push_back(
-        {"many records cut", 9000, Bytes(many.begin(), many.begin() + cut)});
+    bodies.push_back({"many records cut", 9000, Bytes(many.begin(), many.begin() + cut)});
   }
   return bodies;
 }
@@ -209,8 +209,8 @@ TEST_F(BulkLoadTest, AStringDictionaryKeepsWhatTheFieldReadersKeep) {
   const std::string path = m_folder.Join("Language/5/StringDictionary.rvp");
   for (const Body& body : Bodies()) {
     SCOPED_TRACE(body.what);
-    const Bytes bytes = Concat({LanguageRecord(), ArchiveInt32(1),
-                                ArchiveInt32(body.count), body.records});
+    const Bytes bytes = Concat(
+        {LanguageRecord(), ArchiveInt32(1), ArchiveInt32(body.count), body.records});
     rvtest::WriteBytes(path, bytes);
     Outcome loaded;
     try {
