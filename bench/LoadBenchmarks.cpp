@@ -22,6 +22,8 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/TextProject.h"
+#include "catalogue/OpenAddressingIndex.h"
+#include "catalogue/TextKey.h"
 
 namespace rvbench {
 namespace {
@@ -232,6 +234,91 @@ void BM_RawReadStringDictionary(benchmark::State& state) {
 }
 void BM_RawReadImageCatalogue(benchmark::State& state) { RawRead(state, ImagesPath); }
 
+// The least that any load leaving the dictionary ready for lookups has to
+// do beyond the raw read: every record's source found in the bytes read (in
+// place, nothing copied) and its hash entered in an index whose slots lead
+// back to it, with the library's hash and index and their prefetching queue.
+// No checks, no order, no translation kept apart: a floor, not a loader.
+class InPlaceRecords {
+ public:
+  explicit InPlaceRecords(const std::vector<uint8_t>& bytes)
+      : m_bytes(bytes.data()), m_size(bytes.size()) {}
+
+  bool Skip(size_t count) {
+    if (m_size - m_at < count) return false;
+    m_at += count;
+    return true;
+  }
+  // A tagged UTF-16 string (FF FE FF, length in 1 or 3 bytes): its units'
+  // offset in the bytes, and its length.
+  bool String(size_t& offset, size_t& length) {
+    if (!Skip(4)) return false;
+    length = m_bytes[m_at - 1];
+    if (length == 0xFF) {
+      if (!Skip(2)) return false;
+      length = m_bytes[m_at - 2] | (size_t{m_bytes[m_at - 1]} << 8);
+    }
+    offset = m_at;
+    return Skip(2 * length);
+  }
+  std::u16string_view Units(size_t offset, size_t length) const {
+    return std::u16string_view(reinterpret_cast<const char16_t*>(m_bytes + offset),
+                               length);
+  }
+
+ private:
+  const uint8_t* m_bytes;
+  size_t m_size;
+  size_t m_at = 0;
+};
+
+struct InPlaceEntry {
+  uint32_t offset = UINT32_MAX;
+  bool Empty() const { return offset == UINT32_MAX; }
+};
+
+void BM_IndexInPlaceStringDictionaryBytes(benchmark::State& state) {
+  const size_t count = static_cast<size_t>(state.range(0));
+  const std::string file = DictionaryPath(count);
+  using Index = NrvCore::internal::OpenAddressingIndex<InPlaceEntry, uint32_t>;
+  std::vector<uint8_t> bytes;
+  Index index;
+  ReadBytesInto(file, bytes);
+  index.Prepare(count);  // the slots' pages are there before timing, as the buffer's
+  for (auto _ : state) {
+    ReadBytesInto(file, bytes);
+    InPlaceRecords in(bytes);
+    NrvCore::internal::DeferredInserts<Index> pending;
+    index.Forget();
+    index.Prepare(count);
+    size_t offset = 0;
+    size_t length = 0;
+    // The list header: a number, the name, two numbers, the count.
+    bool whole = in.Skip(4) && in.String(offset, length) && in.Skip(12);
+    size_t indexed = 0;
+    while (whole && indexed < count) {
+      size_t translation = 0;
+      size_t translationLength = 0;
+      whole = in.Skip(4) && in.String(offset, length) &&
+              in.String(translation, translationLength);
+      if (!whole) break;
+      const size_t hash = NrvCore::internal::HashText(in.Units(offset, length));
+      pending.Add(index,
+                  static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32)),
+                  InPlaceEntry{static_cast<uint32_t>(offset)});
+      ++indexed;
+    }
+    pending.Flush(index);
+    if (indexed != count || index.Count() != count) {
+      state.SkipWithError("the records were not all found in the bytes");
+      break;
+    }
+    benchmark::DoNotOptimize(index);
+  }
+  state.counters["bytes"] = static_cast<double>(FileSize(file));
+  ReportItems(state);
+}
+
 void BM_MapFromStringDictionaryBytes(benchmark::State& state) {
   const size_t count = static_cast<size_t>(state.range(0));
   const std::string file = DictionaryPath(count);
@@ -354,6 +441,7 @@ BENCHMARK(BM_LoadStringDictionaryReady)->Apply(Loads);
 BENCHMARK(BM_LoadImageCatalogueReady)->Apply(Loads);
 BENCHMARK(BM_RawReadStringDictionary)->Apply(Loads);
 BENCHMARK(BM_RawReadImageCatalogue)->Apply(Loads);
+BENCHMARK(BM_IndexInPlaceStringDictionaryBytes)->Apply(Loads);
 BENCHMARK(BM_MapFromStringDictionaryBytes)->Apply(Loads);
 BENCHMARK(BM_MapFromImageCatalogueBytes)->Apply(Loads);
 BENCHMARK(BM_FirstLoadStringDictionary)->Apply(FreshProcesses);

@@ -149,6 +149,9 @@ def info():
     """(figure, ours, reference): context without a goal."""
     rows = []
     for n in (100000, 1000000):
+        rows.append((f"  Floor of a ready load: raw read + every source hashed into an index in place, "
+                     f"{size_label(n)}  vs raw read",
+                     f"BM_IndexInPlaceStringDictionaryBytes/{n}", f"BM_RawReadStringDictionary/{n}"))
         rows.append((f"  Load StringDictionary.rvp ready, {size_label(n)}  vs hash map from bytes",
                      f"BM_LoadStringDictionaryReady/{n}", f"BM_MapFromStringDictionaryBytes/{n}"))
         rows.append((f"  Load Images.rvp ready, {size_label(n)}  vs hash map from bytes",

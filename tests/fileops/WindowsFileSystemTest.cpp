@@ -5,9 +5,8 @@
 // case of names ignored, and reserved device names. Skipped elsewhere.
 #include <gtest/gtest.h>
 
-#include "tests/support/WindowsHeaders.h"
-
 #ifdef _WIN32
+#include <windows.h>
 #include <winioctl.h>
 #endif
 

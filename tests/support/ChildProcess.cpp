@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
-#include "tests/support/WindowsHeaders.h"
-
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>

@@ -1,8 +1,8 @@
 #include "tests/support/HeldFile.h"
 
-#include "tests/support/WindowsHeaders.h"
-
 #ifdef _WIN32
+#include <windows.h>
+
 #include "rvResource/TextConversion.h"
 #else
 #include <fcntl.h>

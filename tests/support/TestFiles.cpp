@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "tests/support/WindowsHeaders.h"
-
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
 #endif
 

@@ -1,7 +1,7 @@
 // rvres on a project under a folder path longer than the 260 characters that
-// Windows takes without the "\\?\" prefix: every walk of the project (init's
-// list of what it made, the undo's listing, check, the removal of a
-// language's folder) sees what it sees under a short path. Runs on every
+// Windows takes without the "\\?\" prefix: every walk (init's list of what it
+// made, the undo's listing, check, the removal of a language's folder, the
+// pictures folder of add-dir) sees what it sees under a short path. Runs on every
 // platform; only Windows has the limit.
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@ class RvresLongPathTest : public RvresTest {
   // language took its folder.
   struct Seen {
     json created;
+    json added;
     json problems;
     bool removedFolderGone = false;
   };
@@ -45,6 +46,19 @@ class RvresLongPathTest : public RvresTest {
     Ok({"lang", "add", folder, "2", "Deutsch"});
     Ok({"lang", "add", folder, "3", "Francais"});
     Ok({"lang", "remove", folder, "3"});
+    const std::string pictures = folder + "-pictures";
+    MakeFolder(Reachable(pictures));
+    WriteText(Reachable(JoinPath(pictures, "pump.png")), "pump");
+    WriteText(Reachable(JoinPath(pictures, "valve.bmp")), "valve");
+    WriteText(Reachable(JoinPath(pictures, "notes.txt")), "no picture");
+    seen.added = Json({"image", "add-dir", folder, pictures});
+    // The sources' paths differ by the folder; each names its own picture.
+    for (json& imported : seen.added["imported"]) {
+      const std::string source = imported["source"];
+      const std::string fileName = imported["fileName"];
+      EXPECT_EQ(source.rfind(fileName), source.size() - fileName.size()) << source;
+      imported.erase("source");
+    }
     seen.removedFolderGone = !Exists(Reachable(JoinPath(folder, "Language/3")));
     MakeFolder(Reachable(JoinPath(folder, "Language/9")));
     WriteText(Reachable(JoinPath(folder, "Resources/.string.rvp.rvsave-1a.tmp")), "left");
@@ -64,10 +78,12 @@ TEST_F(RvresLongPathTest, AProjectPastTheClassicPathLimitIsWalkedAsAShortOne) {
 
   const Seen shortOne = Steps(P());
   ASSERT_EQ(shortOne.problems.size(), 2u) << shortOne.problems;
+  ASSERT_EQ(shortOne.added["imported"].size(), 2u) << shortOne.added;
   ASSERT_TRUE(shortOne.removedFolderGone);
 
   const Seen deepOne = Steps(project);
   EXPECT_EQ(deepOne.created, shortOne.created);
+  EXPECT_EQ(deepOne.added, shortOne.added);
   EXPECT_EQ(deepOne.problems, shortOne.problems);
   EXPECT_TRUE(deepOne.removedFolderGone);
 

@@ -16,7 +16,10 @@
 #include "ProjectLayout.h"
 #include "Render.h"
 #include "Results.h"
-#include "WindowsHeaders.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace rvres {
 namespace {

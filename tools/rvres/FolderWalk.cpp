@@ -1,8 +1,8 @@
 #include "FolderWalk.h"
 
-#include "WindowsHeaders.h"
-
 #if defined(_WIN32)
+
+#include <windows.h>
 
 #include "PathText.h"
 

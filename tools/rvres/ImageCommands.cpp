@@ -9,6 +9,7 @@
 
 #include "Commands.h"
 #include "Errors.h"
+#include "FolderWalk.h"
 #include "Imports.h"
 #include "Output.h"
 #include "PathText.h"
@@ -70,11 +71,11 @@ struct FolderScan {
 
 FolderScan ScanFolder(const std::string& folder) {
   std::error_code error;
-  if (!fs::is_directory(PathFromUtf8(folder), error)) {
+  if (!fs::is_directory(FileSystemPath(PathFromUtf8(folder)), error)) {
     throw CommandError(RES_E_SOURCE_FILE_INVALID, folder + " is not a folder");
   }
   FolderScan scan;
-  for (const auto& entry : fs::directory_iterator(PathFromUtf8(folder), error)) {
+  for (const auto& entry : FolderIterator(PathFromUtf8(folder), error)) {
     if (!entry.is_regular_file(error)) continue;
     const std::string name = Utf8FromPath(entry.path().filename());
     // Its resource name would be another name, not the file's.

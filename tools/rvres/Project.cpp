@@ -1,7 +1,8 @@
 #include "Project.h"
 
-#include "WindowsHeaders.h"
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif

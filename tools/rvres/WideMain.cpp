@@ -5,6 +5,7 @@
 // UTF-8, which rvres then refuses as it refuses such bytes elsewhere.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <string>
@@ -13,7 +14,6 @@
 #include <rvResource/TextConversion.h>
 
 #include "Commands.h"
-#include "WindowsHeaders.h"
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
