@@ -92,9 +92,9 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
     return 0;
   };
   // Inside a batch the copy's own open of the source finds it.
-  if (const int32_t refused =
-          CheckImport(name, sourcePath, fileName, isFileNameValid, numberTakenName,
-                      &checked, batch != nullptr ? SourceLook::kByTheCopy : SourceLook::kNow)) {
+  if (const int32_t refused = CheckImport(
+          name, sourcePath, fileName, isFileNameValid, numberTakenName, &checked,
+          batch != nullptr ? SourceLook::kByTheCopy : SourceLook::kNow)) {
     return refused;
   }
   std::u16string key = std::move(checked.name);

@@ -67,7 +67,8 @@ ssize_t ReadFdLink(int fd, char* buffer, size_t size) {
   // Never destroyed: a look from a static destructor finds it still there.
   static ProcFdFolder* const cached = new (std::nothrow) ProcFdFolder;
   const std::string name = std::to_string(fd);
-  if (cached == nullptr) return ::readlink(("/proc/self/fd/" + name).c_str(), buffer, size);
+  if (cached == nullptr)
+    return ::readlink(("/proc/self/fd/" + name).c_str(), buffer, size);
   const pid_t process = getpid();
   int folder = -1;
   {

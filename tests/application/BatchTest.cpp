@@ -419,9 +419,9 @@ TEST_F(BatchTest, ALaterImportTakesItsSourceAsASingleImportDoes) {
       CrvResourceBatch batch(inABatch ? &*app : nullptr);
       // The first import of the batch opens the folder and holds it.
       if (inABatch) {
-        ASSERT_EQ(catalogue->ImportImage(u"first", Source("first.png"), u"first.png",
-                                         &picture),
-                  0);
+        ASSERT_EQ(
+            catalogue->ImportImage(u"first", Source("first.png"), u"first.png", &picture),
+            0);
       }
       const ProjectSnapshot before(images);
       EXPECT_EQ(catalogue->ImportImage(u"n", source, row.fileName, &picture),
@@ -429,9 +429,9 @@ TEST_F(BatchTest, ALaterImportTakesItsSourceAsASingleImportDoes) {
       if (row.expected != 0) {
         const ProjectSnapshot after(images);
         EXPECT_EQ(after, before) << after.Difference(before);
-        EXPECT_EQ(catalogue->ImportImage(u"next", Source("next.png"), u"next.png",
-                                         &picture),
-                  0);
+        EXPECT_EQ(
+            catalogue->ImportImage(u"next", Source("next.png"), u"next.png", &picture),
+            0);
       }
     }
   }

@@ -94,9 +94,9 @@ TEST_F(ImportChecksTest, ASourceLeftToTheCopyIsLookedForOnlyAsAPattern) {
   };
   for (const auto& c : cases) {
     CheckedImport checked;
-    EXPECT_EQ(CheckImport(u"logo", c.source, u"copy.png", PngRule(), nullptr, &checked,
-                          c.look),
-              c.expected)
+    EXPECT_EQ(
+        CheckImport(u"logo", c.source, u"copy.png", PngRule(), nullptr, &checked, c.look),
+        c.expected)
         << c.what;
     if (c.expected == 0) {
       EXPECT_EQ(checked.sourceFound, c.found) << c.what;

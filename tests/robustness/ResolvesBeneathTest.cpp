@@ -201,7 +201,8 @@ TEST_F(ConfinedFolderTest, AFolderTellsWhetherItMovedInAForkedChildToo) {
   int status = -1;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  ASSERT_EQ(std::rename(Path("project/inside").c_str(), Path("project/moved").c_str()), 0);
+  ASSERT_EQ(std::rename(Path("project/inside").c_str(), Path("project/moved").c_str()),
+            0);
   EXPECT_EQ(inside->CheckNotMoved(), ENOENT);
 }
 #endif
