@@ -34,19 +34,26 @@ void BatchCommit::JoinSave(const std::function<void(ProjectCommit&)>& save,
   if (FirstSaveOf(catalogue)) save(m_commit);
 }
 
+NrvPlatform::ConfinedFolder* BatchCommit::HeldImportFolder(
+    const std::u16string& projectFolder, const std::u16string& folder) {
+  auto held = m_importFolders.find(folder);
+  if (held == m_importFolders.end()) return nullptr;
+  // A folder moved away or removed since the last import, itself or a
+  // folder above it, is let go: the copy goes where the path leads now,
+  // judged anew.
+  if (held->second.projectFolder == projectFolder &&
+      held->second.folder->CheckNotMoved() == 0) {
+    return held->second.folder.get();
+  }
+  m_importFolders.erase(held);
+  return nullptr;
+}
+
 NrvPlatform::ConfinedFolder* BatchCommit::ImportFolder(
     const std::u16string& projectFolder, const std::u16string& folder, int* error) {
   *error = 0;
-  auto held = m_importFolders.find(folder);
-  if (held != m_importFolders.end()) {
-    // A folder moved away or removed since the last import, itself or a
-    // folder above it, is let go: the copy goes where the path leads now,
-    // judged anew.
-    if (held->second.projectFolder == projectFolder &&
-        held->second.folder->CheckNotMoved() == 0) {
-      return held->second.folder.get();
-    }
-    m_importFolders.erase(held);
+  if (NrvPlatform::ConfinedFolder* held = HeldImportFolder(projectFolder, folder)) {
+    return held;
   }
   HeldFolder opened;
   *error = OpenFolderInProject(projectFolder, folder, &opened.folder);

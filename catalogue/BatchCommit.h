@@ -72,6 +72,12 @@ class BatchCommit {
   // until the next call.
   NrvPlatform::ConfinedFolder* ImportFolder(const std::u16string& projectFolder,
                                             const std::u16string& folder, int* error);
+  // The folder at folder that an earlier import of the batch opened inside
+  // the project of projectFolder, when its path still names it; else null
+  // (one moved or removed is let go). Opens nothing: a held folder in place
+  // shows that the folders above it are there, so nothing needs making.
+  NrvPlatform::ConfinedFolder* HeldImportFolder(const std::u16string& projectFolder,
+                                                const std::u16string& folder);
   // Lets go of the held folder at folder, which the next import opens again
   // (after a copy into it failed).
   void ReleaseImportFolder(const std::u16string& folder);

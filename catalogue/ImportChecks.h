@@ -33,7 +33,25 @@ struct CheckedImport {
   std::u16string name;
   std::u16string source;
   std::u16string fileName;
+  // False when the source is still to be looked for (SourceLook::kByTheCopy).
+  bool sourceFound = false;
 };
+
+// When CheckImport looks for the source on disk.
+enum class SourceLook {
+  kNow,  // in its place among the checks
+  // Left to the copy, whose open of the source finds it anyway; looked for
+  // at once only when a later check fails (so that the code is the one the
+  // checks in their order give) or when the source holds "*" or "?" (found
+  // as a pattern, which no open answers). Until it is found the caller makes
+  // nothing, and asks SourceRefusal before it reports a failure of its own.
+  kByTheCopy,
+};
+
+// RES_E_SOURCE_FILE_INVALID when the trimmed source is not found, else 0.
+inline int32_t SourceRefusal(const std::u16string& source) {
+  return CrvFileOperHelper::FileDirCheck(source) == 0 ? RES_E_SOURCE_FILE_INVALID : 0;
+}
 
 // Settles the checked name of an import (e.g. numbers it when it is taken):
 // 0 and the name, possibly changed, or the code that refuses the import.
@@ -45,12 +63,14 @@ using ImportNameStep = std::function<int32_t(std::u16string& name)>;
 // (RES_E_SOURCE_FILE_INVALID); the trimmed file name must pass
 // isFileNameValid and keep the source's extension (RES_E_FILE_NAME_INVALID).
 // Returns 0 and fills *checked, or the code of the first check that failed
-// and leaves *checked as it was. Only the source is looked for on disk.
+// and leaves *checked as it was. Only the source is looked for on disk, and
+// with look kByTheCopy only as said there.
 inline int32_t CheckImport(
     const std::u16string& name, const std::u16string& sourcePath,
     const std::u16string& fileName,
     const std::function<bool(const std::u16string&)>& isFileNameValid,
-    const ImportNameStep& settleName, CheckedImport* checked) {
+    const ImportNameStep& settleName, CheckedImport* checked,
+    SourceLook look = SourceLook::kNow) {
   std::u16string key = name;
   CrvFileOperHelper::Trim(key);
   if (CrvFileOperHelper::IsResNameValid(key) == 0) return RES_E_RESOURCE_NAME;
@@ -59,15 +79,23 @@ inline int32_t CheckImport(
   }
   std::u16string source = sourcePath;
   CrvFileOperHelper::Trim(source);
-  if (CrvFileOperHelper::FileDirCheck(source) == 0) return RES_E_SOURCE_FILE_INVALID;
+  bool found = false;
+  if (look == SourceLook::kNow || source.find_first_of(u"*?") != std::u16string::npos) {
+    if (const int32_t refused = SourceRefusal(source)) return refused;
+    found = true;
+  }
   std::u16string file = fileName;
   CrvFileOperHelper::Trim(file);
   if (!isFileNameValid(file) || CrvFileOperHelper::IsSameFileType(source, file) == 0) {
+    if (!found) {
+      if (const int32_t refused = SourceRefusal(source)) return refused;
+    }
     return RES_E_FILE_NAME_INVALID;
   }
   checked->name = std::move(key);
   checked->source = std::move(source);
   checked->fileName = std::move(file);
+  checked->sourceFound = found;
   return 0;
 }
 

@@ -53,12 +53,16 @@ namespace {
 
 // Copies source into the open folder under *file; the copy's exclusive
 // create is the test of the name: only when it fails is the name looked at,
-// and a taken one numbered (*file then changed).
+// and a taken one numbered (*file then changed). A source not yet found
+// (sourceFound false) is looked for first when the copy fails.
 int32_t CopyIntoFolder(NrvPlatform::ConfinedFolder& opened, const std::u16string& source,
-                       const std::u16string& destination,
+                       bool sourceFound, const std::u16string& destination,
                        const std::function<bool(const std::u16string&)>& isCandidateValid,
                        std::u16string* file) {
   if (opened.CopyInto(source, *file)) return 0;
+  if (!sourceFound) {
+    if (const int32_t refused = SourceRefusal(source)) return refused;
+  }
   NrvPlatform::FileInfo existing;
   if (opened.EntryStatus(*file, &existing) != 0) return RES_E_FILE_COPY;
   const std::optional<std::u16string> free =
@@ -76,8 +80,9 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
-                      const std::function<std::u16string()>& folder, BatchCommit* batch,
-                      PreparedImport* prepared) {
+                      const std::function<std::u16string()>& folder,
+                      const std::function<std::u16string()>& folderPath,
+                      BatchCommit* batch, PreparedImport* prepared) {
   CheckedImport checked;
   const auto numberTakenName = [&isNameTaken](std::u16string& key) -> int32_t {
     if (!isNameTaken(key)) return 0;
@@ -86,31 +91,50 @@ int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string&
     key = *free;
     return 0;
   };
-  if (const int32_t refused = CheckImport(name, sourcePath, fileName, isFileNameValid,
-                                          numberTakenName, &checked)) {
+  // Inside a batch the copy's own open of the source finds it.
+  if (const int32_t refused = CheckImport(
+          name, sourcePath, fileName, isFileNameValid, numberTakenName, &checked,
+          batch != nullptr ? SourceLook::kByTheCopy : SourceLook::kNow)) {
     return refused;
   }
   std::u16string key = std::move(checked.name);
   const std::u16string source = std::move(checked.source);
   std::u16string file = std::move(checked.fileName);
-  // A file of that name is never overwritten, nor compared with the source,
-  // whether a record names it or not.
-  const std::u16string destination = folder();
+  bool sourceFound = checked.sourceFound;
   // The folder is opened once, inside the project (once for a whole batch):
   // the look at the name and the copy are made relative to it, so no link
-  // swapped in meanwhile can lead the copy out.
+  // swapped in meanwhile can lead the copy out. A folder a batch holds in
+  // place is there, and so are the folders above it: nothing to make.
+  std::u16string destination;
   std::unique_ptr<NrvPlatform::ConfinedFolder> ownFolder;
   NrvPlatform::ConfinedFolder* opened = nullptr;
   if (batch != nullptr) {
-    int error = 0;
-    opened = batch->ImportFolder(projectFolder, destination, &error);
-  } else if (OpenFolderInProject(projectFolder, destination, &ownFolder) == 0) {
-    opened = ownFolder.get();
+    destination = folderPath();
+    opened = batch->HeldImportFolder(projectFolder, destination);
+  }
+  if (opened == nullptr) {
+    // Nothing is made for a source that is not there.
+    if (!sourceFound) {
+      if (const int32_t refused = SourceRefusal(source)) return refused;
+      sourceFound = true;
+    }
+    destination = folder();
+    if (batch != nullptr) {
+      int error = 0;
+      opened = batch->ImportFolder(projectFolder, destination, &error);
+    } else if (OpenFolderInProject(projectFolder, destination, &ownFolder) == 0) {
+      opened = ownFolder.get();
+    }
   }
   if (opened == nullptr) return RES_E_FILE_COPY;
-  if (const int32_t refused =
-          CopyIntoFolder(*opened, source, destination, isCandidateValid, &file)) {
-    if (batch != nullptr) batch->ReleaseImportFolder(destination);
+  // A file of that name is never overwritten, nor compared with the source,
+  // whether a record names it or not.
+  if (const int32_t refused = CopyIntoFolder(*opened, source, sourceFound, destination,
+                                             isCandidateValid, &file)) {
+    // A copy refused for want of a source says nothing of the folder.
+    if (batch != nullptr && refused != RES_E_SOURCE_FILE_INVALID) {
+      batch->ReleaseImportFolder(destination);
+    }
     return refused;
   }
   std::u16string target = JoinPath(destination, file);

@@ -80,15 +80,19 @@ struct PreparedImport {
 // exactly that name: it may hold "*" or "?") is numbered
 // with candidates that pass isCandidateValid (RES_E_FILE_NAME_REPEAT); the
 // copy never overwrites, nor goes into a folder that a link leads out of the
-// project (RES_E_FILE_COPY). Returns 0 and fills prepared. Inside a batch
-// (batch not null) the copy goes into the folder the batch holds.
+// project (RES_E_FILE_COPY). Returns 0 and fills prepared. folder makes
+// the folders the copy goes into when missing and gives its path;
+// folderPath gives the same path and makes nothing. Inside a batch (batch
+// not null) the copy goes into the folder the batch holds; while it holds
+// one in place, folder is not asked and the source is found by the copy.
 int32_t PrepareImport(const std::u16string& projectFolder, const std::u16string& name,
                       const std::u16string& sourcePath, const std::u16string& fileName,
                       const std::function<bool(const std::u16string&)>& isNameTaken,
                       const std::function<bool(const std::u16string&)>& isFileNameValid,
                       const std::function<bool(const std::u16string&)>& isCandidateValid,
-                      const std::function<std::u16string()>& folder, BatchCommit* batch,
-                      PreparedImport* prepared);
+                      const std::function<std::u16string()>& folder,
+                      const std::function<std::u16string()>& folderPath,
+                      BatchCommit* batch, PreparedImport* prepared);
 
 // The checks of a rename, in their order, changing nothing: RES_E_INVALID_ARG
 // when either trimmed name is invalid, RES_E_RESOURCE_NOT_EXIST for an

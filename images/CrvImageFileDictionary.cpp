@@ -123,6 +123,12 @@ std::u16string CrvImageFileDictionary::GetFolder() {
       u"Images");
 }
 
+std::u16string CrvImageFileDictionary::FolderPath() {
+  return JoinPath(
+      m_context.TopFolderPath(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),
+      u"Images");
+}
+
 std::u16string CrvImageFileDictionary::GetCatalogueFilePath() {
   return JoinPath(
       m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),

@@ -62,6 +62,7 @@ class CrvImageFileDictionary : public NrvResource::IrvImageFileDictionary,
 
  protected:
   std::u16string CatalogueFileToRead() override;
+  std::u16string FolderPath() override;
 
  private:
   CrvLanguage m_language;

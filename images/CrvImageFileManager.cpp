@@ -102,7 +102,8 @@ int32_t CrvImageFileManager::ImportImage(const std::u16string& name,
       [](const std::u16string& candidate) {
         return CrvFileOperHelper::IsFileNameValid(RES_FILE_ALL, candidate) != 0;
       },
-      [this] { return GetFolder(); }, m_context.OpenBatch(), &prepared);
+      [this] { return GetFolder(); }, [this] { return FolderPath(); },
+      m_context.OpenBatch(), &prepared);
   if (result != 0) return result;
 
   CrvImageFile* added = nullptr;
@@ -220,6 +221,10 @@ int32_t CrvImageFileManager::GetAll(std::vector<NrvResource::IrvImageFile*>& rec
 
 std::u16string CrvImageFileManager::GetFolder() {
   return m_context.TopFolder(TopFolderKind::kResources) + u"Images";
+}
+
+std::u16string CrvImageFileManager::FolderPath() {
+  return m_context.TopFolderPath(TopFolderKind::kResources) + u"Images";
 }
 
 std::u16string CrvImageFileManager::GetCatalogueFilePath() {

@@ -73,6 +73,8 @@ class CrvImageFileManager : public NrvResource::IrvImageFileManager {
   // The file GetCatalogueFilePath names, named without making any folder:
   // Load reads it, and a load creates nothing.
   virtual std::u16string CatalogueFileToRead();
+  // The folder GetFolder names, named without making any folder.
+  virtual std::u16string FolderPath();
 
   // Removes the records under the given keys with their stored files, and
   // with them their translations where asked, as one commit.

@@ -50,6 +50,12 @@ std::u16string CrvResourceFileDictionary::GetFolder(int32_t type) {
   return CategoryFolder(JoinPath(languageFolder, u"Files"), type);
 }
 
+std::u16string CrvResourceFileDictionary::FolderPath(int32_t type) {
+  const std::u16string languageFolder =
+      m_context.TopFolderPath(TopFolderKind::kLanguage) + DecimalText(m_language.GetId());
+  return CategoryFolder(JoinPath(languageFolder, u"Files"), type);
+}
+
 std::u16string CrvResourceFileDictionary::GetCatalogueFilePath() {
   return JoinPath(
       m_context.TopFolder(TopFolderKind::kLanguage) + DecimalText(m_language.GetId()),

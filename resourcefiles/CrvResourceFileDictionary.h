@@ -58,6 +58,7 @@ class CrvResourceFileDictionary : public NrvResource::IrvResourceFileDictionary,
 
  protected:
   std::u16string CatalogueFileToRead() override;
+  std::u16string FolderPath(int32_t type) override;
 
  private:
   CrvLanguage m_language;

@@ -62,6 +62,12 @@ std::u16string CrvResourceFileManager::GetFolder(int32_t type) {
       m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) + u"Files", type);
 }
 
+std::u16string CrvResourceFileManager::FolderPath(int32_t type) {
+  return CategoryFolder(
+      m_context.TopFolderPath(NrvCore::internal::TopFolderKind::kResources) + u"Files",
+      type);
+}
+
 std::u16string CrvResourceFileManager::GetCatalogueFilePath() {
   return m_context.TopFolder(NrvCore::internal::TopFolderKind::kResources) + u"Files.rvp";
 }
@@ -88,7 +94,7 @@ int32_t CrvResourceFileManager::ImportFile(const std::u16string& name, int32_t t
         return FindByName(candidate) != nullptr;
       },
       fitsCategory, fitsCategory, [this, type] { return GetFolder(type); },
-      m_context.OpenBatch(), &prepared);
+      [this, type] { return FolderPath(type); }, m_context.OpenBatch(), &prepared);
   if (result != 0) return result;
 
   try {

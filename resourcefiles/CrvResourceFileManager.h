@@ -71,6 +71,8 @@ class CrvResourceFileManager : public NrvResource::IrvResourceFileManager {
   // The file GetCatalogueFilePath names, named without making any folder:
   // Load reads it, and a load creates nothing.
   virtual std::u16string CatalogueFileToRead();
+  // The folder GetFolder names, named without making any folder.
+  virtual std::u16string FolderPath(int32_t type);
 
   // The files folder with the suffix of the category (none for other types).
   static std::u16string CategoryFolder(const std::u16string& filesFolder, int32_t type);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -50,6 +51,38 @@ int Retrying(Call&& call) {
 }
 
 int Fd(FileHandle file) { return static_cast<int>(file); }
+
+// The target of the process's link /proc/self/fd/<fd>: where the system has
+// the open file now. The folder /proc/self/fd is opened at the first call
+// and kept, so that each later call reads one link inside it rather than
+// walking the whole path again; opened anew in a child made by fork, whose
+// /proc/self is another folder. Where it cannot be opened, the whole path
+// is read.
+ssize_t ReadFdLink(int fd, char* buffer, size_t size) {
+  struct ProcFdFolder {
+    std::mutex lock;
+    int folder = -1;
+    pid_t process = 0;
+  };
+  // Never destroyed: a look from a static destructor finds it still there.
+  static ProcFdFolder* const cached = new (std::nothrow) ProcFdFolder;
+  const std::string name = std::to_string(fd);
+  if (cached == nullptr)
+    return ::readlink(("/proc/self/fd/" + name).c_str(), buffer, size);
+  const pid_t process = getpid();
+  int folder = -1;
+  {
+    std::lock_guard<std::mutex> hold(cached->lock);
+    if (cached->process != process) {
+      if (cached->folder >= 0) ::close(cached->folder);
+      cached->folder = ::open("/proc/self/fd", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      cached->process = process;
+    }
+    folder = cached->folder;
+  }
+  if (folder < 0) return ::readlink(("/proc/self/fd/" + name).c_str(), buffer, size);
+  return ::readlinkat(folder, name.c_str(), buffer, size);
+}
 
 void FillInfo(const struct stat& status, FileInfo* info) {
   info->device = static_cast<uint64_t>(status.st_dev);
@@ -345,9 +378,8 @@ class PosixEnv final : public Env {
 
   int FolderLocation(FileHandle folder, std::string* location) override {
     if (folder == kNoFile) return EBADF;
-    const std::string link = "/proc/self/fd/" + std::to_string(Fd(folder));
     char buffer[PATH_MAX];
-    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
+    const ssize_t length = ReadFdLink(Fd(folder), buffer, sizeof buffer);
     if (length < 0) return errno;
     // Cut short, or not a place (a removed folder reads "... (deleted)",
     // which never equals the place it had).

@@ -86,6 +86,29 @@ bool RangeCopyUnsupported(int error) {
          error == ENOTSUP;
 }
 
+// Up to this size a file is read and written in one piece: for the few KiB of
+// a picture or a text a read and a write cost less than the kernel's range
+// copy.
+constexpr off_t kSmallFile = 64 * 1024;
+
+// Copies size bytes (or up to the end, when the file has shrunk since) from
+// in to out through one buffer. REQUIRES: size <= kSmallFile.
+bool CopySmall(int in, int out, off_t size) {
+  char buffer[kSmallFile];
+  const auto wanted = static_cast<size_t>(size);
+  size_t total = 0;
+  while (total < wanted) {
+    const ssize_t got = read(in, buffer + total, wanted - total);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    total += static_cast<size_t>(got);
+  }
+  return WriteAll(out, buffer, total);
+}
+
 // Lets the kernel move the data where the file systems allow it, and reads
 // and writes the rest. Both file offsets advance with what was copied, so the
 // fallback carries on where the kernel stopped. It also runs when the kernel
@@ -95,6 +118,7 @@ bool RangeCopyUnsupported(int error) {
 // The copy is of the file as it was opened: once the size it had then is
 // copied, the end is not asked for.
 bool CopyData(int in, int out, off_t size) {
+  if (size > 0 && size <= kSmallFile) return CopySmall(in, out, size);
   constexpr size_t kChunk = size_t{1} << 30;
   bool copiedAny = false;
   off_t total = 0;

@@ -364,10 +364,76 @@ TEST_F(BatchTest, ItsImportsOpenTheirFolderOnceAndEachLands) {
     EXPECT_TRUE(rvtest::Exists(m_folder.Join("Resources/Images/" + fileName)));
   }
   EXPECT_EQ(env.Calls(rvtest::Call::kOpenFolder), 1);
+  // Nor do the later ones look their source or the folders above up by
+  // name: the copy finds the source, the held folder shows the folders.
+  const int looked = env.Calls(rvtest::Call::kPathExists);
+  ASSERT_EQ(images->ImportImage(u"new4", Source("new4.png"), u"new4.png", &picture), 0);
+  EXPECT_EQ(env.Calls(rvtest::Call::kPathExists), looked);
   ASSERT_EQ(batch.Commit(), 0);
   App reopened(m_folder.ProjectPath());
-  for (const char16_t* name : {u"new1", u"new2", u"new3"}) {
+  for (const char16_t* name : {u"new1", u"new2", u"new3", u"new4"}) {
     EXPECT_NE(reopened->GetImageFileManager()->FindByName(name), nullptr);
+  }
+}
+
+// An import after the batch's first leaves its source to the copy to find;
+// every source is still refused, or copied, as an import outside a batch
+// treats it, and a refused one copies nothing and lets the batch go on.
+TEST_F(BatchTest, ALaterImportTakesItsSourceAsASingleImportDoes) {
+  const std::string missing = m_sources.Join("missing.png");
+  const std::string folder = m_sources.Join("folder.png");
+  rvtest::MakeFolder(folder);
+  const std::string dangling = m_sources.Join("dangling.png");
+  const std::string linked = m_sources.Join("linked.png");
+  const bool links = rvtest::CanMakeLinks() && rvtest::MakeLink(missing, dangling) &&
+                     rvtest::MakeLink(m_sources.Join("picture.png"), linked);
+  Source("picture.png");
+  struct Row {
+    const char* what;
+    std::string source;
+    const char16_t* fileName;
+    int32_t expected;
+    bool isLink;
+  };
+  const Row rows[] = {
+      {"missing", missing, u"n.png", RES_E_SOURCE_FILE_INVALID, false},
+      // The source is looked for before the file name.
+      {"missing, file name refused", missing, u"n.bmp", RES_E_SOURCE_FILE_INVALID, false},
+      // Not numbered: the source is looked for before the copy.
+      {"missing, file name taken", missing, u"a.png", RES_E_SOURCE_FILE_INVALID, false},
+      {"a folder", folder, u"n.png", RES_E_FILE_COPY, false},
+      {"a folder, file name taken", folder, u"a.png", RES_E_FILE_COPY, false},
+      {"a link to nothing", dangling, u"n.png", RES_E_FILE_COPY, true},
+      {"a link to a picture", linked, u"n.png", 0, true},
+  };
+  const std::string images = m_folder.Join("Resources/Images");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    if (row.isLink && !links) continue;
+    const std::u16string source = NrvCore::Utf8ToUtf16(row.source);
+    NrvResource::IrvImageFile* picture = nullptr;
+    for (const bool inABatch : {false, true}) {
+      SCOPED_TRACE(inABatch ? "in a batch" : "alone");
+      App app(m_folder.ProjectPath());
+      auto* catalogue = app->GetImageFileManager();
+      CrvResourceBatch batch(inABatch ? &*app : nullptr);
+      // The first import of the batch opens the folder and holds it.
+      if (inABatch) {
+        ASSERT_EQ(
+            catalogue->ImportImage(u"first", Source("first.png"), u"first.png", &picture),
+            0);
+      }
+      const ProjectSnapshot before(images);
+      EXPECT_EQ(catalogue->ImportImage(u"n", source, row.fileName, &picture),
+                row.expected);
+      if (row.expected != 0) {
+        const ProjectSnapshot after(images);
+        EXPECT_EQ(after, before) << after.Difference(before);
+        EXPECT_EQ(
+            catalogue->ImportImage(u"next", Source("next.png"), u"next.png", &picture),
+            0);
+      }
+    }
   }
 }
 

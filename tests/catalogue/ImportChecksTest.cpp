@@ -15,6 +15,7 @@ namespace {
 using NrvCore::internal::CheckedImport;
 using NrvCore::internal::CheckImport;
 using NrvCore::internal::ImportNameStep;
+using NrvCore::internal::SourceLook;
 
 class ImportChecksTest : public ::testing::Test {
  protected:
@@ -58,13 +59,47 @@ TEST_F(ImportChecksTest, TheFirstFailedCheckInTheFixedOrderRefuses) {
        RES_E_FILE_NAME_INVALID},
       {"all pass", u"logo", true, u"copy.png", nullptr, 0},
   };
+  // A source left to the copy is still looked for when a later check fails,
+  // so the code is the same.
+  for (const SourceLook look : {SourceLook::kNow, SourceLook::kByTheCopy}) {
+    for (const auto& c : cases) {
+      CheckedImport checked{u"kept", u"kept", u"kept"};
+      const int32_t result = CheckImport(c.name, c.sourceThere ? Source() : Missing(),
+                                         c.fileName, PngRule(), c.settle, &checked, look);
+      EXPECT_EQ(result, c.expected) << c.what;
+      if (result != 0) {
+        EXPECT_EQ(checked.name, u"kept") << c.what;
+      }
+    }
+  }
+}
+
+// Left to the copy, a plain source is not looked for when every other check
+// passes, and the caller is told; a pattern is looked for at once, as no
+// copy's open can find what it matches.
+TEST_F(ImportChecksTest, ASourceLeftToTheCopyIsLookedForOnlyAsAPattern) {
+  const struct {
+    const char* what;
+    std::u16string source;
+    SourceLook look;
+    int32_t expected;
+    bool found;
+  } cases[] = {
+      {"plain, missing", Missing(), SourceLook::kByTheCopy, 0, false},
+      {"plain, there", Source(), SourceLook::kByTheCopy, 0, false},
+      {"pattern matching nothing", m_folder.Join16("g*.png"), SourceLook::kByTheCopy,
+       RES_E_SOURCE_FILE_INVALID, false},
+      {"pattern matching", m_folder.Join16("lo?o.png"), SourceLook::kByTheCopy, 0, true},
+      {"looked for now", Source(), SourceLook::kNow, 0, true},
+  };
   for (const auto& c : cases) {
-    CheckedImport checked{u"kept", u"kept", u"kept"};
-    const int32_t result = CheckImport(c.name, c.sourceThere ? Source() : Missing(),
-                                       c.fileName, PngRule(), c.settle, &checked);
-    EXPECT_EQ(result, c.expected) << c.what;
-    if (result != 0) {
-      EXPECT_EQ(checked.name, u"kept") << c.what;
+    CheckedImport checked;
+    EXPECT_EQ(
+        CheckImport(u"logo", c.source, u"copy.png", PngRule(), nullptr, &checked, c.look),
+        c.expected)
+        << c.what;
+    if (c.expected == 0) {
+      EXPECT_EQ(checked.sourceFound, c.found) << c.what;
     }
   }
 }

@@ -198,6 +198,21 @@ TEST_F(FileOperationsTest, FileCopyKeepsDataTimeAndMode) {
 #endif
 }
 
+// Small files are copied through one buffer, larger ones by the kernel: the
+// sizes on either side of the switch keep every byte.
+TEST_F(FileOperationsTest, FileCopyKeepsEveryByteOnEitherSideOfTheSmallFileWay) {
+  for (const size_t size :
+       {size_t{1}, size_t{2048}, size_t{64 * 1024}, size_t{64 * 1024 + 1}}) {
+    SCOPED_TRACE(size);
+    std::string data(size, '\0');
+    for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>(i * 13 + i / 251);
+    const std::string name = "sized" + std::to_string(size);
+    Write(name, data);
+    EXPECT_EQ(Helper::FileCopy(At16(name), At16(name + " copy")), 1);
+    EXPECT_EQ(Read(name + " copy"), data);
+  }
+}
+
 TEST_F(FileOperationsTest, FileCopyNeverOverwritesOrCopiesWhatIsNoFile) {
   Write("source", "new");
   Write("target", "old");

@@ -6,6 +6,13 @@
 #include <memory>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
+
 #include "platform/Beneath.h"
 #include "platform/Platform.h"
 #include "rvResource/TextConversion.h"
@@ -171,5 +178,33 @@ TEST_F(ConfinedFolderTest, ALinkEntryIsNeverFollowed) {
   EXPECT_NE(folder->RemoveEntry(u"../outside/file"), 0);
   EXPECT_EQ(rvtest::ReadBytes(Path("outside/file")), rvtest::Bytes({'o', 'u', 't'}));
 }
+
+#ifndef _WIN32
+// An open folder is where it was noted until it, or a folder above it, is
+// moved; in a child made by fork, the folders are those of the child's own
+// open files, whether opened there or before.
+TEST_F(ConfinedFolderTest, AFolderTellsWhetherItMovedInAForkedChildToo) {
+  const std::u16string root = Utf8ToUtf16(Path("project/"));
+  std::unique_ptr<NrvPlatform::ConfinedFolder> inside;
+  ASSERT_EQ(NrvPlatform::ConfinedFolder::Open(root, Utf8ToUtf16(Path("project/inside")),
+                                              &inside),
+            0);
+  inside->NoteLocation();
+  ASSERT_EQ(inside->CheckNotMoved(), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::unique_ptr<NrvPlatform::ConfinedFolder> project;
+    if (NrvPlatform::ConfinedFolder::Open(root, root, &project) != 0) _exit(2);
+    project->NoteLocation();
+    _exit(project->CheckNotMoved() == 0 && inside->CheckNotMoved() == 0 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_EQ(std::rename(Path("project/inside").c_str(), Path("project/moved").c_str()),
+            0);
+  EXPECT_EQ(inside->CheckNotMoved(), ENOENT);
+}
+#endif
 
 }  // namespace
