@@ -229,13 +229,9 @@ class TranslationTable {
   }
   // Asks for the record's next cache lines at once: in a big table each is
   // a wait on memory, and the comparison and the copy of the translation
-  // would otherwise wait on them one after the other. A table that fits in
-  // a core's own cache has its lines close by, and the prefetches would be
-  // pure cost there.
+  // would otherwise wait on them one after the other.
   void PrefetchRecord(uint32_t offset) const {
 #if defined(__GNUC__)
-    constexpr size_t kCachedUnits = (512 * 1024) / sizeof(char16_t);
-    if (m_text.size() <= kCachedUnits) return;
     // As numbers: the lines past a short record's end may lie past the
     // buffer's, and a prefetch there is harmless.
     const auto record = reinterpret_cast<uintptr_t>(m_text.data() + offset);
