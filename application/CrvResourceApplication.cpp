@@ -469,10 +469,14 @@ NrvResource::IrvResourceFile* CrvResourceApplication::FindResourceFile(
   // Trimmed and hashed once for both finds, as in FindImageFile.
   const NrvCore::internal::TrimmedLookup key = NrvCore::internal::TrimmedLookupOf(name);
   if (m_currentLanguage != nullptr) {
-    auto& dictionary = DictionaryForLookup(m_catalogues->resourceFileDictionaries,
-                                           *m_context, m_currentLanguage);
-    if (Answers(dictionary)) {
-      if (auto* found = FindByTrimmedName(dictionary.Records(), key)) return found;
+    auto& dictionaries = m_catalogues->resourceFileDictionaries;
+    CrvResourceFileDictionary* dictionary =
+        OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
+    if (dictionary == nullptr) {
+      dictionary = &DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
+    }
+    if (Answers(*dictionary)) {
+      if (auto* found = FindByTrimmedName(dictionary->Records(), key)) return found;
     }
   }
   return Answers(catalogue) ? FindByTrimmedName(catalogue.Records(), key) : nullptr;
@@ -504,13 +508,14 @@ std::u16string CrvResourceApplication::TranslateString(const std::u16string& tex
   // Asked at every text a screen draws: the open dictionary is looked for
   // once, without a virtual call per dictionary; the answer is made straight
   // from a view of the translation.
-  CrvStringDictionary* open = OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
-  if (open == nullptr && !HasProjectFolder()) return text;
-  const CrvStringDictionary& dictionary =
-      open != nullptr ? *open
-                      : DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
+  CrvStringDictionary* dictionary =
+      OpenOfLanguageId(dictionaries, m_currentLanguage->GetId());
+  if (dictionary == nullptr) {
+    if (!HasProjectFolder()) return text;
+    dictionary = &DictionaryForLookup(dictionaries, *m_context, m_currentLanguage);
+  }
   std::u16string_view translation;
-  if (Answers(dictionary) && dictionary.LookUp(text, translation)) {
+  if (Answers(*dictionary) && dictionary->LookUp(text, translation)) {
     return std::u16string(translation);
   }
   return text;

@@ -113,16 +113,45 @@ constexpr uint64_t kSeed = 0x9E3779B97F4A7C15u;
 constexpr uint64_t kOdd1 = 0xA0761D6478BD642Fu;
 constexpr uint64_t kOdd2 = 0xE7037ED1A0B428DBu;
 
+// A pair of words for each sixteen-byte block of a key of up to 128 bytes,
+// so that equal blocks at different places give different products.
+constexpr uint64_t kBlockKeys[16] = {
+    0x62A38F347A0132B1u, 0xC82EF8850B6A3CF9u, 0x9B7DAC01B5096863u, 0xFB216867921EDC8Bu,
+    0xED4CCFB7E046DD8Fu, 0x91AB61F6403D522Du, 0x00AD1599A0635A49u, 0xA1D7F6A05F69D1E1u,
+    0x7861464BF4C1B109u, 0x7B12B38930DC205Fu, 0x9AD72F9192662127u, 0x1C7691AD8138063Bu,
+    0x731BD1A92129206Bu, 0x9E1F2E33343DE215u, 0xB8DDD5C2DBA9EB61u, 0xBBBE47BAFD6B03BFu};
+
+// 17 to 128 bytes, the screen texts: sixteen-byte blocks from the front
+// and from the back (overlapping in the middle, so that every byte is in
+// one), each multiplied on its own and summed, so that no multiplication
+// waits on another; one more mixes the sum. The branches depend on the size
+// class alone, which the texts of one screen mostly share.
+inline uint64_t HashMedium(const unsigned char* bytes, size_t size) {
+  const auto block = [&](size_t at, size_t pair) {
+    return Mix(Load64(bytes + at) ^ kBlockKeys[2 * pair],
+               Load64(bytes + at + 8) ^ kBlockKeys[2 * pair + 1]);
+  };
+  uint64_t sum = size * kOdd1 + block(0, 0) + block(size - 16, 1);
+  if (size > 32) {
+    sum += block(16, 2) + block(size - 32, 3);
+    if (size > 64) {
+      sum += block(32, 4) + block(size - 48, 5);
+      if (size > 96) sum += block(48, 6) + block(size - 64, 7);
+    }
+  }
+  return Mix(sum ^ kSeed, size ^ kOdd2);
+}
+
 }  // namespace text_hash
 
 // Sixteen bytes per multiplication: keys are hashed at every lookup while
-// screens are drawn. Past 32 bytes two independent chains take 32 bytes a
-// step, so that a text of a few dozen characters waits on half as many
-// multiplications in a row.
+// screens are drawn. Up to 128 bytes the blocks are independent (HashMedium);
+// past that two independent chains take 32 bytes a step.
 inline size_t HashText(std::u16string_view text) {
   using namespace text_hash;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   size_t size = text.size() * sizeof(char16_t);
+  if (size > 16 && size <= 128) return static_cast<size_t>(HashMedium(bytes, size));
   uint64_t hash = kSeed ^ Mix(size ^ kOdd1, kOdd2);
   uint64_t a = 0;
   uint64_t b = 0;

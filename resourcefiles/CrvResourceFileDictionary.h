@@ -51,6 +51,8 @@ class CrvResourceFileDictionary : public NrvResource::IrvResourceFileDictionary,
   int32_t Load() override;
   int32_t Save() override;
   NrvResource::IrvLanguage* GetLanguage() override;
+  // The id of the dictionary's own language record, without a virtual call.
+  int32_t LanguageId() { return m_language.GetId(); }
 
   ~CrvResourceFileDictionary() override;
   std::u16string GetCatalogueFilePath() override;

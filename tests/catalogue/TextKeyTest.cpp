@@ -2,6 +2,7 @@
 // skipped would put all keys that differ there on one probe run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -14,7 +15,9 @@ using NrvCore::internal::SameText;
 using NrvCore::internal::TextBefore;
 
 TEST(TextKeyTest, EveryUnitAndTheLengthChangeTheHash) {
-  for (size_t length = 0; length <= 40; ++length) {
+  // Past 64 units too: keys of up to 128 bytes and longer ones are hashed
+  // in different ways.
+  for (size_t length = 0; length <= 72; ++length) {
     const std::u16string base(length, u'a');
     const size_t hash = HashText(base);
     for (size_t at = 0; at < length; ++at) {
@@ -41,6 +44,52 @@ TEST(TextKeyTest, SlotBitsSpreadOverSimilarKeys) {
   }
   // 4096 keys thrown into 4096 slots fill about 63 % of them.
   EXPECT_GT(lowBits.size(), 2400u);
+}
+
+// Screen texts of 15 to 80 units that differ in a number at their start,
+// middle or end. Both ends of the hash must spread: a string dictionary
+// takes its home slot from the top bits of the hash folded to 32 bits.
+TEST(TextKeyTest, SlotBitsSpreadOverScreenTexts) {
+  const std::u16string head = u"Feed pump ";
+  const std::u16string tail = u" pressure above the upper limit";
+  const auto number = [](int i) {
+    std::u16string text;
+    for (int rest = i; rest > 0 || text.empty(); rest /= 10) {
+      text.insert(text.begin(), static_cast<char16_t>(u'0' + rest % 10));
+    }
+    return text;
+  };
+  struct Shape {
+    const char* name;
+    std::u16string (*make)(const std::u16string&, const std::u16string&,
+                           const std::u16string&);
+  };
+  const Shape shapes[] = {
+      {"number last", [](const std::u16string& h, const std::u16string& t,
+                         const std::u16string& n) { return h + t + n; }},
+      {"number first", [](const std::u16string& h, const std::u16string& t,
+                          const std::u16string& n) { return n + h + t; }},
+      {"number inside", [](const std::u16string& h, const std::u16string& t,
+                           const std::u16string& n) { return h + n + t; }},
+      {"long", [](const std::u16string& h, const std::u16string& t,
+                  const std::u16string& n) { return h + t + n + t; }},
+      {"short", [](const std::u16string& h, const std::u16string&,
+                   const std::u16string& n) { return h + n + u" on"; }},
+  };
+  for (const Shape& shape : shapes) {
+    std::set<size_t> lowBits;
+    std::set<uint32_t> slotBits;
+    for (int i = 0; i < 4096; ++i) {
+      const size_t hash = HashText(shape.make(head, tail, number(i)));
+      lowBits.insert(hash & 0xFFF);
+      const auto folded =
+          static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
+      slotBits.insert(folded >> 20);
+    }
+    // 4096 keys thrown into 4096 slots fill about 63 % of them.
+    EXPECT_GT(lowBits.size(), 2400u) << shape.name;
+    EXPECT_GT(slotBits.size(), 2400u) << shape.name;
+  }
 }
 
 // Equality at every length, short and past the inline words: a unit changed
