@@ -77,15 +77,15 @@ KeyArena::Ref KeyArena::Place(size_t units) {
   // chunk; an oversized entry gets its whole size at once. A chunk kept by
   // a reload comes before a new one.
   const bool spare = chunks == 1 && !m_spare.empty();
-  const size_t capacity =
-      spare ? kChunkUnits
-      : chunks > 1
-          ? units
-          : std::max(units, m_bases.empty()
-                                ? kFirstChunkUnits
-                                : std::min(kChunkUnits,
-                                           2 * std::max(m_newestCapacity,
-                                                        kFirstChunkUnits / 2)));
+  size_t capacity = units;
+  if (spare) {
+    capacity = kChunkUnits;
+  } else if (chunks == 1 && !m_bases.empty()) {
+    capacity = std::max(units, std::min(kChunkUnits, 2 * std::max(m_newestCapacity,
+                                                                  kFirstChunkUnits / 2)));
+  } else if (chunks == 1) {
+    capacity = std::max(units, kFirstChunkUnits);
+  }
   const auto first = static_cast<size_t>(start >> kChunkShift);
   ReserveMore(m_bases, first + chunks - std::min(first + chunks, m_bases.size()));
   ReserveMore(m_buffers, 1);
