@@ -72,7 +72,7 @@ const char16_t* SortedKeyTable::Insert(std::u16string_view key,
       ReserveOneMore(m_blocks);
       m_blocks.push_back(std::make_unique<Block>());
     }
-    InsertAt(at, ref);
+    InsertAt(at, ref, value);
   } catch (const std::bad_alloc&) {
     m_keys.Drop(ref);
     throw;
@@ -113,7 +113,7 @@ void* SortedKeyTable::Find(std::u16string_view key, uint32_t hash) const {
       // A lookup never fails for want of an index: the order finds it too.
       m_index.Reset();
       const Position at = LowerBound(key);
-      return Holds(at, key) ? m_keys.Value(m_blocks[at.block]->refs[at.entry]) : nullptr;
+      return Holds(at, key) ? m_blocks[at.block]->values[at.entry] : nullptr;
     }
   }
   const IndexEntry found = m_index.Find(hash, [this, key](const IndexEntry& entry) {
@@ -141,7 +141,7 @@ void* SortedKeyTable::At(size_t index) const {
   }
   m_lastBlock = b;
   m_lastIndex = index;
-  return m_keys.Value(m_blocks[b]->refs[index - m_starts[b]]);
+  return m_blocks[b]->values[index - m_starts[b]];
 }
 
 size_t SortedKeyTable::BlockOf(size_t index) const {
@@ -166,7 +166,7 @@ void* SortedKeyTable::Remove(std::u16string_view key) {
   const Position at = LowerBound(key);
   if (!Holds(at, key)) return nullptr;
   const Ref ref = m_blocks[at.block]->refs[at.entry];
-  void* value = m_keys.Value(ref);
+  void* value = m_blocks[at.block]->values[at.entry];
   SettleIndex();
   if (m_index.Built()) {
     m_index.Remove(HashOf(key),
@@ -205,7 +205,7 @@ bool SortedKeyTable::Holds(Position at, std::u16string_view key) const {
          SameText(m_keys.Key(m_blocks[at.block]->refs[at.entry]), key);
 }
 
-void SortedKeyTable::InsertAt(Position at, Ref ref) {
+void SortedKeyTable::InsertAt(Position at, Ref ref, void* value) {
   if (m_blocks[at.block]->size == kBlockEntries) {
     // A full block splits in halves; the entry goes into the half it falls in.
     auto upper = std::make_unique<Block>();
@@ -214,6 +214,7 @@ void SortedKeyTable::InsertAt(Position at, Ref ref) {
     Block& lower = *m_blocks[at.block];
     constexpr uint32_t kHalf = kBlockEntries / 2;
     std::copy(lower.refs + kHalf, lower.refs + kBlockEntries, upper->refs);
+    std::copy(lower.values + kHalf, lower.values + kBlockEntries, upper->values);
     upper->size = kBlockEntries - kHalf;
     lower.size = kHalf;
     m_blocks.insert(m_blocks.begin() + static_cast<std::ptrdiff_t>(at.block + 1),
@@ -224,7 +225,10 @@ void SortedKeyTable::InsertAt(Position at, Ref ref) {
   Block& block = *m_blocks[at.block];
   std::copy_backward(block.refs + at.entry, block.refs + block.size,
                      block.refs + block.size + 1);
+  std::copy_backward(block.values + at.entry, block.values + block.size,
+                     block.values + block.size + 1);
   block.refs[at.entry] = ref;
+  block.values[at.entry] = value;
   ++block.size;
   Moved(at.block + 1);
 }
@@ -232,6 +236,8 @@ void SortedKeyTable::InsertAt(Position at, Ref ref) {
 void SortedKeyTable::EraseAt(Position at) {
   Block& block = *m_blocks[at.block];
   std::copy(block.refs + at.entry + 1, block.refs + block.size, block.refs + at.entry);
+  std::copy(block.values + at.entry + 1, block.values + block.size,
+            block.values + at.entry);
   --block.size;
   if (block.size == 0) {
     m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(at.block));
@@ -250,6 +256,7 @@ void SortedKeyTable::MergeIfFits(size_t b) {
   const Block& next = *m_blocks[b + 1];
   if (into.size + next.size > kBlockEntries) return;
   std::copy(next.refs, next.refs + next.size, into.refs + into.size);
+  std::copy(next.values, next.values + next.size, into.values + into.size);
   into.size += next.size;
   m_blocks.erase(m_blocks.begin() + static_cast<std::ptrdiff_t>(b + 1));
   Moved(b + 1);
@@ -294,8 +301,7 @@ void SortedKeyTable::CompactKeys() {
       for (uint32_t i = 0; i < block->size; ++i) {
         const Ref moved = refs[next++];
         if (m_moved != nullptr) {
-          m_moved(m_keys.Value(block->refs[i]), m_keys.Text(block->refs[i]),
-                  fresh.Text(moved));
+          m_moved(block->values[i], m_keys.Text(block->refs[i]), fresh.Text(moved));
         }
         block->refs[i] = moved;
       }

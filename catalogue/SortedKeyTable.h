@@ -21,7 +21,7 @@
 //     than B entries. The key arena's copy costs O(n) after at least n/2
 //     removals.
 //   - A rename is an Insert and a Remove.
-// Memory per key beyond its text and payload: 4 bytes in a block (8 at
+// Memory per key beyond its text and payload: 12 bytes in a block (24 at
 // worst, when blocks are half full), a 12-byte header in the key arena, and
 // an 8-byte index slot at a load of between 2/5 and 4/5. The key arena is
 // copied afresh once removed keys take more room than the live ones; the
@@ -30,11 +30,9 @@
 // Why blocks: one sorted vector would make an insert or removal in a table
 // of a million keys move megabytes, and a balanced tree with subtree counts
 // would take three pointers and a count per key; blocks of counted
-// positions cost a few bytes per key and one block's moves per change. A
-// block holds references alone: the value sits in the key's arena entry,
-// which a caller of At or of a walk mostly reads next for the key or the
-// record's name, so a copy of it in the block would cost 8 bytes a key for
-// little.
+// positions cost a few bytes per key and one block's moves per change. The
+// blocks hold each value beside its key's reference, so that At and the
+// walks in order read the blocks alone.
 //
 // The table owns no value; values are never null. Not thread-safe: even
 // Find and At may build the index or recount positions.
@@ -116,8 +114,7 @@ class SortedKeyTable {
   void* FindFirst(Matches matches) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
       for (uint32_t i = 0; i < block->size; ++i) {
-        void* value = m_keys.Value(block->refs[i]);
-        if (matches(value)) return value;
+        if (matches(block->values[i])) return block->values[i];
       }
     }
     return nullptr;
@@ -128,7 +125,7 @@ class SortedKeyTable {
   void ForEach(Fn fn) const {
     for (const std::unique_ptr<Block>& block : m_blocks) {
       for (uint32_t i = 0; i < block->size; ++i) {
-        fn(m_keys.Key(block->refs[i]), m_keys.Value(block->refs[i]));
+        fn(m_keys.Key(block->refs[i]), block->values[i]);
       }
     }
   }
@@ -136,10 +133,11 @@ class SortedKeyTable {
  private:
   using Ref = KeyArena::Ref;
 
-  // The references alone: each key's value is beside it in the key arena.
+  // Values apart from references, so that At reads only the values.
   struct Block {
     uint32_t size = 0;
     Ref refs[kBlockEntries];
+    void* values[kBlockEntries];
   };
   struct Position {
     size_t block;
@@ -154,7 +152,7 @@ class SortedKeyTable {
   // when every key is).
   Position LowerBound(std::u16string_view key) const;
   bool Holds(Position at, std::u16string_view key) const;
-  void InsertAt(Position at, Ref ref);
+  void InsertAt(Position at, Ref ref, void* value);
   void EraseAt(Position at);
   // Joins block b and b + 1 when they fit into one.
   void MergeIfFits(size_t b);
