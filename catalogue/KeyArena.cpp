@@ -88,7 +88,9 @@ KeyArena::Ref KeyArena::Place(size_t units) {
   }
   const auto first = static_cast<size_t>(start >> kChunkShift);
   ReserveMore(m_bases, first + chunks - std::min(first + chunks, m_bases.size()));
-  ReserveMore(m_buffers, 1);
+  std::vector<std::unique_ptr<char16_t[]>>& buffers =
+      capacity == kChunkUnits ? m_buffers : m_oddBuffers;
+  ReserveMore(buffers, 1);
   std::unique_ptr<char16_t[]> buffer;
   if (spare) {
     buffer = std::move(m_spare.back());
@@ -99,7 +101,7 @@ KeyArena::Ref KeyArena::Place(size_t units) {
   // The address space between the last chunk and this one stays unused.
   while (m_bases.size() < first) m_bases.push_back(nullptr);
   for (size_t i = 0; i < chunks; ++i) m_bases.push_back(buffer.get() + i * kChunkUnits);
-  m_buffers.push_back(Buffer{std::move(buffer), capacity});
+  buffers.push_back(std::move(buffer));
   if (chunks > 1) {
     // Nothing joins an oversized entry in its chunks.
     m_newestCapacity = 0;
@@ -124,18 +126,16 @@ void KeyArena::Clear() {
 
 void KeyArena::ClearForReload() noexcept {
   try {
-    size_t whole = 0;
-    for (const Buffer& buffer : m_buffers) whole += buffer.capacity == kChunkUnits;
-    ReserveMore(m_spare, whole);
+    ReserveMore(m_spare, m_buffers.size());
   } catch (const std::bad_alloc&) {
     // Without room to list them the chunks go back.
     Clear();
     return;
   }
-  for (Buffer& buffer : m_buffers) {
-    if (buffer.capacity == kChunkUnits) m_spare.push_back(std::move(buffer.units));
-  }
+  for (std::unique_ptr<char16_t[]>& buffer : m_buffers)
+    m_spare.push_back(std::move(buffer));
   m_buffers.clear();
+  m_oddBuffers.clear();
   m_bases.clear();
   m_newestCapacity = 0;
   m_next = 0;
@@ -145,11 +145,19 @@ void KeyArena::ClearForReload() noexcept {
 
 void KeyArena::ReleaseSpare() noexcept {
   std::vector<std::unique_ptr<char16_t[]>>().swap(m_spare);
+  // The lists grow by half; a loaded arena keeps them at their size.
+  try {
+    m_bases.shrink_to_fit();
+    m_buffers.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    // The room stays, for the chunks of later entries.
+  }
 }
 
 void KeyArena::Swap(KeyArena& other) noexcept {
   m_bases.swap(other.m_bases);
   m_buffers.swap(other.m_buffers);
+  m_oddBuffers.swap(other.m_oddBuffers);
   m_spare.swap(other.m_spare);
   std::swap(m_newestCapacity, other.m_newestCapacity);
   std::swap(m_next, other.m_next);

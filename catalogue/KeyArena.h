@@ -92,7 +92,8 @@ class KeyArena {
   // Forgets every entry as Clear does, but keeps the whole chunks for the
   // entries added next. Never raises.
   void ClearForReload() noexcept;
-  // Gives back the chunks ClearForReload kept and no entry has taken since.
+  // Gives back the chunks ClearForReload kept and no entry has taken since,
+  // and the room of the chunk lists beyond their chunks.
   void ReleaseSpare() noexcept;
   void Swap(KeyArena& other) noexcept;
 
@@ -118,11 +119,10 @@ class KeyArena {
   // The first unit of every chunk of the address space; an oversized
   // entry's chunks point into its one buffer.
   std::vector<char16_t*> m_bases;
-  struct Buffer {
-    std::unique_ptr<char16_t[]> units;
-    size_t capacity;
-  };
-  std::vector<Buffer> m_buffers;
+  // The buffers of kChunkUnits units, and those of other sizes: the small
+  // first chunks and the oversized entries'.
+  std::vector<std::unique_ptr<char16_t[]>> m_buffers;
+  std::vector<std::unique_ptr<char16_t[]>> m_oddBuffers;
   // Buffers of kChunkUnits units that a reload kept, for the next chunks.
   std::vector<std::unique_ptr<char16_t[]>> m_spare;
   size_t m_newestCapacity = 0;  // units of the newest chunk's buffer (0: none to fill)

@@ -48,6 +48,12 @@ void SortedKeyTable::FinishLoad() {
   SettleIndex();
   m_index.Trim();
   m_keys.ReleaseSpare();
+  // The block list grows by half; a loaded table keeps it at its size.
+  try {
+    m_blocks.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    // The room stays, for later blocks.
+  }
 }
 
 const char16_t* SortedKeyTable::Insert(std::u16string_view key,
