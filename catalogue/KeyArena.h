@@ -15,8 +15,11 @@
 // gets consecutive chunks of its own.
 //
 // Dropped entries stay in their chunk; the owner copies the live ones into
-// a fresh arena when the waste outgrows them (Wasteful). The arena owns no
-// value. Not thread-safe.
+// a fresh arena when the waste outgrows them (Wasteful). A reload empties
+// the arena but keeps its whole chunks for the entries to come
+// (ClearForReload), so that it fills memory the process has already
+// touched; ReleaseSpare gives back what the reload did not fill. The arena
+// owns no value. Not thread-safe.
 #ifndef RVRESOURCE_CATALOGUE_KEY_ARENA_H_
 #define RVRESOURCE_CATALOGUE_KEY_ARENA_H_
 
@@ -86,6 +89,12 @@ class KeyArena {
 
   // Forgets every entry and gives the memory back.
   void Clear();
+  // Forgets every entry as Clear does, but keeps the whole chunks for the
+  // entries added next. Never raises.
+  void ClearForReload() noexcept;
+  // Gives back the chunks ClearForReload kept and no entry has taken since,
+  // and the room of the chunk lists beyond their chunks.
+  void ReleaseSpare() noexcept;
   void Swap(KeyArena& other) noexcept;
 
  private:
@@ -110,7 +119,12 @@ class KeyArena {
   // The first unit of every chunk of the address space; an oversized
   // entry's chunks point into its one buffer.
   std::vector<char16_t*> m_bases;
+  // The buffers of kChunkUnits units, and those of other sizes: the small
+  // first chunks and the oversized entries'.
   std::vector<std::unique_ptr<char16_t[]>> m_buffers;
+  std::vector<std::unique_ptr<char16_t[]>> m_oddBuffers;
+  // Buffers of kChunkUnits units that a reload kept, for the next chunks.
+  std::vector<std::unique_ptr<char16_t[]>> m_spare;
   size_t m_newestCapacity = 0;  // units of the newest chunk's buffer (0: none to fill)
   uint64_t m_next = 0;          // where the next entry goes
   size_t m_liveUnits = 0;

@@ -59,8 +59,8 @@ class RecordMap {
     m_table.ForEach([](std::u16string_view, void* record) { delete Of(record); });
     m_table.Clear();
   }
-  // Releases every record as Clear does, but keeps the memory of the
-  // lookup index for a load that follows (see SortedKeyTable).
+  // Releases every record as Clear does, but keeps the memory of the keys
+  // and the lookup index for a load that follows (see SortedKeyTable).
   void ClearForReload() {
     m_table.ForEach([](std::u16string_view, void* record) { delete Of(record); });
     m_table.ClearForReload();

@@ -12,6 +12,15 @@ namespace {
 
 uint32_t HashOf(std::u16string_view key) { return SortedKeyTable::KeyHash(key); }
 
+// Room for one more item, grown by half: a load opens a block every
+// kBlockEntries keys, and exact growth would copy the whole list each time.
+template <class T>
+void ReserveOneMore(std::vector<T>& items) {
+  if (items.size() == items.capacity()) {
+    items.reserve(items.size() + items.size() / 2 + 16);
+  }
+}
+
 }  // namespace
 
 void SortedKeyTable::Clear() {
@@ -27,7 +36,7 @@ void SortedKeyTable::Clear() {
 void SortedKeyTable::ClearForReload() {
   m_blocks.clear();
   m_size = 0;
-  m_keys.Clear();
+  m_keys.ClearForReload();
   m_starts.clear();
   m_counted = 0;
   m_lastIndex = SIZE_MAX;
@@ -38,6 +47,13 @@ void SortedKeyTable::ClearForReload() {
 void SortedKeyTable::FinishLoad() {
   SettleIndex();
   m_index.Trim();
+  m_keys.ReleaseSpare();
+  // The block list grows by half; a loaded table keeps it at its size.
+  try {
+    m_blocks.shrink_to_fit();
+  } catch (const std::bad_alloc&) {
+    // The room stays, for later blocks.
+  }
 }
 
 const char16_t* SortedKeyTable::Insert(std::u16string_view key,
@@ -59,7 +75,7 @@ const char16_t* SortedKeyTable::Insert(std::u16string_view key,
   try {
     if (at.block == m_blocks.size()) {
       m_starts.resize(m_blocks.size() + 1);
-      m_blocks.reserve(m_blocks.size() + 1);
+      ReserveOneMore(m_blocks);
       m_blocks.push_back(std::make_unique<Block>());
     }
     InsertAt(at, ref, value);
@@ -200,7 +216,7 @@ void SortedKeyTable::InsertAt(Position at, Ref ref, void* value) {
     // A full block splits in halves; the entry goes into the half it falls in.
     auto upper = std::make_unique<Block>();
     m_starts.resize(m_blocks.size() + 1);
-    m_blocks.reserve(m_blocks.size() + 1);
+    ReserveOneMore(m_blocks);
     Block& lower = *m_blocks[at.block];
     constexpr uint32_t kHalf = kBlockEntries / 2;
     std::copy(lower.refs + kHalf, lower.refs + kBlockEntries, upper->refs);

@@ -63,11 +63,12 @@ class SortedKeyTable {
   size_t Size() const { return m_size; }
   // Forgets every key and gives the memory back.
   void Clear();
-  // Forgets every key as Clear does, but keeps the index slots for a load
-  // that follows, so that a reload fills memory that is already there.
+  // Forgets every key as Clear does, but keeps the index slots, the key
+  // arena's chunks and the block list for a load that follows, so that a
+  // reload fills memory that is already there.
   void ClearForReload();
   // After a load: makes the index inserts still held back and gives back
-  // index memory that a reload kept beyond what the keys need.
+  // index and key memory that a reload kept beyond what the keys need.
   void FinishLoad();
 
   // Makes room in the index for count keys in all, e.g. before a load adds

@@ -58,13 +58,19 @@ class MapAndModel {
     m_model.erase(at);
     m_model.emplace(newKey, id);
   }
-  // Empties the map and inserts the model's keys in order, as a load does.
-  void Reload() {
-    m_map.Clear();
+  // Empties the map and inserts the model's keys in order, as a load does;
+  // a catalogue's reload keeps the map's memory for them.
+  void Reload(bool keepMemory = false) {
+    if (keepMemory) {
+      m_map.ClearForReload();
+    } else {
+      m_map.Clear();
+    }
     for (auto& [key, id] : m_model) {
       id = m_nextId++;
       ASSERT_TRUE(m_map.Insert(key, std::make_unique<Record>(Record{id, key})));
     }
+    if (keepMemory) m_map.FinishLoad();
   }
   void Find(const std::u16string& key) const {
     const auto at = m_model.find(key);
@@ -275,6 +281,20 @@ TEST(RecordMap, PositionsAndLookupsFollowEverySequenceOfEdits) {
              both.Remove(u"key5" + longKey, true);
            }),
         Do("reload", [](MapAndModel& both) { both.Reload(); })}},
+      {"reloads into the memory of the last, bigger and smaller than it",
+       {InOrder(0, 20000), Do("reload", [](MapAndModel& both) { both.Reload(true); }),
+        InOrder(20000, 50000), Do("bigger", [](MapAndModel& both) { both.Reload(true); }),
+        RemoveEvery(3, false), RemoveEvery(2, true),
+        Do("smaller", [](MapAndModel& both) { both.Reload(true); }),
+        Do("long keys among them",
+           [&longKey](MapAndModel& both) {
+             both.Insert(longKey);
+             both.Insert(u"key5" + longKey);
+             both.Reload(true);
+           }),
+        RandomEdits(3000, 50000, 5), RemoveEvery(1, false),
+        Do("empty", [](MapAndModel& both) { both.Reload(true); }), InOrder(0, 5000),
+        Do("after the empty one", [](MapAndModel& both) { both.Reload(true); })}},
   };
   for (const Sequence& sequence : sequences) {
     MapAndModel both;
