@@ -89,7 +89,7 @@ bool RangeCopyUnsupported(int error) {
 // Up to this size a file is read and written in one piece: for the few KiB of
 // a picture or a text a read and a write cost less than the kernel's range
 // copy.
-constexpr off_t kSmallFile = 64 * 1024;
+constexpr off_t kSmallFile = off_t{64} * 1024;
 
 // Copies size bytes (or up to the end, when the file has shrunk since) from
 // in to out through one buffer. REQUIRES: size <= kSmallFile.
